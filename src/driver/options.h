@@ -1,0 +1,25 @@
+#pragma once
+// The command line: `velk [options] infile outfile`, the banner and the usage text.
+
+#include <cstdio>
+
+#include "driver/run_settings.h"
+
+namespace velk::driver {
+
+// Fills `settings` from the arguments after the program name. Returns 0, or 1 after writing
+// the usage text to `screen` or a missing-name message to `standardOutput`.
+int parseOptions(RunSettings& settings, int argc, const char* const* argv, FILE* screen,
+                 FILE* standardOutput);
+
+// Returns 1 after writing the repeated-name error to `screen` when one file name is used for
+// two of the run's files; otherwise 0.
+int checkFileNames(const RunSettings& settings, FILE* screen);
+
+// The start banner: program line, credits, the file names and the output kind.
+void printBanner(const RunSettings& settings, FILE* stream);
+
+// The program line, the credits and the option summary.
+void printUsage(FILE* stream);
+
+}  // namespace velk::driver

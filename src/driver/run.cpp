@@ -1,0 +1,153 @@
+#include "driver/run.h"
+
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+#include "diagnostics/report.h"
+#include "driver/options.h"
+#include "globals/global_block.h"
+#include "iblock/iblock.h"
+#include "preprocess/conditionals.h"
+#include "source/include_pass.h"
+
+namespace velk::driver {
+namespace {
+
+constexpr int kTemporaryReopenFailed = 9;
+constexpr int kUnclosedIf = 119;
+
+void closeStream(FILE*& stream) {
+  if (stream) std::fclose(stream);
+  stream = nullptr;
+}
+
+// A fresh, private temporary file in TMPDIR (or /tmp), created atomically with mkstemp so
+// that no other process can take or replace the name between naming and opening.
+FILE* createTemporaryFile(std::string& path) {
+  const char* folder = std::getenv("TMPDIR");
+  std::string name = std::string(folder && *folder ? folder : "/tmp") + "/velkXXXXXX";
+  int fd = mkstemp(name.data());
+  if (fd < 0) return nullptr;
+  path = name;
+  FILE* stream = fdopen(fd, "w");
+  if (!stream) close(fd);
+  return stream;
+}
+
+bool openNamed(FILE*& stream, const std::string& path, const char* mode, FILE* screen) {
+  stream = std::fopen(path.c_str(), mode);
+  if (stream) return true;
+  std::fprintf(screen, "\nERROR: Can't open \"%s\".\n\n", path.c_str());
+  return false;
+}
+
+// Opens input, output, expansions, temporary and log files, in that order.
+bool openRunFiles(RunContext& run) {
+  RunSettings& s = run.settings;
+  RunFiles& f = run.files;
+  if (!openNamed(f.input, s.inputPath, "r", f.screen)) return false;
+  if (!openNamed(f.output, s.outputPath, s.midiOutput ? "wb" : "w", f.screen)) return false;
+  if (s.expansionEnabled && !openNamed(f.expansions, s.expansionPath, "w", f.screen)) return false;
+  f.temporary = createTemporaryFile(f.temporaryPath);
+  if (!f.temporary) {
+    std::fprintf(f.screen, "\nERROR: Can't open temporary file\n\n");
+    return false;
+  }
+  return !s.logEnabled || openNamed(f.log, s.logPath, "w", f.screen);
+}
+
+// Reports an ErrorCode at the cursor, cleans up and gives the failing exit status.
+int failAtCursor(RunContext& run, int code) {
+  diagnostics::reportError(run, code, run.cursor.lineNumber, run.cursor.line, run.cursor.pos);
+  cleanupRun(run);
+  return 1;
+}
+
+// Copies the input with its include files into the temporary file and makes that file the
+// cursor's stream. Returns 0, or the exit status 1 after the failure was handled.
+int preprocessInput(RunContext& run) {
+  RunFiles& f = run.files;
+  run.includeCount = 0;
+  if (source::copyWithIncludes(run, f.input, f.temporary, run.includeCount) > 0) {
+    closeStream(f.temporary);
+    cleanupRun(run);
+    return 1;
+  }
+  closeStream(f.input);
+  closeStream(f.temporary);
+  f.input = std::fopen(f.temporaryPath.c_str(), "r");
+  run.cursor.stream = f.input;
+  if (!f.input) return failAtCursor(run, kTemporaryReopenFailed);
+  return 0;
+}
+
+bool inputExhausted(const RunContext& run) {
+  return std::feof(run.cursor.stream) && run.cursor.line[run.cursor.pos] == '\0';
+}
+
+// The loop over i-blocks and the g-blocks between them, then the end of the score.
+int runBlocks(RunContext& run) {
+  if (int code = globals::readGlobalBlock(run); code > 0) return failAtCursor(run, code);
+  for (;;) {
+    if (int code = runIBlock(run); code > 0) return failAtCursor(run, code);
+    if (inputExhausted(run)) break;
+    if (run.settings.midiOutput) {
+      // A MIDI file holds one i-block; nothing after the first is read.
+      cleanupRun(run);
+      diagnostics::printMessage(run, "\n");
+      return 0;
+    }
+    if (std::feof(run.cursor.stream)) break;  // text after the last "}" is not read
+    if (int code = globals::readGlobalBlock(run); code > 0) return failAtCursor(run, code);
+  }
+  if (!preprocess::allIfsClosed(run)) return failAtCursor(run, kUnclosedIf);
+  if (!run.settings.midiOutput) std::fputs("\ne\n", run.files.output);
+  diagnostics::printMessage(run, "\n\nGlobal cumulative duration of all i-blocks = %f (secs)\n",
+                            {run.totals.cumulativeSeconds});
+  cleanupRun(run);
+  diagnostics::printMessage(run, "\n");
+  return 0;
+}
+
+}  // namespace
+
+int runVelk(RunContext& run, int argc, const char* const* argv) {
+  if (parseOptions(run.settings, argc, argv, run.files.screen, run.files.standardOutput)) return 1;
+  if (checkFileNames(run.settings, run.files.screen)) return 1;
+  if (!openRunFiles(run)) {
+    cleanupRun(run);
+    return 1;
+  }
+  printBanner(run.settings, run.files.screen);
+  if (run.settings.logEnabled) printBanner(run.settings, run.files.log);
+  if (int status = preprocessInput(run); status) return status;
+  return runBlocks(run);
+}
+
+int runIBlock(RunContext& run) {
+  int code = iblock::parseIBlock(run);
+  if (code > 0) return code;
+  // Writing and summarising arrive with the event list; until then no block has events, and
+  // a run without written blocks says so once.
+  if (run.blockNumber == 1) diagnostics::printMessage(run, "\n\n\t(N.B. No I-Block Data Written)");
+  return 0;
+}
+
+void cleanupRun(RunContext& run) {
+  preprocess::releaseMacroTable(run.macros);
+  preprocess::releaseConstTable(run.constants);
+  RunFiles& f = run.files;
+  closeStream(f.input);
+  run.cursor.stream = nullptr;
+  closeStream(f.output);
+  closeStream(f.expansions);
+  closeStream(f.log);
+  closeStream(f.temporary);
+  if (!f.temporaryPath.empty()) {
+    std::remove(f.temporaryPath.c_str());
+    f.temporaryPath.clear();
+  }
+}
+
+}  // namespace velk::driver

@@ -1,0 +1,34 @@
+#pragma once
+// The run context: every run-wide record of one run of Velk, created at its start and
+// released by cleanupRun. It is passed explicitly, so a process can hold many runs.
+
+#include "driver/run_settings.h"
+#include "engine/random.h"
+#include "globals/settings.h"
+#include "iblock/iblock_state.h"
+#include "preprocess/conditionals.h"
+#include "preprocess/constants.h"
+#include "preprocess/macros.h"
+#include "source/cursor.h"
+#include "tempo/tempo_map.h"
+
+namespace velk {
+
+struct RunContext {
+  RunSettings settings;                    // the command line
+  RunFiles files;                          // the open streams
+  RunTotals totals;                        // run-wide durations
+  source::SourceCursor cursor;             // the line being read
+  source::ExpansionScanState scan;         // comment/definition state of the read-time hooks
+  globals::GlobalSettings globals;         // sample rate and random deviation
+  engine::RandomGenerator random;          // the generator rs seeds
+  iblock::IBlockState iblock;              // the i-block being read
+  tempo::TempoMap tempo;                   // the tempo curve
+  preprocess::MacroTable macros;           // #define'd macros
+  preprocess::ConstTable constants;        // #const'd constants
+  preprocess::ConditionalState conditionals;  // #if nesting
+  int blockNumber = 1;                     // number of the next i-block to be written
+  int includeCount = 0;                    // files copied by the include pre-pass
+};
+
+}  // namespace velk

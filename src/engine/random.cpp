@@ -1,0 +1,47 @@
+#include "engine/random.h"
+
+namespace velk::engine {
+namespace {
+
+constexpr int kRingSize = 34;
+constexpr int kLagFar = 31;
+constexpr int kLagNear = 3;
+constexpr int kDiscarded = 310;  // values dropped after seeding (index 34..343)
+
+// 16807 * x mod (2^31 - 1), without overflow (Schrage's method).
+int32_t lehmerStep(int32_t x) {
+  int32_t hi = x / 127773;
+  int32_t lo = x % 127773;
+  int32_t word = 16807 * lo - 2836 * hi;
+  if (word < 0) word += 2147483647;
+  return word;
+}
+
+uint32_t advance(RandomGenerator& generator) {
+  uint64_t i = generator.index++;
+  uint32_t value = generator.ring[(i - kLagFar) % kRingSize] + generator.ring[(i - kLagNear) % kRingSize];
+  generator.ring[i % kRingSize] = value;
+  return value;
+}
+
+}  // namespace
+
+void seedRandom(RandomGenerator& generator, uint32_t seed) {
+  int32_t r = seed == 0 ? 1 : static_cast<int32_t>(seed);
+  generator.ring[0] = static_cast<uint32_t>(r);
+  for (int i = 1; i < kLagFar; ++i) {
+    r = lehmerStep(r);
+    generator.ring[i] = static_cast<uint32_t>(r);
+  }
+  for (int i = kLagFar; i < kRingSize; ++i) generator.ring[i] = generator.ring[i - kLagFar];
+  generator.index = kRingSize;
+  for (int i = 0; i < kDiscarded; ++i) advance(generator);
+  generator.seeded = true;
+}
+
+int32_t nextRandom(RandomGenerator& generator) {
+  if (!generator.seeded) seedRandom(generator, 1);
+  return static_cast<int32_t>(advance(generator) >> 1);
+}
+
+}  // namespace velk::engine

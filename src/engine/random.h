@@ -1,0 +1,24 @@
+#pragma once
+// Velk's own pseudo-random generator. It reproduces, number for number, the additive feedback
+// generator of the GNU C library's rand()/srand(), so that a seed gives the same score on
+// every platform.
+
+#include <cstdint>
+
+namespace velk::engine {
+
+inline constexpr int32_t kRandomMax = 2147483647;  // the largest value nextRandom returns
+
+struct RandomGenerator {
+  uint32_t ring[34] = {};  // the last 34 values of the feedback sequence
+  uint64_t index = 0;      // position of the next value in the sequence
+  bool seeded = false;     // false until the first seed; then behaves as seeded with 1
+};
+
+// Seeds the generator; a seed of 0 acts as 1.
+void seedRandom(RandomGenerator& generator, uint32_t seed);
+
+// The next number, 0..kRandomMax. Before any seeding the generator acts as seeded with 1.
+int32_t nextRandom(RandomGenerator& generator);
+
+}  // namespace velk::engine

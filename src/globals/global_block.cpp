@@ -1,0 +1,115 @@
+#include "globals/global_block.h"
+
+#include <cctype>
+#include <cstring>
+
+#include "driver/run_context.h"
+#include "globals/command_names.h"
+#include "globals/settings.h"
+#include "preprocess/constants.h"
+#include "preprocess/macros.h"
+#include "source/cursor.h"
+#include "tempo/tempo_command.h"
+#include "tempo/tempo_map.h"
+
+namespace velk::globals {
+namespace {
+
+constexpr int kUnclosedComment = 3;
+constexpr int kInvalidCommand = 22;
+constexpr int kInvalidData = 47;
+
+// ">": the rest of the line goes to the score as it stands, after a line feed.
+int passThrough(RunContext& run) {
+  source::SourceCursor& cursor = run.cursor;
+  if (!run.settings.midiOutput) {
+    std::fputc('\n', run.files.output);
+    std::fputs(cursor.line + cursor.pos, run.files.output);
+  }
+  cursor.pos += static_cast<int>(std::strlen(cursor.line + cursor.pos));
+  return 0;
+}
+
+// Commands at the start of a line or right after another command. Returns 0 when the line
+// holds no further command here (the cursor on what follows), or an ErrorCode.
+int readCommands(RunContext& run) {
+  source::SourceCursor& cursor = run.cursor;
+  for (;;) {
+    if (cursor.line[cursor.pos] == '\0') return 0;
+    source::skipSpaceInLine(cursor.line, cursor.pos);
+    if (!isGlobalCommandStart(cursor.line, cursor.pos)) return 0;
+    int code = 0;
+    if (!recogniseCommand(code, cursor.line, cursor.pos, run.iblock)) return kInvalidCommand;
+    if (int result = runGlobalCommand(run, code); result > 0) return result;
+  }
+}
+
+// Between commands only white space, comments, the end of the line or an i-block's "i" may
+// follow. Returns 1 at the "i", 0 at the end of the line, or an ErrorCode.
+int readUntilIBlock(RunContext& run) {
+  source::SourceCursor& cursor = run.cursor;
+  for (;;) {
+    char c = cursor.line[cursor.pos];
+    int kind = 0;
+    if (c == '\0') return 0;
+    if (c == 'i') return 1;
+    if (source::isWhite(c)) {
+      source::skipSpaceInLine(cursor.line, cursor.pos);
+    } else if (source::isCommentStart(cursor.line, cursor.pos, kind)) {
+      if (source::skipComment(run, kind) != 0) return kUnclosedComment;
+    } else {
+      return kInvalidCommand;
+    }
+  }
+}
+
+}  // namespace
+
+// g-block -> { command* ( comment | space )* } up to "i"
+int readGlobalBlock(RunContext& run) {
+  if (int code = source::readLine(run); code != 0) return code;
+  for (;;) {
+    if (int code = readCommands(run); code > 0) return code;
+    int state = readUntilIBlock(run);
+    if (state > 1) return state;
+    if (state == 1) {
+      if (run.settings.verboseTempo) tempo::dumpTempoMap(run);
+      return 0;
+    }
+    if (int code = source::readLine(run); code != 0) return code;
+  }
+}
+
+int isGlobalCommandStart(const char* line, int pos) {
+  char a = static_cast<char>(std::tolower(static_cast<unsigned char>(line[pos])));
+  if (a == '#' || a == '>') return 1;
+  if (a == '\0') return 0;
+  char b = static_cast<char>(std::tolower(static_cast<unsigned char>(line[pos + 1])));
+  static constexpr const char* kPairs[] = {"pf", "rd", "rs", "sr", "te"};
+  for (const char* pair : kPairs)
+    if (a == pair[0] && b == pair[1]) return 1;
+  return 0;
+}
+
+int runGlobalCommand(RunContext& run, int code) {
+  switch (code) {
+    case kTe:
+      return tempo::parseTempoCommand(run);
+    case kRd:
+      return parseRd(run);
+    case kRs:
+      return parseRs(run);
+    case kSr:
+      return parseSr(run);
+    case kPassThrough:
+      return passThrough(run);
+    case kConst:
+      return preprocess::defineConstant(run);
+    case kMacro:
+      return preprocess::macroCommand(run);
+    default:
+      return kInvalidData;
+  }
+}
+
+}  // namespace velk::globals

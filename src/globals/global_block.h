@@ -1,0 +1,24 @@
+#pragma once
+// Reading one g-block: global commands, comments and white space up to the "i" of the next
+// i-block.
+
+#include <cstdio>
+
+namespace velk {
+struct RunContext;
+}
+
+namespace velk::globals {
+
+// Reads a fresh line and then commands until the "i" that opens an i-block (0, the cursor on
+// the "i"), the end of the input (-1), or an ErrorCode.
+int readGlobalBlock(RunContext& run);
+
+// 1 when the two characters at `pos` may begin a g-block command: pf, rd, rs, sr, te (any
+// case), or a first character "#" or ">".
+int isGlobalCommandStart(const char* line, int pos);
+
+// Carries out the g-block command `code`, the cursor just after its name. 0 or an ErrorCode.
+int runGlobalCommand(RunContext& run, int code);
+
+}  // namespace velk::globals

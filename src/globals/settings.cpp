@@ -1,0 +1,83 @@
+#include "globals/settings.h"
+
+#include "diagnostics/report.h"
+#include "driver/run_context.h"
+#include "engine/random.h"
+#include "source/cursor.h"
+#include "source/scanners.h"
+
+namespace velk::globals {
+namespace {
+
+constexpr int kMissingParen = 19;
+constexpr int kBadDeviation = 28;
+constexpr int kBadSeed = 29;
+constexpr int kBadSampleRate = 65;
+constexpr int kBadFactor = 125;
+constexpr int kFactorInP2 = 126;
+constexpr int kDeviationAboveOne = 26;  // warning
+
+// "(" argument ")" with white space allowed around the argument; `scan` reads the argument.
+template <typename Scan>
+int parseArgument(RunContext& run, int formatError, Scan scan) {
+  source::SourceCursor& cursor = run.cursor;
+  if (int code = expectOpenParen(run); code > 0) return code;
+  ++cursor.pos;
+  if (int code = source::skipSpace(run); code > 0) return code;
+  if (!scan(cursor.line, cursor.pos)) return formatError;
+  if (int code = source::skipSpace(run); code > 0) return code;
+  if (cursor.line[cursor.pos] != ')') return kMissingParen;
+  ++cursor.pos;
+  return 0;
+}
+
+// rd and dv accept 0..100; above 1 is allowed with a warning.
+int checkDeviation(RunContext& run, float value) {
+  if (value > 100 || value < 0) return kBadDeviation;
+  if (value > 1) diagnostics::warnAtCursor(run, kDeviationAboveOne);
+  return 0;
+}
+
+int parseDeviation(RunContext& run, float& setting) {
+  int code = parseArgument(run, kBadDeviation, [&](const char* line, int& pos) {
+    return source::scanFloat(setting, line, pos);
+  });
+  return code ? code : checkDeviation(run, setting);
+}
+
+}  // namespace
+
+int expectOpenParen(RunContext& run) {
+  int code = source::skipSpace(run);
+  if (code > 0) return code;
+  return run.cursor.line[run.cursor.pos] == '(' ? 0 : 96;
+}
+
+int parseRs(RunContext& run) {
+  uint32_t seed = 0;
+  int code = parseArgument(run, kBadSeed, [&](const char* line, int& pos) {
+    return source::scanUInt16(seed, line, pos);
+  });
+  if (code) return code;
+  engine::seedRandom(run.random, seed);
+  return 0;
+}
+
+int parseSr(RunContext& run) {
+  return parseArgument(run, kBadSampleRate, [&](const char* line, int& pos) {
+    return source::scanULong(run.globals.sampleRate, line, pos);
+  });
+}
+
+int parseRd(RunContext& run) { return parseDeviation(run, run.globals.randomDeviation); }
+
+int parseDv(RunContext& run) { return parseDeviation(run, run.iblock.pfDeviation); }
+
+int parsePf(RunContext& run) {
+  if (run.iblock.pfield == 2) return kFactorInP2;
+  return parseArgument(run, kBadFactor, [&](const char* line, int& pos) {
+    return source::scanFloat(run.iblock.pfFactor, line, pos);
+  });
+}
+
+}  // namespace velk::globals

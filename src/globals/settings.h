@@ -1,0 +1,30 @@
+#pragma once
+// The seed and setting commands rs, sr, rd, dv and pf, each with one parenthesised argument.
+// Each parser starts just after the command name and ends just after the ")"; 0 or an
+// ErrorCode.
+
+#include <cstdint>
+
+namespace velk {
+struct RunContext;
+}
+
+namespace velk::globals {
+
+// Settings that hold for the rest of the run once set.
+struct GlobalSettings {
+  uint64_t sampleRate = 44100;  // sample rate for "bn" output
+  float randomDeviation = 0;    // deviation applied to every generated value (1 = 100%)
+};
+
+// Skips white space (across lines) and checks for "(" without moving past it:
+// 0, ErrorCode 96 when something else stands there, or an error of the reader.
+int expectOpenParen(RunContext& run);
+
+int parseRs(RunContext& run);  // rs(0..65535): seeds the random generator
+int parseSr(RunContext& run);  // sr(unsigned): the sample rate
+int parseRd(RunContext& run);  // rd(0..100): randomDeviation, warning 26 above 1
+int parseDv(RunContext& run);  // dv(0..100): the statement's pfDeviation, warning 26 above 1
+int parsePf(RunContext& run);  // pf(real): the statement's pfFactor; refused in P2
+
+}  // namespace velk::globals

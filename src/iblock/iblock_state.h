@@ -1,0 +1,42 @@
+#pragma once
+// The one record of the i-block being read, shared by the i-block parsers, the event engine,
+// the tempo conversion and the writers.
+
+#include <cstdint>
+#include <vector>
+
+namespace velk::engine {
+struct Event;
+}
+
+namespace velk::iblock {
+
+inline constexpr int kMaxPfields = 128;
+
+struct IBlockState {
+  int32_t instrument = 0;     // the block's instrument number
+  int32_t pfieldCount = 0;    // N, the p-fields of every event, 3..128
+  float startBeat = 0;        // the start as written in the header, in beats
+  float startTime = 0;        // the start: header beats until P2 begins, then seconds
+  float blockLength = 0;      // > 0 a number of beats; < 0 minus a number of events
+  uint64_t eventCount = 0;    // events of the block (see the header and the P2 statement)
+  float currentBeat = 0;      // beat position of the next P2 event
+  uint64_t filledCount = 0;   // values the current statement has produced
+  int32_t pfield = 0;         // number of the p-field statement being read
+  bool seenPfields[kMaxPfields + 1] = {};  // statements the block has had, by p-field number
+  std::vector<int32_t> outputFormat;    // entry p-2: the p-field's output specifier code
+  std::vector<int32_t> decimalPlaces;   // entry p-2: decimals of "re" output
+  std::vector<int32_t> tableSizeIndex;  // entry p-2: table index of "bn" output
+  int32_t inputMode = 14;     // the statement's current input mode (a command code)
+  bool loopOpen = false;      // a "<" loop is open in the current statement
+  int32_t fusePending = 0;    // fuse marks waiting for the next value
+  bool hasData = false;       // the current statement has stored a value
+  float pfFactor = 1.0f;      // multiplier set by "pf"
+  float pfDeviation = 0.0f;   // random deviation set by "dv"
+  float lastValue = 0.0f;     // the last value read or generated in any statement
+  engine::Event* currentEvent = nullptr;  // event that received the statement's last value
+  int32_t octave = 4;         // octave of note names without a digit
+  bool quarterTones = false;  // note and octave-point values keep quarter tones
+};
+
+}  // namespace velk::iblock

@@ -1,0 +1,143 @@
+#include "source/cursor.h"
+
+#include <cstring>
+
+#include "driver/run_context.h"
+#include "preprocess/conditionals.h"
+#include "source/expansion_hooks.h"
+
+namespace velk::source {
+namespace {
+
+// Line feeds, carriage returns and byte 0xFF all read as spaces.
+void blankLineEnds(char* line) {
+  for (char* c = line; *c; ++c)
+    if (*c == '\n' || *c == '\r' || static_cast<unsigned char>(*c) == 0xFF) *c = ' ';
+}
+
+bool startsWith(const char* text, const char* prefix) {
+  return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
+}
+
+// `#if(` and `#endif` lines belong to the conditionals; they are neither expanded nor copied
+// to the expansions file. Returns 1 when the line was one of them, with `result` set.
+bool handleConditionalLine(RunContext& run, int& result) {
+  SourceCursor& cursor = run.cursor;
+  if (cursor.line[cursor.pos] != '#') return false;
+  const char* after = cursor.line + cursor.pos + 1;
+  if (startsWith(after, "if(")) {
+    ++cursor.pos;
+    int code = preprocess::startIf(run);
+    result = code > 0 ? code : 0;
+    return true;
+  }
+  if (startsWith(after, "endif")) {
+    cursor.pos += 6;
+    result = preprocess::endIf(run);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void skipSpaceInLine(const char* line, int& pos) {
+  while (isWhite(line[pos])) ++pos;
+}
+
+int readLine(RunContext& run) {
+  SourceCursor& cursor = run.cursor;
+  if (!cursor.stream || !std::fgets(cursor.line, kLineBufferSize, cursor.stream)) return -1;
+  ++cursor.lineNumber;
+  std::memset(run.scan.definitionMarks, 0, sizeof run.scan.definitionMarks);
+  blankLineEnds(cursor.line);
+  cursor.pos = 0;
+  if (run.conditionals.skipping) return 0;
+
+  skipSpaceInLine(cursor.line, cursor.pos);
+  int result = 0;
+  if (handleConditionalLine(run, result)) return result;
+
+  if (int code = expandMacroCalls(run); code > 0) return code;
+  if (int code = expandConstants(run); code > 0) return code;
+  if (run.settings.expansionEnabled && run.files.expansions) {
+    std::fputs(cursor.line, run.files.expansions);
+    std::fputc('\n', run.files.expansions);
+  }
+  return 0;
+}
+
+int skipSpace(RunContext& run) {
+  SourceCursor& cursor = run.cursor;
+  for (;;) {
+    skipSpaceInLine(cursor.line, cursor.pos);
+    if (cursor.line[cursor.pos] != '\0') return 0;
+    if (!cursor.stream || std::feof(cursor.stream)) return -1;
+    if (int code = readLine(run); code != 0) return code;
+  }
+}
+
+int skipSeparator(RunContext& run) {
+  SourceCursor& cursor = run.cursor;
+  if (int code = skipSpace(run); code > 0) return code;
+  int kind = 0;
+  if (isCommentStart(cursor.line, cursor.pos, kind)) {
+    if (int code = skipComment(run, kind); code > 0) return code;
+  }
+  char c = cursor.line[cursor.pos];
+  if (c == '/' || c == ',') ++cursor.pos;
+  int code = skipSpace(run);
+  return code > 0 ? code : 0;
+}
+
+int isCommentStart(const char* line, int pos, int& kind) {
+  if (line[pos] == ';') {
+    kind = 0;
+    return 1;
+  }
+  if (line[pos] == '/' && line[pos + 1] == '*') {
+    kind = 1;
+    return 1;
+  }
+  return 0;
+}
+
+int skipComment(RunContext& run, int kind) {
+  SourceCursor& cursor = run.cursor;
+  if (kind == 0) {
+    while (cursor.line[cursor.pos] != '\0' && cursor.line[cursor.pos] != '\n') ++cursor.pos;
+    return 0;
+  }
+  cursor.pos += 2;
+  int depth = 1;
+  for (;;) {
+    char c = cursor.line[cursor.pos];
+    if (c == '\0') {
+      if (int code = readLine(run); code != 0) return code;
+      continue;
+    }
+    char next = cursor.line[cursor.pos + 1];
+    if (c == '/' && next == '*') {
+      cursor.pos += 2;
+      ++depth;
+    } else if (c == '*' && next == '/') {
+      cursor.pos += 2;
+      if (--depth == 0) return 0;
+    } else {
+      ++cursor.pos;
+    }
+  }
+}
+
+int skipSpaceAndComment(RunContext& run) {
+  SourceCursor& cursor = run.cursor;
+  if (int code = skipSpace(run); code > 0) return code;
+  int kind = 0;
+  if (isCommentStart(cursor.line, cursor.pos, kind)) {
+    if (int code = skipComment(run, kind); code > 0) return code;
+  }
+  int code = skipSpace(run);
+  return code > 0 ? code : 0;
+}
+
+}  // namespace velk::source

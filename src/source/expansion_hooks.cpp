@@ -1,0 +1,145 @@
+#include "source/expansion_hooks.h"
+
+#include "driver/run_context.h"
+#include "preprocess/constants.h"
+#include "preprocess/macros.h"
+
+namespace velk::source {
+namespace {
+
+// Per-line state of the macro walk.
+struct MacroWalk {
+  bool allow = true;   // a "#" may still open a macro definition on this line
+  bool block = false;  // the comment being tracked is a block comment
+};
+
+// Follows ";" and "/*" comments; a ">" ends the chance of a definition on this line.
+void trackComment(ExpansionScanState& scan, MacroWalk& walk, const char* line, int i) {
+  char c = line[i];
+  char next = c ? line[i + 1] : '\0';
+  if (c == '*' && next == '/') {
+    scan.inComment = false;
+    walk.block = false;
+  } else if (c == ';') {
+    scan.inComment = true;
+  } else if (c == '/' && next == '*') {
+    scan.inComment = true;
+    walk.block = true;
+  } else if (c == '\n' && !walk.block) {
+    scan.inComment = false;
+  } else if (c == '>') {
+    walk.allow = false;
+  }
+}
+
+// Walks the characters of an open macro definition from `i`, marking them, until the line
+// ends or the definition's third "#" outside comments is met. Returns the index at which the
+// main walk resumes.
+int scanDefinition(ExpansionScanState& scan, MacroWalk& walk, const char* line, int i) {
+  bool quiet = scan.inComment;
+  for (; line[i] != '\0'; ++i) {
+    char d = line[i];
+    char next = line[i + 1];
+    if (d == '*' && next == '/') {
+      scan.inComment = quiet = walk.block = false;
+    } else if (d == '/' && next == '*') {
+      scan.inComment = quiet = walk.block = true;
+    } else if (d == ';') {
+      scan.inComment = quiet = true;
+    } else if (d == '#' && !quiet && ++scan.definitionHashes == 3) {
+      scan.definitionHashes = 0;
+      if (!walk.block) scan.inComment = false;
+      return i + 1;
+    }
+    scan.definitionMarks[i] = true;
+  }
+  if (!walk.block) scan.inComment = false;
+  return i;
+}
+
+bool endsMacroScan(char next) { return next == 'c' || next == 'e' || next == 'i' || next == 'u'; }
+
+}  // namespace
+
+int expandMacroCalls(RunContext& run) {
+  SourceCursor& cursor = run.cursor;
+  ExpansionScanState& scan = run.scan;
+  char* line = cursor.line;
+  scan.lineStartedInComment = scan.inComment;
+  MacroWalk walk;
+  walk.block = scan.inComment;
+  int i = cursor.pos;
+  while (line[i] != '\0') {
+    char c = line[i];
+    if (scan.inComment) {
+      if (walk.allow && scan.definitionHashes > 0) {
+        i = scanDefinition(scan, walk, line, i);
+      } else {
+        trackComment(scan, walk, line, i);
+        ++i;
+      }
+    } else if (walk.allow && (c == '#' || scan.definitionHashes > 0)) {
+      if (scan.definitionHashes > 0) {
+        i = scanDefinition(scan, walk, line, i);
+      } else if (endsMacroScan(line[i + 1])) {
+        scan.definitionHashes = 0;
+        cursor.pos = 0;
+        return 0;
+      } else {
+        scan.definitionHashes = 1;
+        scan.definitionMarks[i] = true;
+        i = scanDefinition(scan, walk, line, i + 1);
+      }
+    } else if (c == '$' && scan.definitionHashes == 0) {
+      int pos = i + 1;
+      int code = preprocess::expandMacroCall(run, pos);
+      if (code > 0) {
+        cursor.pos = pos;
+        return code;
+      }
+      i = pos;
+    } else {
+      trackComment(scan, walk, line, i);
+      ++i;
+    }
+  }
+  if (!walk.block) scan.inComment = false;
+  cursor.pos = 0;
+  return 0;
+}
+
+int expandConstants(RunContext& run) {
+  SourceCursor& cursor = run.cursor;
+  ExpansionScanState& scan = run.scan;
+  char* line = cursor.line;
+  bool inComment = scan.lineStartedInComment;
+  bool block = inComment;
+  int i = cursor.pos;
+  while (line[i] != '\0') {
+    char c = line[i];
+    char next = line[i + 1];
+    if (c == '~' && !inComment && !scan.definitionMarks[i]) {
+      int pos = i + 1;
+      int code = preprocess::expandConstantRef(run, pos);
+      if (code > 0) {
+        cursor.pos = pos;
+        return code;
+      }
+      i = pos;
+      continue;
+    }
+    if (c == '*' && next == '/') {
+      inComment = block = false;
+    } else if (c == '/' && next == '*') {
+      inComment = block = true;
+    } else if (c == ';') {
+      inComment = true;
+    }
+    ++i;
+  }
+  scan.inComment = block ? inComment : false;
+  cursor.pos = 0;
+  return 0;
+}
+
+}  // namespace velk::source

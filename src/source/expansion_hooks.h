@@ -1,0 +1,20 @@
+#pragma once
+// The two read-time hooks run by readLine over every line that is not a conditional line:
+// they find macro calls ("$") and constant references ("~") outside comments and macro
+// definitions and let the preprocessor rewrite the line in place.
+
+namespace velk {
+struct RunContext;
+}
+
+namespace velk::source {
+
+// Expands every macro call of the cursor's line from its read position on, tracking comments
+// and open macro definitions across lines. Leaves pos at 0; 0 or an ErrorCode.
+int expandMacroCalls(RunContext& run);
+
+// Expands every constant reference of the line outside comments and definitions, starting
+// from the comment state the line began with. Leaves pos at 0; 0 or an ErrorCode.
+int expandConstants(RunContext& run);
+
+}  // namespace velk::source

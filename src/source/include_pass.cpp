@@ -1,0 +1,102 @@
+#include "source/include_pass.h"
+
+#include <string>
+
+#include "diagnostics/report.h"
+#include "driver/run_context.h"
+#include "source/cursor.h"
+
+namespace velk::source {
+namespace {
+
+// Comment state of one file being copied; each included file starts afresh.
+struct CopyState {
+  int previous = ' ';        // the previous character copied
+  bool lineComment = false;  // inside a ";" comment or a pass-through line
+  int blockDepth = 0;        // depth of nested block comments
+};
+
+void noteCopied(CopyState& state, int c) {
+  if (c == ';' || c == '>') {
+    state.lineComment = state.previous != '/';
+  } else if (c == '*' && state.previous == '/') {
+    ++state.blockDepth;
+  } else if (c == '/' && state.previous == '*' && state.blockDepth > 0) {
+    --state.blockDepth;
+  } else if (c == '\n') {
+    state.lineComment = false;
+  }
+  state.previous = c;
+}
+
+// Reads the name between the two "|" marks; line feeds count towards the limit but are dropped.
+// Returns 0, or 999 after the too-long message.
+int readIncludeName(RunContext& run, FILE* in, std::string& name) {
+  int count = 0;
+  for (int c = std::fgetc(in); c != EOF && c != '|'; c = std::fgetc(in)) {
+    if (++count >= kMaxIncludeNameLength + 1) {
+      diagnostics::printMessage(run, "\nERROR: Include filename has exceeded maximum");
+      diagnostics::printMessage(run, "\nlength of %d characters.\n\n", {kMaxIncludeNameLength});
+      return 999;
+    }
+    if (c != '\n') name.push_back(static_cast<char>(c));
+  }
+  return 0;
+}
+
+// After "#include": white space, "|name|", then the named file copied in place.
+int includeFile(RunContext& run, FILE* in, FILE* out, int& includeCount) {
+  int c = std::fgetc(in);
+  while (c != EOF && isWhite(static_cast<char>(c))) c = std::fgetc(in);
+  if (c != '|') {
+    diagnostics::printMessage(run, "\n\nInclude filename must be preceeded by a |.\n");
+    return 1;
+  }
+  std::string name;
+  if (int code = readIncludeName(run, in, name); code) return code;
+  FILE* included = std::fopen(name.c_str(), "r");
+  if (!included) {
+    diagnostics::printMessage(run, "\nBad include file name: \"%s\"\n\n", {name});
+    return 999;
+  }
+  diagnostics::printMessage(run, "\n\tOpening include file \"%s\"...", {name});
+  int code = copyWithIncludes(run, included, out, includeCount);
+  std::fclose(included);
+  return code;
+}
+
+}  // namespace
+
+int copyWithIncludes(RunContext& run, FILE* in, FILE* out, int& includeCount) {
+  int earlier = includeCount++;
+  if (earlier >= kMaxIncludeFiles) {
+    diagnostics::printMessage(run, "\n\nToo many embedded include files! (Max = %d)\n", {kMaxIncludeFiles});
+    return 1;
+  }
+  static constexpr char kDirective[] = "include";
+  CopyState state;
+  for (int c = std::fgetc(in); c != EOF; c = std::fgetc(in)) {
+    if (c != '#' || state.lineComment || state.blockDepth > 0) {
+      std::fputc(c, out);
+      noteCopied(state, c);
+      continue;
+    }
+    // A "#" outside comments: match "include" character by character.
+    int matched = 0;
+    int next = 0;
+    while (kDirective[matched] && (next = std::fgetc(in)) == kDirective[matched]) ++matched;
+    if (kDirective[matched]) {
+      std::fputc('#', out);
+      std::fwrite(kDirective, 1, matched, out);
+      if (next == EOF) return 0;
+      std::fputc(next, out);
+      state.previous = next;
+      continue;
+    }
+    if (int code = includeFile(run, in, out, includeCount); code) return code;
+    state.previous = '|';
+  }
+  return 0;
+}
+
+}  // namespace velk::source

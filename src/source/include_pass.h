@@ -1,0 +1,21 @@
+#pragma once
+// The include pre-pass: copies the input into the temporary file, replacing every
+// `#include |name|` outside comments by the contents of the named file, recursively.
+
+#include <cstdio>
+
+namespace velk {
+struct RunContext;
+}
+
+namespace velk::source {
+
+inline constexpr int kMaxIncludeFiles = 12;     // files in one run, the main input included
+inline constexpr int kMaxIncludeNameLength = 255;
+
+// Copies `in` to `out` with its include files. `includeCount` counts every file copied and is
+// never lowered. 0 on success; after printing its message, 1 (too many files, no "|") or 999
+// (name too long, file not openable).
+int copyWithIncludes(RunContext& run, FILE* in, FILE* out, int& includeCount);
+
+}  // namespace velk::source

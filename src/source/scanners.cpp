@@ -1,0 +1,106 @@
+#include "source/scanners.h"
+
+#include <cmath>
+
+#include "source/cursor.h"
+
+namespace velk::source {
+namespace {
+
+// Sign handling shared by the signed scanners: returns -1 for "-", +1 otherwise.
+int readSign(const char* line, int& pos, bool allowMinus) {
+  if (line[pos] == '+') {
+    ++pos;
+  } else if (allowMinus && line[pos] == '-') {
+    ++pos;
+    return -1;
+  }
+  return 1;
+}
+
+// Accumulates decimal digits in 64 bits (wrapping); returns the number of digits read.
+// `huge` tells whether the digits passed 2^63, so that a range check cannot be fooled by
+// a wrapped value.
+int readDigits(const char* line, int& pos, uint64_t& value, bool* huge = nullptr) {
+  int count = 0;
+  value = 0;
+  if (huge) *huge = false;
+  while (isDigit(line[pos])) {
+    if (huge && value > (UINT64_C(1) << 59)) *huge = true;
+    value = value * 10 + static_cast<uint64_t>(line[pos] - '0');
+    ++pos;
+    ++count;
+  }
+  return count;
+}
+
+// The value is built with one running mantissa for the integer and fraction digits, then
+// divided by ten to the number of fraction digits, in the precision of T.
+template <typename T>
+int scanReal(T& target, const char* line, int& pos) {
+  skipSpaceInLine(line, pos);
+  int sign = readSign(line, pos, true);
+  if (!isDigit(line[pos]) && line[pos] != '.') return 0;
+  T value = 0;
+  while (isDigit(line[pos])) value = value * T(10) + T(line[pos++] - '0');
+  if (line[pos] == '.') {
+    ++pos;
+    int fractionDigits = 0;
+    while (isDigit(line[pos])) {
+      value = value * T(10) + T(line[pos++] - '0');
+      ++fractionDigits;
+    }
+    value = static_cast<T>(value / std::pow(10.0, fractionDigits));
+  }
+  target = sign < 0 ? -value : value;
+  return 1;
+}
+
+}  // namespace
+
+int scanInt16(int32_t& target, const char* line, int& pos) {
+  skipSpaceInLine(line, pos);
+  int sign = readSign(line, pos, true);
+  int firstDigit = pos;
+  uint64_t magnitude = 0;
+  bool huge = false;
+  if (readDigits(line, pos, magnitude, &huge) == 0) return 0;
+  bool fits = !huge && (sign < 0 ? magnitude <= 32768 : magnitude <= 32767);
+  if (!fits) {
+    pos = firstDigit;
+    return 0;
+  }
+  target = sign < 0 ? -static_cast<int32_t>(magnitude) : static_cast<int32_t>(magnitude);
+  return 1;
+}
+
+int scanUInt16(uint32_t& target, const char* line, int& pos) {
+  skipSpaceInLine(line, pos);
+  readSign(line, pos, false);
+  int firstDigit = pos;
+  uint64_t value = 0;
+  bool huge = false;
+  if (readDigits(line, pos, value, &huge) == 0) return 0;
+  if (huge || value > 65535) {
+    pos = firstDigit;
+    return 0;
+  }
+  target = static_cast<uint32_t>(value);
+  return 1;
+}
+
+int scanULong(uint64_t& target, const char* line, int& pos) {
+  skipSpaceInLine(line, pos);
+  readSign(line, pos, false);
+  uint64_t value = 0;
+  if (readDigits(line, pos, value) == 0) return 0;
+  target = value;
+  skipSpaceInLine(line, pos);
+  return 1;
+}
+
+int scanFloat(float& target, const char* line, int& pos) { return scanReal(target, line, pos); }
+
+int scanDouble(double& target, const char* line, int& pos) { return scanReal(target, line, pos); }
+
+}  // namespace velk::source

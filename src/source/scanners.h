@@ -1,0 +1,25 @@
+#pragma once
+// Number scanners over the current line. Each skips white space first, never reads another
+// line, returns 1 with the value stored or 0 on failure (the caller picks the ErrorCode).
+
+#include <cstdint>
+
+namespace velk::source {
+
+// Optional sign and digits in -32768..32767. Out of range: 0, pos back on the first digit;
+// no digit after the sign: 0, pos after the sign.
+int scanInt16(int32_t& target, const char* line, int& pos);
+
+// Optional "+" and digits in 0..65535; out of range: 0, pos back on the first digit.
+int scanUInt16(uint32_t& target, const char* line, int& pos);
+
+// Optional "+" and digits, wrapping in 64 bits; also skips the white space after the number.
+int scanULong(uint64_t& target, const char* line, int& pos);
+
+// Optional sign, digits, optional "." and digits, in single precision; no exponent syntax.
+int scanFloat(float& target, const char* line, int& pos);
+
+// As scanFloat, in double precision.
+int scanDouble(double& target, const char* line, int& pos);
+
+}  // namespace velk::source

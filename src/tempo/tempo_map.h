@@ -1,0 +1,32 @@
+#pragma once
+// The tempo curve of the whole piece: tempo segments in the order they were defined, and the
+// conversion of beats to seconds.
+
+#include <vector>
+
+namespace velk {
+struct RunContext;
+}
+
+namespace velk::tempo {
+
+// One tempo change, from Stempo at beat Stime to Etempo at beat Etime along curve Type.
+struct TempoSegment {
+  float Stime;   // beat where the change begins
+  float Stempo;  // tempo at Stime, beats per minute
+  float Etime;   // beat where the change ends
+  float Etempo;  // tempo at Etime and after it
+  float Type;    // curve shape, a whole number 0..5
+  float Vcurve;  // exponent of curve type 3
+};
+
+struct TempoMap {
+  // Starts as a constant 60 beats per minute everywhere.
+  std::vector<TempoSegment> segments{{0.0f, 60.0f, 0.0f, 60.0f, 1.0f, 0.0f}};
+  float currentTempo = 60.0f;  // the tempo found by the latest conversion
+};
+
+// Lists the tempo map through the message printer (the -t listing before each i-block).
+void dumpTempoMap(RunContext& run);
+
+}  // namespace velk::tempo

@@ -1,0 +1,30 @@
+#include "diagnostics/codes.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace velk::diagnostics {
+namespace {
+
+TEST(CodeTables, ErrorCodesAreUniqueAndEveryOtherCodeIsUnspecified) {
+  std::set<int> seen;
+  for (const CodeText& entry : errorTable()) {
+    EXPECT_TRUE(seen.insert(entry.code).second) << entry.code;
+    EXPECT_STREQ(errorMessage(entry.code), entry.text);
+  }
+  for (int code : {-1, 0, 1, 2, 6, 66, 999, 1000, 1001})
+    EXPECT_STREQ(errorMessage(code), "Unspecified error...") << code;
+}
+
+TEST(CodeTables, WarningTableIsIndexedByCode) {
+  ASSERT_EQ(warningTable().size(), 35u);
+  for (size_t i = 0; i < warningTable().size(); ++i) EXPECT_EQ(warningTable()[i].code, int(i) + 1);
+  EXPECT_STREQ(warningMessage(26), "Yowza! Should RD be > 1 (100%)?");
+  EXPECT_STREQ(warningMessage(13), "Unspecified warning...");
+  EXPECT_STREQ(warningMessage(36), "Unspecified warning...");
+  EXPECT_STREQ(warningMessage(0), "Unspecified warning...");
+}
+
+}  // namespace
+}  // namespace velk::diagnostics

@@ -1,0 +1,178 @@
+// Runs one end-to-end case on the real velk binary and compares everything it produced.
+//
+// A case is a folder:
+//   cmd          the arguments of velk, separated by white space (one line)
+//   anything     input files, copied into a fresh working folder (sub-folders too)
+//   expected/    @status (the exit status), @stdout, @stderr (a missing file means empty),
+//                and every file velk must leave in the working folder, byte for byte
+//
+// The build stamp of the banner ("Velk (version, date, time)") is compared as
+// "Velk (@BUILD@)". Velk runs with TMPDIR pointing at a folder of its own, which must be
+// empty again afterwards: the temporary file is always removed.
+//
+// With VELK_E2E_UPDATE=1 the runner writes what velk produced into expected/ instead of
+// comparing; review the change before committing it.
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void writeFile(const fs::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out << bytes;
+}
+
+std::string normaliseBanner(const std::string& text) {
+  static const std::regex stamp("\nVelk \\([^)\n]*\\)\n");
+  return std::regex_replace(text, stamp, "\nVelk (@BUILD@)\n");
+}
+
+std::string visible(const std::string& text) {
+  std::string out;
+  for (unsigned char c : text) {
+    if (c == '\n') out += "\\n\n";
+    else if (c == '\t') out += "\\t";
+    else if (c < 32 || c > 126) {
+      char buffer[8];
+      std::snprintf(buffer, sizeof buffer, "\\x%02x", c);
+      out += buffer;
+    } else out += static_cast<char>(c);
+  }
+  return out;
+}
+
+bool compare(const std::string& what, const std::string& expected, const std::string& actual) {
+  if (expected == actual) return true;
+  size_t at = 0;
+  while (at < expected.size() && at < actual.size() && expected[at] == actual[at]) ++at;
+  std::cerr << "MISMATCH in " << what << " at byte " << at << "\n--- expected ---\n"
+            << visible(expected) << "\n--- actual ---\n" << visible(actual) << "\n----------------\n";
+  return false;
+}
+
+std::vector<std::string> readArguments(const fs::path& file) {
+  std::istringstream words(readFile(file));
+  std::vector<std::string> arguments;
+  for (std::string word; words >> word;) arguments.push_back(word);
+  return arguments;
+}
+
+int runVelk(const std::string& binary, const std::vector<std::string>& arguments,
+            const fs::path& work, const fs::path& tmp, const fs::path& out, const fs::path& err) {
+  pid_t child = fork();
+  if (child == 0) {
+    if (chdir(work.c_str()) != 0) _exit(126);
+    setenv("TMPDIR", tmp.c_str(), 1);
+    if (!freopen(out.c_str(), "w", stdout) || !freopen(err.c_str(), "w", stderr)) _exit(126);
+    if (!freopen("/dev/null", "r", stdin)) _exit(126);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(binary.c_str()));
+    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(binary.c_str(), argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return WEXITSTATUS(status);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::cerr << "usage: velk_e2e VELK_BINARY CASE_FOLDER\n";
+    return 2;
+  }
+  std::string binary = fs::absolute(argv[1]).string();
+  fs::path caseDir = fs::absolute(argv[2]);
+  fs::path expectedDir = caseDir / "expected";
+  bool update = std::getenv("VELK_E2E_UPDATE") && std::string(std::getenv("VELK_E2E_UPDATE")) == "1";
+
+  std::string scratchTemplate = (fs::temp_directory_path() / "velk-e2e-XXXXXX").string();
+  if (!mkdtemp(scratchTemplate.data())) {
+    std::cerr << "cannot make a scratch folder\n";
+    return 2;
+  }
+  fs::path scratch = scratchTemplate;
+  fs::path work = scratch / "work";
+  fs::path tmp = scratch / "tmp";
+  fs::create_directories(work);
+  fs::create_directories(tmp);
+
+  std::set<std::string> inputs;
+  for (const auto& entry : fs::directory_iterator(caseDir)) {
+    std::string name = entry.path().filename().string();
+    if (name == "expected" || name == "cmd") continue;
+    fs::copy(entry.path(), work / name, fs::copy_options::recursive);
+    inputs.insert(name);
+  }
+
+  int status = runVelk(binary, readArguments(caseDir / "cmd"), work, tmp, scratch / "stdout",
+                       scratch / "stderr");
+  std::string actualStdout = normaliseBanner(readFile(scratch / "stdout"));
+  std::string actualStderr = normaliseBanner(readFile(scratch / "stderr"));
+
+  bool ok = true;
+  if (update) {
+    fs::create_directories(expectedDir);
+    writeFile(expectedDir / "@status", std::to_string(status) + "\n");
+    writeFile(expectedDir / "@stdout", actualStdout);
+    writeFile(expectedDir / "@stderr", actualStderr);
+    for (const auto& entry : fs::directory_iterator(work)) {
+      std::string name = entry.path().filename().string();
+      if (!inputs.count(name) && entry.is_regular_file())
+        writeFile(expectedDir / name, normaliseBanner(readFile(entry.path())));
+    }
+  } else {
+    auto expectedText = [&](const char* name) {
+      return fs::exists(expectedDir / name) ? readFile(expectedDir / name) : std::string();
+    };
+    std::string expectedStatus = expectedText("@status");
+    ok &= compare("exit status", expectedStatus.empty() ? "0\n" : expectedStatus,
+                  std::to_string(status) + "\n");
+    ok &= compare("standard output", expectedText("@stdout"), actualStdout);
+    ok &= compare("standard error", expectedText("@stderr"), actualStderr);
+    if (fs::exists(expectedDir)) {
+      for (const auto& entry : fs::directory_iterator(expectedDir)) {
+        std::string name = entry.path().filename().string();
+        if (name[0] == '@') continue;
+        if (!fs::exists(work / name)) {
+          std::cerr << "MISSING output file " << name << "\n";
+          ok = false;
+          continue;
+        }
+        ok &= compare("file " + name, readFile(entry.path()), normaliseBanner(readFile(work / name)));
+      }
+    }
+  }
+  if (!fs::is_empty(tmp)) {
+    std::cerr << "LEFT BEHIND in TMPDIR: the temporary file was not removed\n";
+    ok = false;
+  }
+  fs::remove_all(scratch);
+  return ok ? 0 : 1;
+}
