@@ -1,11 +1,53 @@
 #include "tempo/tempo_map.h"
 
+#include <string>
+
+#include "diagnostics/report.h"
 #include "driver/run_context.h"
+#include "engine/numeric.h"
 
 namespace velk::tempo {
 
-void dumpTempoMap(RunContext&) {
-  // The listing arrives with the tempo conversions.
+const TempoSegment& findTempoSegment(const TempoMap& map, float t) {
+  const std::vector<TempoSegment>& segments = map.segments;
+  size_t index = 0;
+  if (t < segments[0].Stime) return segments[0];
+  while (index + 1 < segments.size() && !(segments[index + 1].Stime > t)) ++index;
+  return segments[index];
+}
+
+float tempoAt(const TempoMap& map, float t) {
+  const TempoSegment& s = findTempoSegment(map, t);
+  float x = t - s.Stime;
+  float length = s.Etime - s.Stime;
+  return engine::curveAt(static_cast<int>(s.Type), x, length, s.Stempo, s.Etempo,
+                         static_cast<double>(s.Vcurve));
+}
+
+float secondsForBeats(RunContext& run, float x) {
+  float beat = run.iblock.currentBeat;
+  float tempo = tempoAt(run.tempo, beat);
+  run.tempo.currentTempo = tempo;
+  float seconds = static_cast<float>(60.0 / tempo) * x;
+  if (run.settings.verboseTempo)
+    diagnostics::printMessage(run, "\n  > Beat %f Tempo = %f Val = %f (bts) %f (secs)",
+                              {beat, tempo, x, seconds});
+  return seconds;
+}
+
+void dumpTempoMap(RunContext& run) {
+  static constexpr char kLetters[] = "FELUSX";
+  const std::vector<TempoSegment>& segments = run.tempo.segments;
+  diagnostics::printMessage(run, "\n  Stored Tempos (There are %d defs):", {segments.size()});
+  for (size_t i = 0; i < segments.size(); ++i) {
+    const TempoSegment& s = segments[i];
+    int type = static_cast<int>(s.Type);
+    char letter = (type >= 0 && type <= 5) ? kLetters[type] : '?';
+    diagnostics::printMessage(run, "\n\t%d: Stime %f, Etime %f, Stempo %f, Etempo %f, Type %c",
+                              {i + 1, s.Stime, s.Etime, s.Stempo, s.Etempo, letter});
+    if (s.Type == 3.0f) diagnostics::printMessage(run, ", Vcurve = %f", {s.Vcurve});
+  }
+  diagnostics::printMessage(run, "\n");
 }
 
 }  // namespace velk::tempo

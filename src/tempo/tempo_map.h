@@ -26,6 +26,17 @@ struct TempoMap {
   float currentTempo = 60.0f;  // the tempo found by the latest conversion
 };
 
+// The segment that governs beat t: segment 0 before every later start, otherwise the last
+// segment (in definition order) whose Stime is not greater than t.
+const TempoSegment& findTempoSegment(const TempoMap& map, float t);
+
+// The tempo in beats per minute at beat t.
+float tempoAt(const TempoMap& map, float t);
+
+// The length in seconds of x beats at the tempo in force at the i-block's currentBeat; stores
+// that tempo as currentTempo and, with -t, traces the conversion.
+float secondsForBeats(RunContext& run, float x);
+
 // Lists the tempo map through the message printer (the -t listing before each i-block).
 void dumpTempoMap(RunContext& run);
 
