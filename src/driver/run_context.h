@@ -3,6 +3,7 @@
 // released by cleanupRun. It is passed explicitly, so a process can hold many runs.
 
 #include "driver/run_settings.h"
+#include "engine/event_list.h"
 #include "engine/random.h"
 #include "globals/settings.h"
 #include "iblock/iblock_state.h"
@@ -23,6 +24,7 @@ struct RunContext {
   globals::GlobalSettings globals;         // sample rate and random deviation
   engine::RandomGenerator random;          // the generator rs seeds
   iblock::IBlockState iblock;              // the i-block being read
+  engine::EventList events;                // the events of the current i-block
   tempo::TempoMap tempo;                   // the tempo curve
   preprocess::MacroTable macros;           // #define'd macros
   preprocess::ConstTable constants;        // #const'd constants
