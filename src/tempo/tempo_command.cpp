@@ -1,11 +1,130 @@
 #include "tempo/tempo_command.h"
 
+#include <cctype>
+
+#include "diagnostics/report.h"
 #include "driver/run_context.h"
+#include "globals/settings.h"
+#include "iblock/curve_type.h"
+#include "source/cursor.h"
+#include "source/scanners.h"
 
 namespace velk::tempo {
+namespace {
 
-// Tempo changes arrive with the tempo conversions; until then "te" is refused with
-// "Not implemented yet...".
-int parseTempoCommand(RunContext&) { return 200; }
+constexpr int kMissingParen = 19;
+constexpr int kBadSingleTempo = 46;
+
+// Limits (inclusive) and warning thresholds (strict).
+constexpr float kMaxTime = 10000;
+constexpr float kMinTempo = 1;
+constexpr float kMaxTempo = 4000;
+constexpr float kFastTempo = 300;
+constexpr float kSlowTempo = 30;
+constexpr float kLateTime = 600;
+
+bool outside(float v, float low, float high) { return v < low || v > high; }
+
+// Reads one float term; `error` when it is not a number.
+int readTerm(RunContext& run, float& value, int error) {
+  return source::scanFloat(value, run.cursor.line, run.cursor.pos) ? 0 : error;
+}
+
+int skipSeparator(RunContext& run) { return source::skipSeparator(run); }
+
+// Every segment that begins before the end of the one defined before it is reported, after
+// every te, so a conflict is shown again after each later te.
+void checkOrder(RunContext& run) {
+  float previousEnd = 0;
+  const std::vector<TempoSegment>& segments = run.tempo.segments;
+  for (size_t i = 0; i < segments.size(); ++i) {
+    if (previousEnd > segments[i].Stime)
+      diagnostics::printMessage(run, "\nWARNING: Tempo #%d conflicts with previous tempo's end time!", {i + 1});
+    previousEnd = segments[i].Etime;
+  }
+}
+
+// te ( tempo )
+int setConstantTempo(RunContext& run, float tempo) {
+  ++run.cursor.pos;
+  if (outside(tempo, kMinTempo, kMaxTempo)) return kBadSingleTempo;
+  TempoSegment& first = run.tempo.segments[0];
+  first.Stime = 0;
+  first.Stempo = first.Etempo = tempo;
+  first.Etime = 1000;
+  first.Type = 0;
+  if (tempo > kFastTempo)
+    diagnostics::warnAtCursor(run, 30);
+  else if (tempo < kSlowTempo)
+    diagnostics::warnAtCursor(run, 31);
+  checkOrder(run);
+  return 0;
+}
+
+int checkRanges(const TempoSegment& s) {
+  if (outside(s.Stime, 0, kMaxTime)) return 155;
+  if (outside(s.Etime, 0, kMaxTime)) return 156;
+  if (outside(s.Stempo, kMinTempo, kMaxTempo)) return 157;
+  if (outside(s.Etempo, kMinTempo, kMaxTempo)) return 158;
+  if (s.Stime > s.Etime) return 159;
+  return 0;
+}
+
+void warnAboutChange(RunContext& run, const TempoSegment& s) {
+  if (s.Stime > kLateTime) diagnostics::warnAtCursor(run, 34);
+  if (s.Etime > kLateTime) diagnostics::warnAtCursor(run, 35);
+  if (s.Stempo > kFastTempo)
+    diagnostics::warnAtCursor(run, 30);
+  else if (s.Stempo < kSlowTempo)
+    diagnostics::warnAtCursor(run, 31);
+  if (s.Etempo > kFastTempo)
+    diagnostics::warnAtCursor(run, 32);
+  else if (s.Etempo < kSlowTempo)
+    diagnostics::warnAtCursor(run, 33);
+}
+
+// te ( Stime sep Etime sep Stempo sep Etempo [sep curve] )
+int addTempoChange(RunContext& run, TempoSegment& s) {
+  source::SourceCursor& cursor = run.cursor;
+  if (int code = readTerm(run, s.Etime, 151); code) return code;
+  if (int code = skipSeparator(run); code) return code;
+  if (int code = readTerm(run, s.Stempo, 152); code) return code;
+  if (int code = skipSeparator(run); code) return code;
+  if (int code = readTerm(run, s.Etempo, 153); code) return code;
+  if (int code = skipSeparator(run); code) return code;
+  s.Type = 1;
+  s.Vcurve = 1;
+  if (std::isalpha(static_cast<unsigned char>(cursor.line[cursor.pos]))) {
+    int type = 0;
+    if (int code = iblock::parseCurveType(run, type, s.Vcurve, false); code) return code;
+    s.Type = static_cast<float>(type);
+    if (int code = skipSeparator(run); code) return code;
+  }
+  if (int code = checkRanges(s); code) return code;
+  warnAboutChange(run, s);
+  // The table grows with the input: there is no fixed number of tempo changes.
+  if (s.Stime == 0)
+    run.tempo.segments[0] = s;
+  else
+    run.tempo.segments.push_back(s);
+  if (cursor.line[cursor.pos] != ')') return kMissingParen;
+  ++cursor.pos;
+  checkOrder(run);
+  return 0;
+}
+
+}  // namespace
+
+// te -> "(" term1 sep ( ")" | term2 sep term3 sep term4 sep [curve sep] ")" )
+int parseTempoCommand(RunContext& run) {
+  source::SourceCursor& cursor = run.cursor;
+  if (int code = globals::expectOpenParen(run); code) return code;
+  ++cursor.pos;
+  TempoSegment segment{};
+  if (int code = readTerm(run, segment.Stime, 150); code) return code;
+  if (int code = skipSeparator(run); code) return code;
+  if (cursor.line[cursor.pos] == ')') return setConstantTempo(run, segment.Stime);
+  return addTempoChange(run, segment);
+}
 
 }  // namespace velk::tempo

@@ -1,0 +1,135 @@
+#include "tempo/tempo_command.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "driver/run_context.h"
+#include "source/cursor.h"
+#include "tempo/tempo_map.h"
+
+namespace velk::tempo {
+namespace {
+
+// Runs te commands given as input text (the cursor just after "te") on one context and
+// keeps the screen text.
+class TempoCommandTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    run = std::make_unique<RunContext>();
+    screen = std::tmpfile();
+    run->files.screen = screen;
+  }
+  void TearDown() override {
+    if (run->cursor.stream) std::fclose(run->cursor.stream);
+    std::fclose(screen);
+  }
+
+  int te(const std::string& arguments) {
+    if (run->cursor.stream) std::fclose(run->cursor.stream);
+    run->cursor.stream = std::tmpfile();
+    std::fputs(arguments.c_str(), run->cursor.stream);
+    std::rewind(run->cursor.stream);
+    source::readLine(*run);
+    return parseTempoCommand(*run);
+  }
+
+  std::string screenText() {
+    std::fflush(screen);
+    std::string text;
+    std::rewind(screen);
+    for (int c; (c = std::fgetc(screen)) != EOF;) text.push_back(static_cast<char>(c));
+    return text;
+  }
+
+  std::string listing() {
+    long before = std::ftell(screen);
+    dumpTempoMap(*run);
+    return screenText().substr(before);
+  }
+
+  std::unique_ptr<RunContext> run;
+  FILE* screen = nullptr;
+};
+
+TEST_F(TempoCommandTest, OneTermSetsConstantTempoAndLaterOneReplacesIt) {
+  ASSERT_EQ(te("(90)"), 0);
+  EXPECT_FLOAT_EQ(tempoAt(run->tempo, 0), 90);
+  EXPECT_FLOAT_EQ(tempoAt(run->tempo, 5000), 90);
+  ASSERT_EQ(te(" ( 120 ) "), 0);
+  EXPECT_FLOAT_EQ(tempoAt(run->tempo, 3), 120);
+  EXPECT_EQ(run->tempo.segments.size(), 1u);
+  EXPECT_EQ(listing(),
+            "\n  Stored Tempos (There are 1 defs):"
+            "\n\t1: Stime    0.00, Etime 1000.00, Stempo  120.00, Etempo  120.00, Type F\n");
+}
+
+TEST_F(TempoCommandTest, LongFormReplacesOrAppendsAndListsCurves) {
+  ASSERT_EQ(te("(0 10 60 120)"), 0);
+  EXPECT_EQ(run->tempo.segments.size(), 1u);
+  EXPECT_FLOAT_EQ(tempoAt(run->tempo, 5), 75);  // type e: r squared
+  ASSERT_EQ(te("(0, 10, 60, 120, v2.5)"), 0);
+  EXPECT_FLOAT_EQ(run->tempo.segments[0].Type, 3);
+  EXPECT_FLOAT_EQ(run->tempo.segments[0].Vcurve, 2.5);
+  ASSERT_EQ(te("(20 30 120 60 s)"), 0);
+  EXPECT_EQ(run->tempo.segments.size(), 2u);
+  EXPECT_EQ(screenText(), "");  // no order conflict: 20 is not below 10
+  EXPECT_EQ(listing(),
+            "\n  Stored Tempos (There are 2 defs):"
+            "\n\t1: Stime    0.00, Etime   10.00, Stempo   60.00, Etempo  120.00, Type U, Vcurve =    2.50"
+            "\n\t2: Stime   20.00, Etime   30.00, Stempo  120.00, Etempo   60.00, Type S\n");
+}
+
+TEST_F(TempoCommandTest, OrderConflictIsReportedAfterEveryLaterTe) {
+  ASSERT_EQ(te("(0 10 60 120)"), 0);
+  ASSERT_EQ(te("(5 30 120 60)"), 0);
+  ASSERT_EQ(te("(40 50 60 60 f)"), 0);
+  const std::string warning = "\nWARNING: Tempo #2 conflicts with previous tempo's end time!";
+  EXPECT_EQ(screenText(), warning + warning);
+}
+
+TEST_F(TempoCommandTest, ManySegmentsAreKept) {
+  for (int i = 1; i <= 60; ++i) ASSERT_EQ(te("(" + std::to_string(i * 10) + " " + std::to_string(i * 10 + 5) + " 60 90)"), 0);
+  EXPECT_EQ(run->tempo.segments.size(), 61u);
+  EXPECT_FLOAT_EQ(tempoAt(run->tempo, 605), 90);
+}
+
+struct BadTe {
+  const char* arguments;
+  int code;
+};
+
+TEST_F(TempoCommandTest, ErrorsInTheirOrder) {
+  const BadTe cases[] = {
+      {"90)", 96},           {"(x)", 150},           {"(0 x)", 151},
+      {"(0 10 x)", 152},     {"(0 10 60 x)", 153},   {"(0 10 60 120 v0)", 63},
+      {"(0 10 60 120 e*)", 64}, {"(0 10 60 120 x)", 19}, {"(0 10 60 120", 19},
+      {"(-1 10 60 120)", 155}, {"(0 10001 60 120)", 156}, {"(0 10 0.5 60)", 157},
+      {"(0 10 60 5000)", 158}, {"(10 5 60 60)", 159},   {"(4001)", 46},
+      {"(0.5)", 46},
+  };
+  for (const BadTe& c : cases) EXPECT_EQ(te(c.arguments), c.code) << c.arguments;
+}
+
+TEST_F(TempoCommandTest, BoundsAreAcceptedAndWarningsComeInOrder) {
+  ASSERT_EQ(te("(0 10000 1 4000)"), 0);
+  ASSERT_EQ(te("(0 700 60 350)"), 0);
+  std::string text = screenText();
+  size_t late = text.find("This tempo change is quite long. Is that okay?");
+  size_t fast = text.find("Tempo2 is quite fast. Is that okay?");
+  ASSERT_NE(late, std::string::npos);
+  ASSERT_NE(fast, std::string::npos);
+  EXPECT_LT(late, fast);
+  EXPECT_NE(text.find("Tempo1 is quite slow. Is that okay?"), std::string::npos);  // tempo 1
+}
+
+TEST_F(TempoCommandTest, WarningsAreSilencedWithS) {
+  run->settings.silent = 1;
+  ASSERT_EQ(te("(400)"), 0);
+  EXPECT_EQ(screenText(), "");
+}
+
+}  // namespace
+}  // namespace velk::tempo

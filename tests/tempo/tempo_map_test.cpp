@@ -1,0 +1,55 @@
+#include "tempo/tempo_map.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "driver/run_context.h"
+
+namespace velk::tempo {
+namespace {
+
+TEST(TempoMap, WithoutChangesEveryBeatIsSixtyPerMinute) {
+  auto run = std::make_unique<RunContext>();
+  run->iblock.currentBeat = 123;
+  EXPECT_FLOAT_EQ(secondsForBeats(*run, 2), 2);
+  EXPECT_FLOAT_EQ(run->tempo.currentTempo, 60);
+}
+
+TEST(TempoMap, CurvesAndSegmentLookup) {
+  TempoMap map;
+  map.segments[0] = {0, 60, 10, 120, 0, 0};
+  EXPECT_FLOAT_EQ(tempoAt(map, 5), 90);
+  map.segments[0].Type = 1;
+  EXPECT_FLOAT_EQ(tempoAt(map, 5), 75);
+  EXPECT_FLOAT_EQ(tempoAt(map, 50), 120);  // beyond the end the end tempo holds
+  map.segments.push_back({20, 100, 30, 200, 0, 0});
+  EXPECT_FLOAT_EQ(tempoAt(map, 15), 120);  // before segment 1 begins, segment 0 governs
+  EXPECT_FLOAT_EQ(tempoAt(map, 25), 150);
+  EXPECT_FLOAT_EQ(tempoAt(map, 31), 200);
+  TempoMap zeroLength;
+  zeroLength.segments[0] = {4, 60, 4, 90, 0, 0};
+  EXPECT_FLOAT_EQ(tempoAt(zeroLength, 4), 90);
+  EXPECT_FLOAT_EQ(tempoAt(zeroLength, 1), 60);  // before its start: the start tempo
+}
+
+TEST(TempoMap, ConversionUsesTheTempoWhereTheLengthBeginsAndTracesWithT) {
+  auto run = std::make_unique<RunContext>();
+  FILE* screen = std::tmpfile();
+  run->files.screen = screen;
+  run->settings.verboseTempo = 1;
+  run->tempo.segments[0] = {0, 60, 10, 120, 0, 0};
+  run->iblock.currentBeat = 5;
+  EXPECT_FLOAT_EQ(secondsForBeats(*run, 1), 0.6666667f);
+  EXPECT_FLOAT_EQ(run->tempo.currentTempo, 90);
+  std::rewind(screen);
+  char text[256] = {};
+  size_t n = std::fread(text, 1, sizeof text - 1, screen);
+  EXPECT_EQ(std::string(text, n), "\n  > Beat    5.00 Tempo =   90.00 Val =    1.00 (bts)    0.67 (secs)");
+  std::fclose(screen);
+}
+
+}  // namespace
+}  // namespace velk::tempo
