@@ -2,12 +2,14 @@
 
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "diagnostics/report.h"
 #include "driver/run_context.h"
 #include "engine/event_list.h"
 #include "globals/command_names.h"
 #include "output/conversions.h"
+#include "output/number_format.h"
 
 namespace velk::output {
 namespace {
@@ -17,6 +19,7 @@ using engine::EventList;
 
 constexpr int kDefaultDecimals = 3;
 constexpr int kDefaultTableIndex = 4;
+constexpr int kMaxDecimals = 7;
 
 // How one p-field is written: its specifier and the digits that go with it.
 struct FieldFormat {
@@ -26,20 +29,29 @@ struct FieldFormat {
 };
 
 // The format of p-field p. Entries the block never set read as plain "re" with the default
-// digits, so a short array can never be read past its end.
+// digits, so a short array can never be read past its end; decimals outside 0..7 (which
+// the statement parser never stores) read as the default too.
 FieldFormat fieldFormat(const iblock::IBlockState& state, int p) {
   size_t k = static_cast<size_t>(p - 2);
   FieldFormat f{globals::kRe, kDefaultDecimals, kDefaultTableIndex};
   if (k < state.outputFormat.size()) f.code = state.outputFormat[k];
   if (k < state.decimalPlaces.size()) f.decimals = state.decimalPlaces[k];
   if (k < state.tableSizeIndex.size()) f.tableIndex = state.tableSizeIndex[k];
+  if (f.decimals < 0 || f.decimals > kMaxDecimals) f.decimals = kDefaultDecimals;
   return f;
+}
+
+// The formats of p2..pN, entry p-2, looked up once per block.
+std::vector<FieldFormat> blockFormats(const iblock::IBlockState& state, int pfieldCount) {
+  std::vector<FieldFormat> formats;
+  for (int p = 2; p <= pfieldCount; ++p) formats.push_back(fieldFormat(state, p));
+  return formats;
 }
 
 // Collects the text of many statements and hands it to the stream in large pieces.
 struct LineBuffer {
   static constexpr size_t kCapacity = 1 << 16;
-  static constexpr size_t kRoomPerValue = 128;  // more than any single formatted value
+  static constexpr size_t kRoomPerValue = kMaxFormattedLength + 8;  // one value and its space
   FILE* out;
   size_t used = 0;
   char text[kCapacity];
@@ -53,11 +65,7 @@ struct LineBuffer {
     if (kCapacity - used < kRoomPerValue) flush();
     return text + used;
   }
-  void commit(int written) {
-    if (written <= 0) return;
-    // A value longer than the room reserved is cut by snprintf, never written past it.
-    used += static_cast<size_t>(written) < kRoomPerValue ? static_cast<size_t>(written) : kRoomPerValue - 1;
-  }
+  void commit(int written) { used += static_cast<size_t>(written); }
   void put(const char* s) {
     size_t n = std::strlen(s);
     std::memcpy(reserve(), s, n);
@@ -66,38 +74,49 @@ struct LineBuffer {
 };
 
 // Writes one value of p4..pN, converted and formatted by its specifier and followed by a
-// space, into `out` (at least kRoomPerValue bytes); returns the characters written. A
-// "xx" field writes nothing at all.
-int formatValue(char* out, size_t room, const FieldFormat& f, float v, uint64_t sampleRate) {
+// space, into `out` (room for kRoomPerValue characters); returns the characters written.
+// A "xx" field writes nothing at all.
+int formatValue(char* out, const FieldFormat& f, float v, uint64_t sampleRate) {
+  int n = 0;
   switch (f.code) {
     case globals::kXx: return 0;
-    case globals::kIn: return std::snprintf(out, room, "%5d ", nearestInteger(v));
-    case globals::kDb: return std::snprintf(out, room, "%4.1f ", double(amplitudeToDb(nearestInteger(v))));
-    case globals::kHz: return std::snprintf(out, room, "%11.5f ", double(pitchToHz(v)));
-    case globals::kOp: return std::snprintf(out, room, "%6.3f ", double(pitchToPch(v)));
-    case globals::kOd: return std::snprintf(out, room, "%4.2f ", double(pitchToOct(v)));
-    case globals::kTr: return std::snprintf(out, room, "%8.6f ", double(semitonesToRatio(v)));
-    case globals::kBn: return std::snprintf(out, room, "%5d ", pitchToBin(f.tableIndex, v, sampleRate));
+    case globals::kIn: n = formatInteger(out, nearestInteger(v), 5); break;
+    case globals::kDb: n = formatFixed(out, amplitudeToDb(nearestInteger(v)), 4, 1); break;
+    case globals::kHz: n = formatFixed(out, pitchToHz(v), 11, 5); break;
+    case globals::kOp: n = formatFixed(out, pitchToPch(v), 6, 3); break;
+    case globals::kOd: n = formatFixed(out, pitchToOct(v), 4, 2); break;
+    case globals::kTr: n = formatFixed(out, semitonesToRatio(v), 8, 6); break;
+    case globals::kBn: n = formatInteger(out, pitchToBin(f.tableIndex, v, sampleRate), 5); break;
     default:  // "re", and any code the statement parser does not store
-      return std::snprintf(out, room, "%*.*f ", f.decimals + 6, f.decimals, double(v));
+      n = formatFixed(out, v, f.decimals + 6, f.decimals);
+      break;
   }
+  out[n] = ' ';
+  return n + 1;
 }
 
 // "\ni<instrument> p2 p3 p4 ... pN " for one event.
-void writeStatement(RunContext& run, LineBuffer& buffer, const Event& e, int pfieldCount) {
+void writeStatement(RunContext& run, LineBuffer& buffer, const std::vector<FieldFormat>& formats,
+                    const Event& e) {
   const iblock::IBlockState& state = run.iblock;
-  int d2 = fieldFormat(state, 2).decimals;
-  int d3 = fieldFormat(state, 3).decimals;
+  int d2 = formats[0].decimals;
+  int d3 = formats[1].decimals;
   char* out = buffer.reserve();
-  buffer.commit(std::snprintf(out, LineBuffer::kRoomPerValue, "\ni%d %*.*f ", state.instrument, d2 + 5, d2,
-                              double(e.start)));
+  out[0] = '\n';
+  out[1] = 'i';
+  int n = 2 + formatInteger(out + 2, state.instrument, 0);
+  out[n++] = ' ';
+  buffer.commit(n);
   out = buffer.reserve();
-  buffer.commit(std::snprintf(out, LineBuffer::kRoomPerValue, "%*.*f ", d3 + 3, d3, double(e.duration)));
-  for (int p = 4; p <= pfieldCount; ++p) {
-    out = buffer.reserve();
-    buffer.commit(formatValue(out, LineBuffer::kRoomPerValue, fieldFormat(state, p), e.values[p - 4],
-                              run.globals.sampleRate));
-  }
+  n = formatFixed(out, e.start, d2 + 5, d2);
+  out[n++] = ' ';
+  buffer.commit(n);
+  out = buffer.reserve();
+  n = formatFixed(out, e.duration, d3 + 3, d3);
+  out[n++] = ' ';
+  buffer.commit(n);
+  for (size_t k = 2; k < formats.size(); ++k)
+    buffer.commit(formatValue(buffer.reserve(), formats[k], e.values[k - 2], run.globals.sampleRate));
 }
 
 // Zero or less is a rest; a duration that is not a number sounds.
@@ -113,6 +132,7 @@ void dropLeadingRests(EventList& list) {
 int writeScoreBlock(RunContext& run, EventList& list, int pfieldCount) {
   if (!list.last) return 0;
   dropLeadingRests(list);
+  std::vector<FieldFormat> formats = blockFormats(run.iblock, pfieldCount < 3 ? 3 : pfieldCount);
   auto buffer = std::make_unique<LineBuffer>();
   buffer->out = run.files.output;
   Event* before = list.last;
@@ -124,7 +144,7 @@ int writeScoreBlock(RunContext& run, EventList& list, int pfieldCount) {
       if (e == list.last) list.last = before;
       before->next = following;
     } else {
-      writeStatement(run, *buffer, *e, pfieldCount);
+      writeStatement(run, *buffer, formats, *e);
       before = e;
     }
     if (following == list.last->next) {
