@@ -28,7 +28,7 @@ std::string contents(FILE* stream) {
 }
 
 // One event as the test writes it: start, duration, then p4..pN.
-struct EventSpec {
+struct EventRow {
   float start;
   float duration;
   std::vector<float> values;
@@ -61,19 +61,19 @@ struct Block {
     if (digits >= 0 && code == globals::kBn) run.iblock.tableSizeIndex[p - 2] = digits;
   }
 
-  void build(const std::vector<EventSpec>& specs) {
+  void build(const std::vector<EventRow>& rows) {
     size_t width = static_cast<size_t>(pfieldCount > 3 ? pfieldCount - 3 : 0);
-    events.assign(specs.size(), Event{});
-    values.assign(specs.size() * width + 1, 0.0f);
-    for (size_t i = 0; i < specs.size(); ++i) {
+    events.assign(rows.size(), Event{});
+    values.assign(rows.size() * width + 1, 0.0f);
+    for (size_t i = 0; i < rows.size(); ++i) {
       Event& e = events[i];
-      e.start = specs[i].start;
-      e.duration = specs[i].duration;
+      e.start = rows[i].start;
+      e.duration = rows[i].duration;
       e.values = values.data() + i * width;
-      for (size_t k = 0; k < specs[i].values.size() && k < width; ++k) e.values[k] = specs[i].values[k];
-      e.next = &events[(i + 1) % specs.size()];
+      for (size_t k = 0; k < rows[i].values.size() && k < width; ++k) e.values[k] = rows[i].values[k];
+      e.next = &events[(i + 1) % rows.size()];
     }
-    list.last = specs.empty() ? nullptr : &events.back();
+    list.last = rows.empty() ? nullptr : &events.back();
   }
 
   int write() { return writeScoreBlock(run, list, pfieldCount); }
@@ -204,9 +204,9 @@ TEST(ScoreWriter, RestsAnywhereAreUnlinkedAndNotWritten) {
   for (const Case& c : cases) {
     Block b;
     b.setPfields(3);
-    std::vector<EventSpec> specs;
-    for (size_t i = 0; i < c.durations.size(); ++i) specs.push_back({float(i), c.durations[i], {}});
-    b.build(specs);
+    std::vector<EventRow> rows;
+    for (size_t i = 0; i < c.durations.size(); ++i) rows.push_back({float(i), c.durations[i], {}});
+    b.build(rows);
     EXPECT_EQ(b.write(), 1) << c.name;
     EXPECT_EQ(b.remainingStarts(), c.kept) << c.name;
     // The handle is the last kept event, and the list stays a closed circle.
@@ -228,9 +228,9 @@ TEST(ScoreWriter, AllRestsWritesNothingAndEmptiesTheList) {
     Block b;
     b.setPfields(3);
     b.run.iblock.instrument = 7;
-    std::vector<EventSpec> specs;
-    for (size_t i = 0; i < durations.size(); ++i) specs.push_back({float(i), durations[i], {}});
-    b.build(specs);
+    std::vector<EventRow> rows;
+    for (size_t i = 0; i < durations.size(); ++i) rows.push_back({float(i), durations[i], {}});
+    b.build(rows);
     EXPECT_EQ(b.write(), 0);
     EXPECT_EQ(b.list.last, nullptr);
     EXPECT_EQ(b.score(), "");
@@ -250,10 +250,10 @@ TEST(ScoreWriter, ManyWideStatementsArriveWhole) {
   // Enough text to pass through the writer's buffer many times, with the widest fields.
   Block b;
   b.setPfields(128);
-  std::vector<EventSpec> specs;
+  std::vector<EventRow> rows;
   std::vector<float> wide(125, -3.0e38f);
-  for (int i = 0; i < 200; ++i) specs.push_back({float(i), 1.0f, wide});
-  b.build(specs);
+  for (int i = 0; i < 200; ++i) rows.push_back({float(i), 1.0f, wide});
+  b.build(rows);
   EXPECT_EQ(b.write(), 1);
   char field[64];
   std::snprintf(field, sizeof field, "%9.3f ", double(-3.0e38f));
