@@ -1,5 +1,6 @@
 #include "engine/numeric.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace velk::engine {
@@ -25,6 +26,54 @@ float along(float a, float b, double f) {
   return static_cast<float>(a + static_cast<double>(b - a) * f);
 }
 
+// The cut-off of the exponential kinds, as a single-precision constant widened to double.
+constexpr double kExponentialScale = static_cast<double>(-6.9078f);
+
+// Exponential unit value, low values most likely: min(1, ln u / -6.9078), u not 0.
+float exponentialUnit(RandomGenerator& random) {
+  float u;
+  do u = unitRandom(random);
+  while (u == 0);
+  float f = static_cast<float>(std::log(static_cast<double>(u)) / kExponentialScale);
+  return f < 1 ? f : 1;
+}
+
+// Two-sided exponential unit value around 0.5 with scale 1/14, cut to [0, 1].
+float laplaceUnit(RandomGenerator& random) {
+  float v;
+  do v = 2 * unitRandom(random);
+  while (v == 0 || v == 2);
+  float y = v > 1 ? static_cast<float>(-std::log(static_cast<double>(2 - v)) / 14)
+                  : static_cast<float>(std::log(static_cast<double>(v)) / 14);
+  if (y < -0.5f) y = -0.5f;
+  if (y > 0.5f) y = 0.5f;
+  return y + 0.5f;
+}
+
+// Beta(0.2, 0.2) unit value by Johnk's method: p = u1^5, q = u2^5 until p + q <= 1.
+float betaUnit(RandomGenerator& random) {
+  for (;;) {
+    float u1, u2;
+    do u1 = unitRandom(random);
+    while (u1 == 0);
+    do u2 = unitRandom(random);
+    while (u2 == 0);
+    float p = static_cast<float>(std::pow(static_cast<double>(u1), 5.0));
+    float q = static_cast<float>(std::pow(static_cast<double>(u2), 5.0));
+    // Both powers can underflow to 0 for the very smallest draws; 0/0 has no value, so
+    // such a pair is drawn again like one whose sum is too large.
+    if (p + q <= 1 && p + q > 0) return p / (p + q);
+  }
+}
+
+// Whether some unit random number lies in [low, high] (0 <= low < high). From 2^-8 up every
+// float is one (single(n) * 2^-31 reaches them all); below, they are the multiples of 2^-31.
+bool holdsUnitRandom(float low, float high) {
+  if (low >= 0.00390625f) return true;
+  double smallest = std::ceil(static_cast<double>(low) * 2147483648.0) / 2147483648.0;
+  return smallest <= high;
+}
+
 }  // namespace
 
 float unitRandom(RandomGenerator& random) {
@@ -36,6 +85,97 @@ float deviate(RandomGenerator& random, float x, float r) {
   float t = r * x;
   float spread = t * kUnitScale * static_cast<float>(n);
   return static_cast<float>(x + (static_cast<double>(t) * -0.5 + spread));
+}
+
+float randomInRange(RandomGenerator& random, int kind, float lo, float hi) {
+  float span = hi - lo;
+  float f = 0;
+  switch (kind) {
+    case 0: return span * kUnitScale * static_cast<float>(nextRandom(random)) + lo;
+    case 1: f = exponentialUnit(random); break;
+    case 2: f = 1.0f - exponentialUnit(random); break;
+    case 3: {
+      float u1 = unitRandom(random);
+      float u2 = unitRandom(random);
+      return static_cast<float>(lo + static_cast<double>(span) * (static_cast<double>(u2 + u1) * 0.5));
+    }
+    case 4: f = gaussianUnit(random); break;
+    case 5: f = laplaceUnit(random); break;
+    case 6: f = betaUnit(random); break;
+    default: return 0;
+  }
+  return span * f + lo;
+}
+
+float gaussianUnit(RandomGenerator& random) {
+  float sum = 0;
+  for (int i = 0; i < 12; ++i) sum += unitRandom(random);
+  float g = (sum - 6.0f) * 0.155f + 0.5f;
+  if (g < 0) return 0;
+  if (g > 1) return 1;
+  return g;
+}
+
+float randomWalkStep(RandomGenerator& random, float& position, float lo, float hi, float window) {
+  float value = (hi - lo) * position + lo;
+  double half = window * 0.5;
+  float low = static_cast<float>(position - half);
+  float high = static_cast<float>(position + half);
+  if (low < 0) {
+    low = 0;
+    high = window;
+  } else if (high > 1) {
+    low = 1 - window;
+    high = 1;
+  }
+  // A window of width 0 (also one that rounding has closed to a single point) keeps the
+  // position; so does one holding no unit random number at all, where drawing would never end.
+  if (!(low < high) || !holdsUnitRandom(low, high)) return value;
+  float u;
+  do u = unitRandom(random);
+  while (!(low <= u && u <= high));
+  position = u;
+  return value;
+}
+
+int weightedChoice(RandomGenerator& random, const float* shares, int count) {
+  float u = static_cast<float>(nextRandom(random)) * kUnitScale;
+  if (count <= 1) return 0;
+  float sum = 0;
+  for (int i = 0; i < count; ++i) {
+    sum += shares[i];
+    if (u <= sum) return i;
+  }
+  return count - 1;
+}
+
+bool sharesSumToOne(const float* shares, int count) {
+  float sum = 0;
+  for (int i = 0; i < count; ++i) sum += shares[i];
+  double s = sum;
+  return 0.99999 < s && s < 1.00001;
+}
+
+int pickIndex(RandomGenerator& random, int order, int count, PickState& state) {
+  if (count < 1) return 0;
+  // With one value every order gives 1; orders 1 and 2 could otherwise wait forever.
+  if (count == 1 || (order != 1 && order != 2)) return nextRandom(random) % count + 1;
+  if (order == 1) {
+    if (state.used.size() < static_cast<size_t>(count)) state.used.resize(static_cast<size_t>(count), 0);
+    bool allUsed = true;
+    for (int k = 0; k < count; ++k) allUsed = allUsed && state.used[k];
+    if (allUsed) std::fill(state.used.begin(), state.used.begin() + count, 0);
+    int k;
+    do k = nextRandom(random) % count;
+    while (state.used[k]);
+    state.used[k] = 1;
+    return k + 1;
+  }
+  int index;
+  do index = nextRandom(random) % count + 1;
+  while (index == state.last);
+  state.last = index;
+  return index;
 }
 
 float curveAtStep(int64_t i, int64_t n, int type, float a, float b, double k) {

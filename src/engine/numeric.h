@@ -18,6 +18,43 @@ float unitRandom(RandomGenerator& random);
 // r is 0.
 float deviate(RandomGenerator& random, float x, float r);
 
+// A value in [lo, hi] drawn with distribution `kind`: 0 uniform, 1 exponential low,
+// 2 exponential high, 3 triangular, 4 Gaussian, 5 two-sided exponential, 6 beta(0.2, 0.2).
+// Another kind gives 0 without drawing. Kinds 0 and 3 draw 1 and 2, kind 4 draws 12, the
+// others draw until their value is admissible.
+float randomInRange(RandomGenerator& random, int kind, float lo, float hi);
+
+// The sum of twelve unit random numbers moved to mean 0.5 and deviation 0.155, cut to
+// [0, 1]. Draws 12.
+float gaussianUnit(RandomGenerator& random);
+
+// One step of a random walk in [lo, hi]: returns the value at `position` (in [0, 1]) and
+// moves the position to a random point of the window of width `window` around it, the
+// window shifted inside [0, 1]. Draws until the point falls in the window; draws nothing
+// when the window admits no point but the position itself (or none at all).
+float randomWalkStep(RandomGenerator& random, float& position, float lo, float hi, float window);
+
+// The index 0..count-1 chosen by the proportions shares[0..count-1]; the last index when
+// they add up to slightly less than the number drawn. Draws 1, also when count is 1;
+// count 0 or less gives 0.
+int weightedChoice(RandomGenerator& random, const float* shares, int count);
+
+// Whether shares[0..count-1] add up to 1 within 0.00001. Draws nothing.
+bool sharesSumToOne(const float* shares, int count);
+
+// The selection state of one segment for pickIndex, kept by the caller from the start of
+// the command: which values have been used (order 1) and the last index picked (order 2).
+struct PickState {
+  std::vector<uint8_t> used;  // one flag per value, all clear at the start
+  int32_t last = -1;          // the last index picked by order 2, -1 before the first
+};
+
+// A 1-based index into `count` values in selection order 0 (plain), 1 (every value once
+// before any again) or 2 (no immediate repeat); another order counts as 0. One value always
+// gives 1 with one draw; orders 1 and 2 draw until their rule admits the index. A count
+// below 1 gives 0 without drawing.
+int pickIndex(RandomGenerator& random, int order, int count, PickState& state);
+
 // The value at step i of n steps from a (step 0) to b (step n-1) along curve `type`
 // (0 line, 1 square, 2 root, 3 power k, 4 sine, 5 inverse sine); another type gives a.
 float curveAtStep(int64_t i, int64_t n, int type, float a, float b, double k);

@@ -1,12 +1,163 @@
 #include "output/score_writer.h"
 
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "diagnostics/report.h"
 #include "driver/run_context.h"
 #include "engine/event_list.h"
+#include "globals/command_names.h"
+#include "output/conversions.h"
+#include "output/number_format.h"
 
 namespace velk::output {
+namespace {
 
-int writeScoreBlock(RunContext&, engine::EventList&, int) {
-  // The statement layout arrives with the score writer; nothing is written yet.
+using engine::Event;
+using engine::EventList;
+
+constexpr int kDefaultDecimals = 3;
+constexpr int kDefaultTableIndex = 4;
+constexpr int kMaxDecimals = 7;
+
+// How one p-field is written: its specifier and the digits that go with it.
+struct FieldFormat {
+  int32_t code;        // the output specifier's command code
+  int32_t decimals;    // decimals of "re"
+  int32_t tableIndex;  // table index of "bn"
+};
+
+// The format of p-field p. Entries the block never set read as plain "re" with the default
+// digits, so a short array can never be read past its end; decimals outside 0..7 (which
+// the statement parser never stores) read as the default too.
+FieldFormat fieldFormat(const iblock::IBlockState& state, int p) {
+  size_t k = static_cast<size_t>(p - 2);
+  FieldFormat f{globals::kRe, kDefaultDecimals, kDefaultTableIndex};
+  if (k < state.outputFormat.size()) f.code = state.outputFormat[k];
+  if (k < state.decimalPlaces.size()) f.decimals = state.decimalPlaces[k];
+  if (k < state.tableSizeIndex.size()) f.tableIndex = state.tableSizeIndex[k];
+  if (f.decimals < 0 || f.decimals > kMaxDecimals) f.decimals = kDefaultDecimals;
+  return f;
+}
+
+// The formats of p2..pN, entry p-2, looked up once per block.
+std::vector<FieldFormat> blockFormats(const iblock::IBlockState& state, int pfieldCount) {
+  std::vector<FieldFormat> formats;
+  for (int p = 2; p <= pfieldCount; ++p) formats.push_back(fieldFormat(state, p));
+  return formats;
+}
+
+// Collects the text of many statements and hands it to the stream in large pieces.
+struct LineBuffer {
+  static constexpr size_t kCapacity = 1 << 16;
+  static constexpr size_t kRoomPerValue = kMaxFormattedLength + 8;  // one value and its space
+  FILE* out;
+  size_t used = 0;
+  char text[kCapacity];
+
+  void flush() {
+    if (used) std::fwrite(text, 1, used, out);
+    used = 0;
+  }
+  // Room for one more value at the end of the text.
+  char* reserve() {
+    if (kCapacity - used < kRoomPerValue) flush();
+    return text + used;
+  }
+  void commit(int written) { used += static_cast<size_t>(written); }
+  void put(const char* s) {
+    size_t n = std::strlen(s);
+    std::memcpy(reserve(), s, n);
+    used += n;
+  }
+};
+
+// Writes one value of p4..pN, converted and formatted by its specifier and followed by a
+// space, into `out` (room for kRoomPerValue characters); returns the characters written.
+// A "xx" field writes nothing at all.
+int formatValue(char* out, const FieldFormat& f, float v, uint64_t sampleRate) {
+  int n = 0;
+  switch (f.code) {
+    case globals::kXx: return 0;
+    case globals::kIn: n = formatInteger(out, nearestInteger(v), 5); break;
+    case globals::kDb: n = formatFixed(out, amplitudeToDb(nearestInteger(v)), 4, 1); break;
+    case globals::kHz: n = formatFixed(out, pitchToHz(v), 11, 5); break;
+    case globals::kOp: n = formatFixed(out, pitchToPch(v), 6, 3); break;
+    case globals::kOd: n = formatFixed(out, pitchToOct(v), 4, 2); break;
+    case globals::kTr: n = formatFixed(out, semitonesToRatio(v), 8, 6); break;
+    case globals::kBn: n = formatInteger(out, pitchToBin(f.tableIndex, v, sampleRate), 5); break;
+    default:  // "re", and any code the statement parser does not store
+      n = formatFixed(out, v, f.decimals + 6, f.decimals);
+      break;
+  }
+  out[n] = ' ';
+  return n + 1;
+}
+
+// "\ni<instrument> p2 p3 p4 ... pN " for one event.
+void writeStatement(RunContext& run, LineBuffer& buffer, const std::vector<FieldFormat>& formats,
+                    const Event& e) {
+  const iblock::IBlockState& state = run.iblock;
+  int d2 = formats[0].decimals;
+  int d3 = formats[1].decimals;
+  char* out = buffer.reserve();
+  out[0] = '\n';
+  out[1] = 'i';
+  int n = 2 + formatInteger(out + 2, state.instrument, 0);
+  out[n++] = ' ';
+  buffer.commit(n);
+  out = buffer.reserve();
+  n = formatFixed(out, e.start, d2 + 5, d2);
+  out[n++] = ' ';
+  buffer.commit(n);
+  out = buffer.reserve();
+  n = formatFixed(out, e.duration, d3 + 3, d3);
+  out[n++] = ' ';
+  buffer.commit(n);
+  for (size_t k = 2; k < formats.size(); ++k)
+    buffer.commit(formatValue(buffer.reserve(), formats[k], e.values[k - 2], run.globals.sampleRate));
+}
+
+// Zero or less is a rest; a duration that is not a number sounds.
+bool isRest(const Event& e) { return e.duration <= 0; }
+
+// Unlinks the leading rests, keeping at least one event.
+void dropLeadingRests(EventList& list) {
+  while (list.last->next != list.last && isRest(*list.last->next)) list.last->next = list.last->next->next;
+}
+
+}  // namespace
+
+int writeScoreBlock(RunContext& run, EventList& list, int pfieldCount) {
+  if (!list.last) return 0;
+  dropLeadingRests(list);
+  std::vector<FieldFormat> formats = blockFormats(run.iblock, pfieldCount < 3 ? 3 : pfieldCount);
+  auto buffer = std::make_unique<LineBuffer>();
+  buffer->out = run.files.output;
+  Event* before = list.last;
+  Event* e = list.last->next;
+  for (;;) {
+    Event* following = e->next;
+    if (isRest(*e)) {
+      if (e == list.last && e == list.last->next) break;  // nothing but this rest is left
+      if (e == list.last) list.last = before;
+      before->next = following;
+    } else {
+      writeStatement(run, *buffer, formats, *e);
+      before = e;
+    }
+    if (following == list.last->next) {
+      buffer->put("\n");
+      buffer->flush();
+      return 1;
+    }
+    e = following;
+  }
+  diagnostics::printMessage(run,
+                            "\n\nOops i-block %d is all rests (check p2=0 and p3 != 400+n OR 1000+n?)! ",
+                            {run.iblock.instrument});
+  list.last = nullptr;
   return 0;
 }
 

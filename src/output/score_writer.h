@@ -12,9 +12,11 @@ struct EventList;
 
 namespace velk::output {
 
-// Drops the rests of `list` (unlinking them) and writes every remaining event as an "i"
-// statement to the score, each p-field formatted by its output specifier. Returns the
-// number of events written (0 when all were rests).
+// Drops the rests of `list` (unlinking them; their storage stays with the list) and writes
+// every remaining event as an "i" statement to run.files.output, each p-field formatted by
+// its output specifier in run.iblock, then "\n". Returns 1 when statements were written;
+// 0 for an empty list, or when every event was a rest (the list is then left empty and the
+// all-rests note is printed).
 int writeScoreBlock(RunContext& run, engine::EventList& list, int pfieldCount);
 
 }  // namespace velk::output

@@ -1,0 +1,340 @@
+#include "engine/numeric.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <vector>
+
+namespace velk::engine {
+namespace {
+
+// A generator at a fixed place of its sequence.
+RandomGenerator seeded(uint32_t seed) {
+  RandomGenerator g;
+  seedRandom(g, seed);
+  return g;
+}
+
+// How many numbers `step` draws from `g`.
+uint64_t drawsOf(RandomGenerator& g, const std::function<void()>& step) {
+  uint64_t before = g.index;
+  step();
+  return g.index - before;
+}
+
+// The unit number the next draw of `g` will give, without moving `g`.
+float nextUnit(const RandomGenerator& g) {
+  RandomGenerator copy = g;
+  return unitRandom(copy);
+}
+
+TEST(UnitRandom, IsTheDrawScaledInSinglePrecision) {
+  RandomGenerator g = seeded(3);
+  RandomGenerator reference = g;
+  for (int i = 0; i < 1000; ++i) {
+    float expected = static_cast<float>(nextRandom(reference)) * 4.656612873077393e-10f;
+    float u = unitRandom(g);
+    ASSERT_EQ(u, expected);
+    ASSERT_TRUE(u >= 0 && u <= 1);
+  }
+}
+
+TEST(Deviate, SpreadsEvenlyByTheProportionAndAlwaysDraws) {
+  RandomGenerator g = seeded(5);
+  float low = 11, high = 9;
+  for (int i = 0; i < 20000; ++i) {
+    float v = 0;
+    ASSERT_EQ(drawsOf(g, [&] { v = deviate(g, 10.0f, 0.1f); }), 1u);
+    ASSERT_GE(v, 9.5f);
+    ASSERT_LE(v, 10.5f);
+    low = std::min(low, v);
+    high = std::max(high, v);
+  }
+  EXPECT_LT(low, 9.51f);
+  EXPECT_GT(high, 10.49f);
+  float v = 0;
+  EXPECT_EQ(drawsOf(g, [&] { v = deviate(g, 10.0f, 0.0f); }), 1u);
+  EXPECT_EQ(v, 10.0f);
+}
+
+TEST(RandomInRange, EveryKindStaysInRangeAndEqualEndsGiveLo) {
+  RandomGenerator g = seeded(11);
+  for (int kind = 0; kind <= 6; ++kind) {
+    for (int i = 0; i < 5000; ++i) {
+      float v = randomInRange(g, kind, -3.0f, 5.0f);
+      ASSERT_GE(v, -3.0f) << "kind " << kind;
+      ASSERT_LE(v, 5.0f) << "kind " << kind;
+    }
+    EXPECT_EQ(randomInRange(g, kind, 2.5f, 2.5f), 2.5f) << "kind " << kind;
+  }
+  EXPECT_EQ(drawsOf(g, [&] { EXPECT_EQ(randomInRange(g, 7, 1.0f, 2.0f), 0.0f); }), 0u);
+  EXPECT_EQ(drawsOf(g, [&] { EXPECT_EQ(randomInRange(g, -1, 1.0f, 2.0f), 0.0f); }), 0u);
+}
+
+TEST(RandomInRange, FixedDrawCounts) {
+  struct Case {
+    int kind;
+    uint64_t draws;
+  };
+  const Case cases[] = {{0, 1}, {3, 2}, {4, 12}};
+  RandomGenerator g = seeded(13);
+  for (const Case& c : cases)
+    for (int i = 0; i < 100; ++i) ASSERT_EQ(drawsOf(g, [&] { randomInRange(g, c.kind, 0, 1); }), c.draws) << c.kind;
+}
+
+TEST(RandomInRange, UniformIsTheScaledDraw) {
+  RandomGenerator g = seeded(17);
+  for (int i = 0; i < 1000; ++i) {
+    RandomGenerator copy = g;
+    float expected = (4.0f * 4.656612873077393e-10f) * static_cast<float>(nextRandom(copy)) + 1.0f;
+    ASSERT_EQ(randomInRange(g, 0, 1.0f, 5.0f), expected);
+  }
+}
+
+// The shape of each distribution on [0, 1], from its mean and its share of values near the
+// ends; enough to tell the kinds apart and to catch a wrong formula.
+TEST(RandomInRange, DistributionShapes) {
+  struct Case {
+    int kind;
+    double meanLow, meanHigh;    // where the mean must lie
+    double endsLow, endsHigh;    // share of values below 0.1 or above 0.9
+  };
+  const Case cases[] = {
+      {0, 0.49, 0.51, 0.19, 0.21},
+      {1, 0.13, 0.16, 0.48, 0.52},  // f < 0.1 for u > e^-0.69 = 0.50; mean 0.145
+      {2, 0.84, 0.87, 0.48, 0.52},
+      {3, 0.49, 0.51, 0.035, 0.045},  // 2 * 0.1^2 at each end
+      {4, 0.49, 0.51, 0.005, 0.015},
+      {5, 0.49, 0.51, 0.0, 0.01},
+      {6, 0.48, 0.52, 0.55, 0.70},
+  };
+  RandomGenerator g = seeded(19);
+  const int n = 40000;
+  for (const Case& c : cases) {
+    double sum = 0;
+    int ends = 0;
+    for (int i = 0; i < n; ++i) {
+      float v = randomInRange(g, c.kind, 0, 1);
+      sum += v;
+      ends += v < 0.1f || v > 0.9f;
+    }
+    EXPECT_GE(sum / n, c.meanLow) << c.kind;
+    EXPECT_LE(sum / n, c.meanHigh) << c.kind;
+    EXPECT_GE(double(ends) / n, c.endsLow) << c.kind;
+    EXPECT_LE(double(ends) / n, c.endsHigh) << c.kind;
+  }
+}
+
+TEST(RandomInRange, ExponentialReachesHiOnlyThroughTheCut) {
+  RandomGenerator g = seeded(23);
+  int atHi = 0;
+  const int n = 200000;
+  for (int i = 0; i < n; ++i) atHi += randomInRange(g, 1, 0.0f, 1.0f) == 1.0f;
+  // ln u < -6.9078 for u below 0.001: about one draw in a thousand.
+  EXPECT_GT(atHi, n / 1000 / 2);
+  EXPECT_LT(atHi, n / 1000 * 2);
+}
+
+TEST(GaussianUnit, DrawsTwelveAndStaysInTheUnitRange) {
+  RandomGenerator g = seeded(29);
+  double sum = 0, squares = 0;
+  const int n = 20000;
+  for (int i = 0; i < n; ++i) {
+    float v = 0;
+    ASSERT_EQ(drawsOf(g, [&] { v = gaussianUnit(g); }), 12u);
+    ASSERT_TRUE(v >= 0 && v <= 1);
+    sum += v;
+    squares += v * v;
+  }
+  double mean = sum / n;
+  double deviation = std::sqrt(squares / n - mean * mean);
+  EXPECT_NEAR(mean, 0.5, 0.005);
+  EXPECT_NEAR(deviation, 0.155, 0.005);
+}
+
+TEST(RandomWalkStep, ReturnsThePositionAndMovesInsideTheWindow) {
+  struct Case {
+    float start;
+    float window;
+    float low, high;  // where the new position must lie
+  };
+  const Case cases[] = {
+      {0.95f, 0.2f, 0.8f, 1.0f},   // shifted down to end at 1
+      {0.02f, 0.2f, 0.0f, 0.2f},   // shifted up to start at 0
+      {0.5f, 0.2f, 0.4f, 0.6f},
+      {0.5f, 1.0f, 0.0f, 1.0f},
+  };
+  RandomGenerator g = seeded(31);
+  for (const Case& c : cases) {
+    float seenLow = 1, seenHigh = 0;
+    for (int i = 0; i < 2000; ++i) {
+      float position = c.start;
+      ASSERT_EQ(randomWalkStep(g, position, 10.0f, 20.0f, c.window), 10.0f * c.start + 10.0f);
+      ASSERT_GE(position, c.low) << c.start;
+      ASSERT_LE(position, c.high) << c.start;
+      seenLow = std::min(seenLow, position);
+      seenHigh = std::max(seenHigh, position);
+    }
+    EXPECT_LT(seenLow, c.low + 0.01f) << c.start;
+    EXPECT_GT(seenHigh, c.high - 0.01f) << c.start;
+  }
+}
+
+TEST(RandomWalkStep, WindowsWithoutRoomKeepThePositionAndDrawNothing) {
+  struct Case {
+    float start;
+    float window;
+  };
+  const Case cases[] = {
+      {0.3f, 0.0f},     // width 0
+      {0.3f, 1e-9f},    // rounding closes the window to the position itself
+      {1e-12f, 1e-13f}, // a window between two unit random numbers
+      {0.3f, -0.1f},    // a reversed window
+      {std::nanf(""), 0.2f},
+  };
+  RandomGenerator g = seeded(37);
+  for (const Case& c : cases) {
+    float position = c.start;
+    EXPECT_EQ(drawsOf(g, [&] { randomWalkStep(g, position, 0.0f, 1.0f, c.window); }), 0u) << c.start;
+    if (!std::isnan(c.start)) {
+      EXPECT_EQ(position, c.start);
+    }
+  }
+}
+
+TEST(WeightedChoice, SmallestRunningSumAtOrAboveTheDraw) {
+  const float shares[] = {0.25f, 0.25f, 0.5f};
+  const float shortShares[] = {0.2f, 0.2f};  // add up to less than 1: the rest goes to the last
+  RandomGenerator g = seeded(41);
+  int seen[3] = {};
+  for (int i = 0; i < 5000; ++i) {
+    float u = nextUnit(g);
+    int expected = u <= 0.25f ? 0 : u <= 0.5f ? 1 : 2;
+    int index = -1;
+    ASSERT_EQ(drawsOf(g, [&] { index = weightedChoice(g, shares, 3); }), 1u);
+    ASSERT_EQ(index, expected) << u;
+    ++seen[index];
+    u = nextUnit(g);
+    ASSERT_EQ(weightedChoice(g, shortShares, 2), u <= 0.2f ? 0 : 1) << u;
+  }
+  EXPECT_NEAR(seen[2] / 5000.0, 0.5, 0.03);
+  const float one[] = {1.0f};
+  int index = -1;
+  EXPECT_EQ(drawsOf(g, [&] { index = weightedChoice(g, one, 1); }), 1u);
+  EXPECT_EQ(index, 0);
+  EXPECT_EQ(weightedChoice(g, nullptr, 0), 0);
+}
+
+TEST(SharesSumToOne, ToleranceOfOneHundredThousandth) {
+  struct Case {
+    std::vector<float> shares;
+    bool expected;
+  };
+  const Case cases[] = {
+      {{0.333333f, 0.333333f, 0.333333f}, true},
+      {{0.5f, 0.5f}, true},
+      {{1.0f}, true},
+      {{0.9999f}, false},
+      {{0.5f, 0.50002f}, false},
+      {{}, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(sharesSumToOne(c.shares.data(), static_cast<int>(c.shares.size())), c.expected) << c.shares.size();
+}
+
+TEST(PickIndex, PlainOrderIsTheDrawModuloTheCount) {
+  RandomGenerator g = seeded(43);
+  PickState state;
+  for (int i = 0; i < 1000; ++i) {
+    RandomGenerator copy = g;
+    int expected = nextRandom(copy) % 5 + 1;
+    ASSERT_EQ(drawsOf(g, [&] { ASSERT_EQ(pickIndex(g, 0, 5, state), expected); }), 1u);
+  }
+}
+
+TEST(PickIndex, EveryValueOnceBeforeAnyAgain) {
+  RandomGenerator g = seeded(47);
+  PickState state;
+  for (int round = 0; round < 200; ++round) {
+    std::vector<int> seen(4, 0);
+    for (int i = 0; i < 3; ++i) {
+      int index = pickIndex(g, 1, 3, state);
+      ASSERT_TRUE(index >= 1 && index <= 3);
+      ++seen[index];
+    }
+    ASSERT_EQ(seen, (std::vector<int>{0, 1, 1, 1})) << "round " << round;
+  }
+}
+
+TEST(PickIndex, NoImmediateRepeat) {
+  RandomGenerator g = seeded(53);
+  PickState state;
+  int previous = pickIndex(g, 2, 2, state);
+  for (int i = 0; i < 200; ++i) {
+    int index = pickIndex(g, 2, 2, state);
+    ASSERT_EQ(index, 3 - previous);
+    previous = index;
+  }
+  for (int i = 0; i < 500; ++i) {
+    int index = pickIndex(g, 2, 4, state);
+    ASSERT_NE(index, previous);
+    previous = index;
+  }
+}
+
+TEST(PickIndex, OneValueGivesOneWithOneDrawInEveryOrder) {
+  RandomGenerator g = seeded(59);
+  for (int order : {0, 1, 2, 9}) {
+    PickState state;
+    for (int i = 0; i < 3; ++i)
+      EXPECT_EQ(drawsOf(g, [&] { EXPECT_EQ(pickIndex(g, order, 1, state), 1); }), 1u) << order;
+  }
+  PickState state;
+  EXPECT_EQ(drawsOf(g, [&] { EXPECT_EQ(pickIndex(g, 1, 0, state), 0); }), 0u);
+}
+
+TEST(Curves, StepsFromAToB) {
+  struct Case {
+    int type;
+    int64_t n;
+    std::vector<float> values;  // steps 0..n, the last one past the end
+  };
+  const Case cases[] = {
+      {0, 5, {0, 2, 4, 6, 8, 8}},
+      {1, 5, {0, 0.5f, 2, 4.5f, 8, 8}},
+      {2, 5, {0, 4, 5.656854f, 6.928203f, 8, 8}},
+      {4, 3, {0, 5.656854f, 8, 8}},
+      {5, 3, {0, 2.343146f, 8, 8}},
+      {9, 3, {0, 0, 0, 8}},  // an unknown curve stays at a, but past the end is b
+      {0, 1, {0, 0}},        // one step is a
+  };
+  for (const Case& c : cases)
+    for (size_t i = 0; i < c.values.size(); ++i)
+      EXPECT_FLOAT_EQ(curveAtStep(static_cast<int64_t>(i), c.n, c.type, 0, 8, 2.0), c.values[i])
+          << "type " << c.type << " n " << c.n << " step " << i;
+  EXPECT_FLOAT_EQ(curveAtStep(2, 5, 3, 0, 8, 3.0), 1.0f);  // (1/2)^3 * 8
+}
+
+TEST(Curves, PositionAlongAChange) {
+  struct Case {
+    int type;
+    float x, length;
+    float expected;
+  };
+  const Case cases[] = {
+      {4, 1, 2, 0.7071068f}, {4, 2, 2, 1}, {4, 3, 2, 1}, {4, 0, 2, 0}, {4, -1, 2, 0},
+      {0, 1, 0, 1},          // a length of 0 gives b
+      {1, 1, 4, 0.0625f},    {9, 1, 2, 1},  // an unknown curve gives b
+  };
+  for (const Case& c : cases)
+    EXPECT_FLOAT_EQ(curveAt(c.type, c.x, c.length, 0, 1, 2.0), c.expected) << c.type << " " << c.x << " " << c.length;
+}
+
+TEST(NearestWhole, HalvesGoTowardPlusInfinity) {
+  const float cases[][2] = {{2.5f, 3}, {-2.5f, -2}, {2.49f, 2}, {-2.51f, -3}, {0.5f, 1}, {-0.5f, 0}, {4, 4}};
+  for (const auto& c : cases) EXPECT_EQ(nearestWhole(c[0]), c[1]) << c[0];
+}
+
+}  // namespace
+}  // namespace velk::engine
