@@ -72,6 +72,8 @@ TEST(IBlockTest, BlocksGiveTheirEvents) {
        "0 0 1 0; 0 1 1 1"},
       // full block: the rest of the statement is passed over up to the next p
       {"i1=4 0 -2 {p2 1 2 3 4 p3 1 p4 5}", "0 0 1 0 | 5; 0 1 2 1 | 5"},
+      // a fuse mark in P3 has no event to insert: the count stays and nothing wraps round
+      {"i1=4 0 -2 {p2 1 p3 1 : 2 p4 5}", "0 0 1 0 | 5; 0 1 2 1 | 5"},
       // start 4 beats at tempo 60 is 4 seconds
       {"i1=3 4 -1 {p2 1 p3 1}", "0 4 1 4"},
   };
