@@ -2,12 +2,15 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 #include "diagnostics/report.h"
 #include "driver/options.h"
+#include "engine/event_list.h"
 #include "globals/global_block.h"
 #include "iblock/iblock.h"
+#include "output/score_writer.h"
 #include "preprocess/conditionals.h"
 #include "source/include_pass.h"
 
@@ -82,6 +85,27 @@ int preprocessInput(RunContext& run) {
   return 0;
 }
 
+void releasePfieldArrays(iblock::IBlockState& block) {
+  for (std::vector<int32_t>* array : {&block.outputFormat, &block.decimalPlaces, &block.tableSizeIndex}) {
+    array->clear();
+    array->shrink_to_fit();
+  }
+}
+
+// Takes the block's totals into the run totals and prints its summary.
+void summariseBlock(RunContext& run) {
+  double secs = 0, beats = 0, end = 0;
+  uint64_t count = 0;
+  engine::blockTotals(run.events, secs, beats, end, count);
+  if (end > run.totals.cumulativeSeconds) run.totals.cumulativeSeconds = end;
+  run.totals.lastBlockSeconds = secs;
+  diagnostics::printMessage(run, "\n\n%d events generated in block #%d (i%d).\n",
+                            {count, run.blockNumber, run.iblock.instrument});
+  diagnostics::printMessage(run, "Total i-block duration: %f (secs), %f (beats)\n", {secs, beats});
+  diagnostics::printMessage(run, "Cumulative i-block duration: %f (secs)\n", {end});
+  ++run.blockNumber;
+}
+
 bool inputExhausted(const RunContext& run) {
   return std::feof(run.cursor.stream) && run.cursor.line[run.cursor.pos] == '\0';
 }
@@ -128,13 +152,27 @@ int runVelk(RunContext& run, int argc, const char* const* argv) {
 int runIBlock(RunContext& run) {
   int code = iblock::parseIBlock(run);
   if (code > 0) return code;
-  // Writing and summarising arrive with the event list; until then no block has events, and
-  // a run without written blocks says so once.
-  if (run.blockNumber == 1) diagnostics::printMessage(run, "\n\n\t(N.B. No I-Block Data Written)");
+  iblock::IBlockState& block = run.iblock;
+  bool written = false;
+  if (!run.settings.midiOutput && run.events.last) {
+    std::fprintf(run.files.output, "\n;I-block #%d (i%d):", run.blockNumber, block.instrument);
+    written = output::writeScoreBlock(run, run.events, block.pfieldCount) != 0;
+    if (written) releasePfieldArrays(block);
+  }
+  // The MIDI branch (-m, or an empty list) writes nothing yet: the MIDI writer comes later.
+  if (!written) {
+    if (run.blockNumber == 1) diagnostics::printMessage(run, "\n\n\t(N.B. No I-Block Data Written)");
+    // Nothing of this block is kept, so the next one starts from an empty list.
+    engine::releaseEventList(run.events);
+    return 0;
+  }
+  summariseBlock(run);
+  engine::releaseEventList(run.events);
   return 0;
 }
 
 void cleanupRun(RunContext& run) {
+  engine::releaseEventList(run.events);
   preprocess::releaseMacroTable(run.macros);
   preprocess::releaseConstTable(run.constants);
   RunFiles& f = run.files;

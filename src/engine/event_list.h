@@ -4,8 +4,10 @@
 // blocks owned by the list (not one allocation per event), each with its p4..pN values
 // inline. Also the LoopList that records the values of "<" ">" loops.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace velk {
@@ -20,8 +22,12 @@ struct Event {
   float duration;   // seconds; zero or less is a rest. Holds the P2 interval until P3 ran
   float beat;       // beat position at which P2 made the event
   Event* next;      // the following event; the last event's next is the first
-  float* values;    // p4..pN, entry k-4 for p-field k
+  float* values;    // p4..pN, entry k-4 for p-field k; points just behind the event
 };
+
+// The memory one list may take for its events; a block asking for more than this fails as
+// out of memory (ErrorCode 32) before the machine runs dry. About 100 million small events.
+inline constexpr size_t kMaxEventBytes = size_t(4) << 30;
 
 struct EventList {
   Event* last = nullptr;  // the last event; empty list when null
@@ -30,6 +36,8 @@ struct EventList {
   std::vector<std::unique_ptr<unsigned char[]>> blocks;
   size_t blockUsed = 0;       // bytes used in the newest block
   size_t blockCapacity = 0;   // bytes in the newest block
+  size_t bytesTaken = 0;      // bytes of all blocks together
+  size_t byteLimit = kMaxEventBytes;  // bytesTaken may not pass this (tests lower it)
 };
 
 struct LoopEntry {
@@ -44,5 +52,64 @@ struct LoopList {
 
 // The first event of a non-empty list.
 inline Event* firstEvent(const EventList& list) { return list.last ? list.last->next : nullptr; }
+
+// Appends an event with duration d (seconds, signed) at beat b: the first event starts at s,
+// a fused one (fusePending set, then cleared) with the last event, any other one `advance`
+// after the last. Sets hasData. 1, or 0 when memory ran out (nothing changed).
+int appendEvent(RunContext& run, EventList& list, int pfieldCount, int32_t& fusePending, float d,
+                float s, float b);
+
+// Stores v * pfFactor as p-field k of the cursor's successor (which becomes currentEvent), or
+// with fusePending set (then cleared) of a copy of the cursor's event inserted after it.
+// Moves the cursor onto the event written. 1, or 0 when memory ran out.
+int storeValue(RunContext& run, Event*& cursor, EventList& list, int k, int pfieldCount,
+               int32_t& fusePending, Event*& currentEvent, float v);
+
+// Repeats p-field k of `source` and of the fused events that follow it: onto the cursor's
+// successor (or a new event after the last) and onto copies inserted after it. `added` counts
+// the copies. 1, or 0 when memory ran out.
+int copyEventGroup(RunContext& run, EventList& list, Event*& cursor, const Event* source, int k,
+                   int pfieldCount, uint64_t& added);
+
+// Records v with its fuse mark m. 1; 0 when memory ran out or a fused value would open the list.
+int appendLoopEntry(LoopList& loop, uint32_t m, float v);
+
+// Records the last group (the last unfused entry and its fused followers) again. 1; 0 when
+// the list is empty or memory ran out.
+int repeatLoopGroup(LoopList& loop);
+
+// Sets every event's mark to 0.
+void clearFuseMarks(EventList& list);
+
+// Counts the events from the cursor's successor whose beat lies within `span` beats of that
+// successor's beat, stopping at the list's end; firstBeat and lastBeat get the first and the
+// last beat counted (untouched for an empty list).
+uint64_t countEventsInSpan(float& firstBeat, float& lastBeat, const Event* cursor,
+                           const EventList& list, float span);
+
+// 1 when the i-block is full: by events when eventCount is not 0, else by currentBeat.
+int limitReached(const RunContext& run);
+
+// Applies the P3 duration code x to the cursor's successor (the cursor moves onto it), with
+// the two deviations and pfFactor; warning 1 when a subtraction leaves a negative duration.
+void applyDurationCode(RunContext& run, Event*& cursor, float x);
+
+// v moved to the nearest whole semitone under "no" and "op" input without quarter tones.
+float roundSemitone(const RunContext& run, float v);
+
+// Count of events and, for a non-empty list, the end of the last-ending event, the time from
+// the first start to that end, and the beats from the first to the last event.
+void blockTotals(const EventList& list, double& secs, double& beats, double& end,
+                 uint64_t& count);
+
+// Releases every event; the handle is left empty and reusable.
+void releaseEventList(EventList& list);
+
+// Releases every entry; the handle is left empty.
+void releaseLoopList(LoopList& loop);
+
+// Test aid: "m start duration beat | p4 p5 ..." per event from the first, joined by "; ",
+// each number with up to 4 decimals and no trailing zeros; an empty list gives "".
+std::string dumpEventList(const EventList& list, int pfieldCount);
 
 }  // namespace velk::engine

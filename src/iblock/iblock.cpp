@@ -1,21 +1,326 @@
 #include "iblock/iblock.h"
 
+#include <algorithm>
+#include <new>
+
+#include "diagnostics/report.h"
 #include "driver/run_context.h"
+#include "engine/event_list.h"
+#include "globals/command_names.h"
+#include "globals/settings.h"
+#include "iblock/statement.h"
 #include "source/cursor.h"
+#include "source/scanners.h"
+#include "tempo/tempo_map.h"
 
 namespace velk::iblock {
+namespace {
+
+constexpr int kEndBeforeBrace = 5;
+constexpr int kBadInstrument = 11;
+constexpr int kBadStart = 12;
+constexpr int kBadBeats = 13;
+constexpr int kBadEvents = 14;
+constexpr int kP2First = 15;
+constexpr int kBadPfield = 16;
+constexpr int kInvalidCommand = 20;
+constexpr int kBadValue = 23;
+constexpr int kOpenComment = 25;
+constexpr int kMissingBrace = 30;
+constexpr int kOutOfMemory = 32;
+constexpr int kMissingEquals = 34;
+constexpr int kBadCount = 35;
+constexpr int kPfieldAboveCount = 44;
+constexpr int kDuplicatePfield = 70;
+constexpr int kSkippedPfields = 71;
+constexpr int kInvalidCharacter = 73;
+constexpr int kLengthSkipped = 120;
+constexpr int kBadLength = 121;
+constexpr int kSelfReportedLine = 1000;
+
+constexpr int kMinPfields = 3;
+constexpr int kWarnPfields = 51;
+constexpr float kWarnStart = 240;
+constexpr float kWarnBeats = 600;
+constexpr float kMaxBeats = 10000;
+
+constexpr int kBlockSkipped = 2;    // warnings
+constexpr int kLoopTerminated = 15;
+constexpr int kManyPfields = 19;
+constexpr int kLateStart = 20;
+constexpr int kLongBlock = 21;
+
+constexpr int kSeparatorsBetweenFields = 4;
+
+char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool isStatementStart(const char* line, int pos) {
+  return line[pos] == 'p' && source::isDigit(line[pos + 1]);
+}
+
+int skipSeparators(RunContext& run) {
+  for (int i = 0; i < kSeparatorsBetweenFields; ++i)
+    if (int code = source::skipSeparator(run); code > 0) return code;
+  return 0;
+}
+
+// Passes over a skipped block's body through its "}" (outside comments) or the end of input.
+int skipBlockBody(RunContext& run) {
+  source::SourceCursor& cursor = run.cursor;
+  for (;;) {
+    char c = cursor.line[cursor.pos];
+    int kind = 0;
+    if (c == '\0') {
+      int code = source::readLine(run);
+      if (code < 0) return -1;
+      if (code > 0) return code;
+    } else if (source::isCommentStart(cursor.line, cursor.pos, kind)) {
+      int code = source::skipComment(run, kind);
+      if (code < 0) return kOpenComment;
+      if (code > 0) return code;
+    } else if (c == '}') {
+      ++cursor.pos;
+      return -1;
+    } else {
+      ++cursor.pos;
+    }
+  }
+}
+
+// "=" count: the p-fields of every event, and the per-p-field arrays.
+int readPfieldCount(RunContext& run) {
+  source::SourceCursor& cursor = run.cursor;
+  IBlockState& state = run.iblock;
+  if (int code = source::skipSpace(run); code > 0) return code;
+  if (cursor.line[cursor.pos] != '=') return kMissingEquals;
+  ++cursor.pos;
+  if (int code = source::skipSpace(run); code > 0) return code;
+  int32_t count = 0;
+  if (!source::scanInt16(count, cursor.line, cursor.pos)) return kBadCount;
+  if (count < kMinPfields || count > kMaxPfields) {
+    diagnostics::printMessage(run, "\n\nERROR: Bad number of p-fields (3 - %d)\n", {kMaxPfields});
+    return kSelfReportedLine;
+  }
+  if (count >= kWarnPfields) diagnostics::warnAtCursor(run, kManyPfields);
+  state.pfieldCount = count;
+  size_t entries = static_cast<size_t>(count - 1);
+  try {
+    state.outputFormat.assign(entries, globals::kRe);
+    state.decimalPlaces.assign(entries, 3);
+    state.tableSizeIndex.assign(entries, 4);
+  } catch (const std::bad_alloc&) {
+    return kOutOfMemory;
+  }
+  return 0;
+}
+
+// The start in beats.
+int readStart(RunContext& run) {
+  source::SourceCursor& cursor = run.cursor;
+  IBlockState& state = run.iblock;
+  float start = 0;
+  if (!source::scanFloat(start, cursor.line, cursor.pos) || start < 0) return kBadStart;
+  if (start > kWarnStart) diagnostics::warnAtCursor(run, kLateStart);
+  state.startTime = start;
+  state.startBeat = start;
+  return 0;
+}
+
+// The length: beats, or "-" and a number of events.
+int readLength(RunContext& run) {
+  source::SourceCursor& cursor = run.cursor;
+  IBlockState& state = run.iblock;
+  state.eventCount = 0;
+  float beats = 0;
+  char c = cursor.line[cursor.pos];
+  if (c == '-') {
+    ++cursor.pos;
+    uint64_t events = 0;
+    if (!source::scanULong(events, cursor.line, cursor.pos)) return kBadEvents;
+    state.eventCount = events;
+    state.blockLength = -static_cast<float>(events);
+  } else if (source::isDigit(c) || c == '.' || c == '+') {
+    if (!source::scanFloat(beats, cursor.line, cursor.pos) || beats < 0) return kBadBeats;
+    state.blockLength = beats;
+  } else {
+    return c == '{' ? kLengthSkipped : kBadLength;
+  }
+  if (beats > kMaxBeats) {
+    diagnostics::printMessage(run, "\n\nERROR: Line %d: Maximum number of beats = %f\n",
+                              {cursor.lineNumber, kMaxBeats});
+    return kSelfReportedLine;
+  }
+  if (beats > kWarnBeats) diagnostics::warnAtCursor(run, kLongBlock);
+  return 0;
+}
+
+// p n: checks the number, then reads the statement.
+int readStatement(RunContext& run) {
+  source::SourceCursor& cursor = run.cursor;
+  IBlockState& state = run.iblock;
+  if (state.loopOpen) diagnostics::warnAtCursor(run, kLoopTerminated);
+  ++cursor.pos;
+  int32_t number = 0;
+  if (!source::scanInt16(number, cursor.line, cursor.pos)) return kBadPfield;
+  if (number > state.pfieldCount) return kPfieldAboveCount;
+  if (number < 2) return kBadPfield;
+  if (number != 2 && !state.seenPfields[2]) return kP2First;
+  if (state.seenPfields[number]) return kDuplicatePfield;
+  state.pfield = number;
+  resetStatementState(run);
+  if (int code = parsePfieldStatement(run); code > 0) return code;
+  state.seenPfields[number] = true;
+  if (number == 2) state.eventCount = state.filledCount;
+  return 0;
+}
+
+// One body-level command: only rd and rs may stand before the statements.
+int readBodyCommand(RunContext& run) {
+  source::SourceCursor& cursor = run.cursor;
+  char first = cursor.line[cursor.pos];
+  if (!isCommandStart(first, cursor.line[cursor.pos + 1])) return kInvalidCharacter;
+  int code = 0;
+  if (!globals::recogniseCommand(code, cursor.line, cursor.pos, run.iblock)) return kInvalidCommand;
+  if (code == globals::kRd) return globals::parseRd(run);
+  if (code == globals::kRs) return globals::parseRs(run);
+  return kBadValue;
+}
+
+// (comment | rd | rs)* up to a statement, the block's "}" or the end of the line.
+int readBodyItems(RunContext& run) {
+  source::SourceCursor& cursor = run.cursor;
+  for (;;) {
+    if (int code = source::skipSpace(run); code > 0) return code;
+    // The end of input and the "}" go back to the body loop, which reports them as a
+    // missing "}" or missing statements rather than as a stray character.
+    char c = cursor.line[cursor.pos];
+    if (c == '\0' || c == '}' || isStatementStart(cursor.line, cursor.pos)) return 0;
+    int kind = 0;
+    if (source::isCommentStart(cursor.line, cursor.pos, kind)) {
+      if (source::skipComment(run, kind) != 0) return kOpenComment;
+    } else {
+      if (int code = readBodyCommand(run); code > 0) return code;
+      if (int code = source::skipSpace(run); code > 0) return code;
+    }
+    if (cursor.line[cursor.pos] == '\0') return 0;
+  }
+}
+
+bool allStatementsSeen(const IBlockState& state) {
+  for (int p = 2; p <= state.pfieldCount; ++p)
+    if (!state.seenPfields[p]) return false;
+  return true;
+}
+
+}  // namespace
+
+bool isCommandStart(char first, char second) {
+  char a = lower(first);
+  char b = lower(second);
+  switch (a) {
+    case '#':
+      return true;
+    case 'd':
+      return b == 'b' || b == 'v';
+    case 'e':
+      return b == 'x';
+    case 'h':
+      return b == 'o';
+    case 'i':
+      return b == 'n';
+    case 'm':
+      return b == 'o' || b == 's';
+    case 'n':
+      return b == 'o';
+    case 'o':
+      return b == 'p';
+    case 'p':
+      return b == 'f';
+    case 'r':
+      return b == 'a' || b == 'd' || b == 'e' || b == 'h' || b == 's' || b == 'w';
+    case 's':
+      return b == 'e' || b == '2';
+    default:
+      return false;
+  }
+}
+
+int parseIBlockHeader(RunContext& run) {
+  // "i" instrument "=" count start length "{"
+  source::SourceCursor& cursor = run.cursor;
+  IBlockState& state = run.iblock;
+  ++cursor.pos;
+  if (int code = source::skipSpace(run); code > 0) return code;
+  char c = cursor.line[cursor.pos];
+  if (c != '-' && !source::isDigit(c)) return kBadInstrument;
+  if (!source::scanInt16(state.instrument, cursor.line, cursor.pos)) return kBadInstrument;
+  if (state.instrument < 0) return skipBlockBody(run);
+  if (int code = readPfieldCount(run); code) return code;
+  if (int code = skipSeparators(run); code) return code;
+  if (int code = readStart(run); code) return code;
+  if (int code = skipSeparators(run); code) return code;
+  if (int code = readLength(run); code) return code;
+  if (int code = skipSeparators(run); code) return code;
+  if (cursor.line[cursor.pos] != '{') return kMissingBrace;
+  ++cursor.pos;
+  return 0;
+}
 
 int parseIBlock(RunContext& run) {
+  // header (comment | rd | rs)* statement* "}"
   source::SourceCursor& cursor = run.cursor;
+  IBlockState& state = run.iblock;
+  std::fill(std::begin(state.seenPfields), std::end(state.seenPfields), false);
   if (cursor.line[cursor.pos] == '\0') {
     int code = source::readLine(run);
     if (code != 0) return code < 0 ? -1 : code;
   }
   source::skipSpaceInLine(cursor.line, cursor.pos);
   if (cursor.line[cursor.pos] == '\0') return -1;
-  // The i-block parser is the next piece of the program; until it exists an i-block is
-  // refused with "Not implemented yet..." at its "i".
-  return 200;
+  int code = parseIBlockHeader(run);
+  if (code > 0) return code;
+  if (code < 0) {
+    diagnostics::warnAtCursor(run, kBlockSkipped);
+    return -1;
+  }
+  for (;;) {
+    if (cursor.line[cursor.pos] == '\0') {
+      code = source::readLine(run);
+      if (code < 0) return kEndBeforeBrace;
+      if (code > 0) return code;
+    }
+    source::skipSpaceInLine(cursor.line, cursor.pos);
+    char c = cursor.line[cursor.pos];
+    if (c == '\0') continue;
+    if (isStatementStart(cursor.line, cursor.pos)) {
+      code = readStatement(run);
+    } else if (c == '}') {
+      if (!allStatementsSeen(state)) return kSkippedPfields;
+      ++cursor.pos;
+      return 0;
+    } else {
+      code = readBodyItems(run);
+    }
+    if (code > 0) return code;
+  }
+}
+
+void resetStatementState(RunContext& run) {
+  IBlockState& state = run.iblock;
+  state.filledCount = 0;
+  if (state.pfield == 2) {
+    float tempo = tempo::tempoAt(run.tempo, state.startBeat);
+    run.tempo.currentTempo = tempo;
+    state.currentBeat = state.startBeat;
+    state.startTime *= 60.0f / tempo;
+  }
+  state.inputMode = globals::kRe;
+  state.fusePending = 0;
+  state.loopOpen = false;
+  state.hasData = false;
+  state.pfFactor = 1.0f;
+  state.pfDeviation = 0.0f;
+  engine::clearFuseMarks(run.events);
 }
 
 }  // namespace velk::iblock

@@ -1,0 +1,200 @@
+#include "iblock/statement.h"
+
+#include "diagnostics/report.h"
+#include "driver/run_context.h"
+#include "globals/command_names.h"
+#include "iblock/generator_args.h"
+#include "iblock/iblock.h"
+#include "iblock/value_items.h"
+#include "source/cursor.h"
+#include "source/scanners.h"
+
+namespace velk::iblock {
+namespace {
+
+constexpr int kEndBeforeBrace = 5;
+constexpr int kBadSpecifier = 17;
+constexpr int kTimesMustBeReal = 18;
+constexpr int kMissingParen = 19;
+constexpr int kInvalidCommand = 20;
+constexpr int kBadP2Mode = 21;
+constexpr int kOpenComment = 25;
+constexpr int kBadP3Mode = 26;
+constexpr int kBadLoop = 43;
+constexpr int kSelfReported = 999;
+
+char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool isStatementEnd(const char* line, int pos) {
+  return line[pos] == '}' || (line[pos] == 'p' && source::isDigit(line[pos + 1]));
+}
+
+bool isSpecifierName(char a, char b) {
+  static constexpr const char* kNames[] = {"bn", "db", "hz", "in", "od", "op", "re", "tr", "xx"};
+  for (const char* name : kNames)
+    if (name[0] == a && name[1] == b) return true;
+  return false;
+}
+
+// ( "(" name [digits | x] ")" )?
+int readOutputSpecifier(RunContext& run) {
+  source::SourceCursor& cursor = run.cursor;
+  IBlockState& state = run.iblock;
+  size_t entry = static_cast<size_t>(state.pfield - 2);
+  if (int code = source::skipSpace(run); code > 0) return code;
+  state.decimalPlaces[entry] = 3;
+  int format = globals::kRe;
+  if (cursor.line[cursor.pos] == '(') {
+    ++cursor.pos;
+    if (int code = source::skipSpace(run); code > 0) return code;
+    char a = lower(cursor.line[cursor.pos]);
+    char b = a ? lower(cursor.line[cursor.pos + 1]) : '\0';
+    if (!isSpecifierName(a, b)) return kBadSpecifier;
+    if (!globals::recogniseCommand(format, cursor.line, cursor.pos, state)) return kBadSpecifier;
+    if (state.pfield <= 3 && format != globals::kRe) return kTimesMustBeReal;
+    if (int code = source::skipSpace(run); code > 0) return code;
+    if (cursor.line[cursor.pos] != ')') return kMissingParen;
+    ++cursor.pos;
+  }
+  state.outputFormat[entry] = format;
+  source::skipSpaceInLine(cursor.line, cursor.pos);
+  return 0;
+}
+
+bool isInputMode(int code) {
+  return code == globals::kDb || code == globals::kIn || code == globals::kNo ||
+         code == globals::kOp || code == globals::kRe || code == globals::kRh;
+}
+
+// A command word: an input mode, or a command for the dispatcher.
+int readCommandWord(RunContext& run, StatementContext& statement) {
+  source::SourceCursor& cursor = run.cursor;
+  IBlockState& state = run.iblock;
+  int code = 0;
+  if (!globals::recogniseCommand(code, cursor.line, cursor.pos, state)) return kInvalidCommand;
+  if (!isInputMode(code)) {
+    int result = dispatchStatementCommand(run, statement, code);
+    return result > 0 ? result : 0;
+  }
+  bool realOrWhole = code == globals::kIn || code == globals::kRe;
+  if (state.pfield == 3 && !realOrWhole) return kBadP3Mode;
+  if (state.pfield == 2 && !realOrWhole && code != globals::kRh) return kBadP2Mode;
+  state.inputMode = code;
+  return 0;
+}
+
+// Passes over the text of a full block up to the next "p", the "}" or the end of input.
+// It always moves on from a "p" it starts on, so text after a "p" that is not a statement is
+// read once as items and then passed over, never read again and again.
+int passOver(RunContext& run) {
+  source::SourceCursor& cursor = run.cursor;
+  bool first = true;
+  for (;; first = false) {
+    char c = cursor.line[cursor.pos];
+    int kind = 0;
+    if (c == '\0') {
+      int code = source::readLine(run);
+      if (code < 0) return 0;
+      if (code > 0) return code;
+    } else if (source::isCommentStart(cursor.line, cursor.pos, kind)) {
+      if (source::skipComment(run, kind) != 0) return kOpenComment;
+    } else if (c == '}' || (c == 'p' && !first)) {
+      return 0;
+    } else {
+      ++cursor.pos;
+    }
+  }
+}
+
+// Where a pass-over ended: the item there is read before passing over again.
+struct ResumePoint {
+  int64_t lineNumber = -1;
+  int pos = -1;
+  bool at(const source::SourceCursor& c) const { return c.lineNumber == lineNumber && c.pos == pos; }
+};
+
+// One item: command word, comment, loop bracket or value item.
+int readItem(RunContext& run, StatementContext& statement) {
+  source::SourceCursor& cursor = run.cursor;
+  char c = cursor.line[cursor.pos];
+  if (isCommandStart(c, cursor.line[cursor.pos + 1])) return readCommandWord(run, statement);
+  int kind = 0;
+  if (source::isCommentStart(cursor.line, cursor.pos, kind))
+    return source::skipComment(run, kind) != 0 ? kOpenComment : 0;
+  if (c == '<' || c == '>') {
+    if (!applyLoopBracket(run, c)) return kBadLoop;
+    ++cursor.pos;
+    return 0;
+  }
+  return readValueItem(run, statement);
+}
+
+// item* up to the next statement or the block's "}".
+int readItems(RunContext& run, StatementContext& statement) {
+  source::SourceCursor& cursor = run.cursor;
+  ResumePoint resume;
+  for (;;) {
+    if (isStatementEnd(cursor.line, cursor.pos)) return 0;
+    if (statement.stopped) {
+      if (resume.at(cursor)) {
+        resume = ResumePoint{};
+      } else {
+        if (int code = passOver(run); code) return code;
+        resume = ResumePoint{cursor.lineNumber, cursor.pos};
+      }
+    }
+    source::skipSpaceInLine(cursor.line, cursor.pos);
+    if (cursor.line[cursor.pos] == '\0') {
+      int code = source::readLine(run);
+      if (code < 0) return kEndBeforeBrace;
+      if (code > 0) return code;
+      source::skipSpaceInLine(cursor.line, cursor.pos);
+      continue;
+    }
+    if (isStatementEnd(cursor.line, cursor.pos)) return 0;
+    if (int code = readItem(run, statement); code > 0) return code;
+  }
+}
+
+// Blank check, end fill and the note on fused events.
+int closeStatement(RunContext& run, StatementContext& statement) {
+  IBlockState& state = run.iblock;
+  if (!state.hasData) {
+    diagnostics::printMessage(run, "\nERROR: P%d is blank ... OY!\n\n", {state.pfield});
+    return kSelfReported;
+  }
+  if (int code = fillToEnd(run, statement); code > 0) return code;
+  if (state.pfield >= 3 && state.blockLength < 0 && state.eventCount != statement.eventsAtStart)
+    diagnostics::printMessage(run, "\n\tP%d: Fused data changed \"events\" from %d to %d",
+                              {state.pfield, statement.eventsAtStart, state.eventCount});
+  engine::releaseLoopList(statement.loopList);
+  return 0;
+}
+
+}  // namespace
+
+bool applyLoopBracket(RunContext& run, char bracket) {
+  IBlockState& state = run.iblock;
+  if (bracket == '>') {
+    if (!state.loopOpen) return false;
+    state.loopOpen = false;
+    return true;
+  }
+  if (state.loopOpen || state.fusePending != 0) return false;
+  state.loopOpen = true;
+  return true;
+}
+
+int parsePfieldStatement(RunContext& run) {
+  // ( "(" specifier ")" )? item*
+  IBlockState& state = run.iblock;
+  if (int code = readOutputSpecifier(run); code) return code;
+  StatementContext statement;
+  statement.fillCursor = run.events.last;
+  statement.eventsAtStart = state.eventCount;
+  if (state.pfield >= 3) state.currentEvent = run.events.last;
+  if (int code = readItems(run, statement); code) return code;
+  return closeStatement(run, statement);
+}
+
+}  // namespace velk::iblock

@@ -1,0 +1,205 @@
+#include "iblock/value_items.h"
+
+#include <cmath>
+#include <cstdint>
+
+#include "diagnostics/report.h"
+#include "driver/run_context.h"
+#include "engine/event_list.h"
+#include "engine/numeric.h"
+#include "globals/command_names.h"
+#include "iblock/statement.h"
+#include "iblock/value_syntax.h"
+#include "source/cursor.h"
+#include "source/scanners.h"
+#include "tempo/tempo_map.h"
+
+namespace velk::iblock {
+namespace {
+
+constexpr int kBadValue = 23;
+constexpr int kBadRepeatCount = 24;
+constexpr int kBadStart = 27;
+constexpr int kOutOfMemory = 32;
+constexpr int kLoopEntryRefused = 45;
+constexpr int kMultipleFuse = 49;
+constexpr int kZeroInterval = 54;
+constexpr int kNotAtStart = 73;
+constexpr int kValueNotAdded = 10;   // warning
+constexpr int kRepeatTruncated = 12;  // warning
+
+// Sets `stopped` with the given warning: the block is full.
+int stopFull(RunContext& run, StatementContext& statement, int warning) {
+  diagnostics::warnAtCursor(run, warning);
+  statement.stopped = true;
+  return 0;
+}
+
+// A P2 start interval of `beats`: one event, and time moves on by its magnitude.
+int deliverInterval(RunContext& run, float beats) {
+  IBlockState& state = run.iblock;
+  float seconds = tempo::secondsForBeats(run, beats);
+  // A block given in beats is full only once currentBeat reaches its end; an interval that
+  // cannot move currentBeat on (0, or too small to change it) would make events forever.
+  bool noProgress = seconds == 0 || state.currentBeat + std::fabs(beats) == state.currentBeat;
+  if (state.eventCount == 0 && noProgress) return kZeroInterval;
+  float d = engine::deviate(run.random, seconds, run.globals.randomDeviation + state.pfDeviation);
+  if (!engine::appendEvent(run, run.events, state.pfieldCount, state.fusePending, d,
+                           state.startTime, state.currentBeat))
+    return kOutOfMemory;
+  state.currentBeat += std::fabs(beats);
+  return 0;
+}
+
+// The value of p4..pN for the next event (or a fused copy of the current one).
+int deliverStored(RunContext& run, StatementContext& statement, float value) {
+  IBlockState& state = run.iblock;
+  float w = engine::deviate(run.random, value, run.globals.randomDeviation + state.pfDeviation);
+  w = engine::roundSemitone(run, w);
+  if (!engine::storeValue(run, statement.fillCursor, run.events, state.pfield, state.pfieldCount,
+                          state.fusePending, state.currentEvent, w))
+    return kOutOfMemory;
+  if (state.inputMode == globals::kNo && value < 0)
+    statement.fillCursor->duration = -statement.fillCursor->duration;
+  return 0;
+}
+
+// Repeats the previous value (or, in p4..pN, its fused group) once. `fromOperator` for "/"
+// and "x", which also record the repeat in an open loop.
+int repeatOnce(RunContext& run, StatementContext& statement, bool fromOperator) {
+  IBlockState& state = run.iblock;
+  uint64_t added = 0;
+  if (state.pfield >= 4 && state.currentEvent != statement.fillCursor) {
+    if (!engine::copyEventGroup(run, run.events, statement.fillCursor, state.currentEvent,
+                                state.pfield, state.pfieldCount, added))
+      return kOutOfMemory;
+  } else if (int code = deliverValue(run, statement, state.lastValue); code) {
+    return code;
+  }
+  if (fromOperator && state.loopOpen && !engine::repeatLoopGroup(statement.loopList))
+    return kLoopEntryRefused;
+  state.filledCount += added + 1;
+  state.eventCount += added;
+  return 0;
+}
+
+// ":" or "'": the next value sounds with the previous one.
+int readFuseMark(RunContext& run) {
+  IBlockState& state = run.iblock;
+  int32_t before = state.fusePending;
+  ++state.fusePending;
+  // Only p4..pN insert an event for a fused value; in P3 (a duration code for an existing
+  // event) counting one more event would make the statement run past the list's end.
+  if (state.pfield >= 4) ++state.eventCount;
+  ++run.cursor.pos;
+  return before != 0 ? kMultipleFuse : 0;
+}
+
+// "/" ("/" ...): the first separates, each further one repeats the last value once.
+int readSlashes(RunContext& run, StatementContext& statement) {
+  source::SourceCursor& cursor = run.cursor;
+  ++cursor.pos;
+  source::skipSpaceInLine(cursor.line, cursor.pos);
+  // A "/" that opens a "/*" comment is no repeat.
+  while (cursor.line[cursor.pos] == '/' && cursor.line[cursor.pos + 1] != '*') {
+    if (engine::limitReached(run)) return stopFull(run, statement, kRepeatTruncated);
+    ++cursor.pos;
+    if (int code = repeatOnce(run, statement, true); code) return code;
+    source::skipSpaceInLine(cursor.line, cursor.pos);
+  }
+  return 0;
+}
+
+// "x" n: the last value given n times in all; x0 until the block is full.
+int readRepeatCount(RunContext& run, StatementContext& statement) {
+  source::SourceCursor& cursor = run.cursor;
+  if (!source::isDigit(cursor.line[cursor.pos + 1])) return kBadRepeatCount;
+  ++cursor.pos;
+  uint64_t n = 0;
+  if (!source::scanULong(n, cursor.line, cursor.pos)) return kBadRepeatCount;
+  if (n == 1) return 0;
+  for (uint64_t done = 0; n == 0 || done < n - 1; ++done) {
+    if (engine::limitReached(run)) return stopFull(run, statement, kRepeatTruncated);
+    if (int code = repeatOnce(run, statement, true); code) return code;
+  }
+  return 0;
+}
+
+// value: one plain value of the current input mode.
+int readPlainValue(RunContext& run, StatementContext& statement) {
+  IBlockState& state = run.iblock;
+  if (!canStartValue(run, run.cursor.line[run.cursor.pos])) return kBadStart;
+  if (engine::limitReached(run)) return stopFull(run, statement, kValueNotAdded);
+  statement.awaitingFirstValue = false;
+  float value = 0;
+  if (!parseValue(run, value)) return kBadValue;
+  state.lastValue = value;
+  if (state.loopOpen &&
+      !engine::appendLoopEntry(statement.loopList, static_cast<uint32_t>(state.fusePending), value))
+    return kLoopEntryRefused;
+  if (int code = deliverValue(run, statement, value); code) return code;
+  ++state.filledCount;
+  return 0;
+}
+
+// Replays the loop from its first entry, cycling, until the block is full without cutting a
+// fused group.
+int replayLoop(RunContext& run, StatementContext& statement) {
+  IBlockState& state = run.iblock;
+  const std::vector<engine::LoopEntry>& entries = statement.loopList.entries;
+  size_t i = 0;
+  for (;;) {
+    engine::LoopEntry entry = entries[i];
+    state.fusePending = static_cast<int32_t>(entry.mark);
+    if (entry.mark == 1 && state.pfield >= 4) ++state.eventCount;
+    if (int code = deliverValue(run, statement, entry.value); code) return code;
+    ++state.filledCount;
+    i = (i + 1) % entries.size();
+    if (engine::limitReached(run) && entries[i].mark != 1) return 0;
+  }
+}
+
+}  // namespace
+
+int deliverValue(RunContext& run, StatementContext& statement, float value) {
+  IBlockState& state = run.iblock;
+  if (state.pfield == 2) return deliverInterval(run, value);
+  if (state.pfield == 3) {
+    engine::applyDurationCode(run, statement.fillCursor, value);
+    // The duration code is the value the fuse mark waited for; without this a later mark
+    // in the same statement would be taken for a second one.
+    state.fusePending = 0;
+    return 0;
+  }
+  return deliverStored(run, statement, value);
+}
+
+int readValueItem(RunContext& run, StatementContext& statement) {
+  char c = run.cursor.line[run.cursor.pos];
+  bool isOperator = c == ',' || c == ':' || c == '\'' || c == '/' || c == 'x';
+  if (!isOperator) return readPlainValue(run, statement);
+  if (statement.awaitingFirstValue) return kNotAtStart;
+  switch (c) {
+    case ':':
+    case '\'':
+      return readFuseMark(run);
+    case ',':
+      ++run.cursor.pos;
+      return 0;
+    case '/':
+      return readSlashes(run, statement);
+    default:
+      return readRepeatCount(run, statement);
+  }
+}
+
+int fillToEnd(RunContext& run, StatementContext& statement) {
+  if (engine::limitReached(run)) return 0;
+  if (!statement.loopList.entries.empty()) return replayLoop(run, statement);
+  while (!engine::limitReached(run)) {
+    if (int code = repeatOnce(run, statement, false); code) return code;
+  }
+  return 0;
+}
+
+}  // namespace velk::iblock

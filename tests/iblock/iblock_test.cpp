@@ -1,0 +1,271 @@
+#include "iblock/iblock.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/event_list.h"
+#include "support/run_fixture.h"
+
+namespace velk::iblock {
+namespace {
+
+using testing::RunFixture;
+
+struct Parsed {
+  int code;
+  std::string dump;
+  std::string screen;
+};
+
+// Parses the first i-block of `text` as the driver does, with the cursor on its "i".
+Parsed parse(const std::string& text, bool midi = false) {
+  RunFixture fixture(text);
+  RunContext& run = fixture.run();
+  run.settings.midiOutput = midi;
+  fixture.readFirstLine();
+  int code = parseIBlock(run);
+  return {code, engine::dumpEventList(run.events, run.iblock.pfieldCount), fixture.screen()};
+}
+
+// Events as "start duration beat | p4 ..." dumps; marks are cleared by every statement
+// start, so they are left in place.
+TEST(IBlockTest, BlocksGiveTheirEvents) {
+  struct Case {
+    const char* input;
+    const char* dump;
+  };
+  const Case cases[] = {
+      {"i1=3 0 4 {p2 1 1 p3 1}", "0 0 1 0; 0 1 1 1; 0 2 1 2; 0 3 1 3"},
+      {"i1=3 0 4 {p2 3 p3 .5}", "0 0 1.5 0; 0 3 1.5 3"},
+      {"i1=3 0 10 {p2 1 <1 2> p3 1}",
+       "0 0 1 0; 0 1 1 1; 0 2 2 2; 0 4 1 4; 0 5 2 5; 0 7 1 7; 0 8 2 8"},
+      {"i1=3 0 -4 {p2 0 p3 1}", "0 0 0 0; 0 0 0 0; 0 0 0 0; 0 0 0 0"},
+      {"i1=3 2 -2 {p2 .5 1 p3 1}", "0 2 0.5 2; 0 2.5 1 2.5"},
+      {"i1=4 0 -5 {p2 1 p3 1 p4 7}", "0 0 1 0 | 7; 0 1 1 1 | 7; 0 2 1 2 | 7; 0 3 1 3 | 7; 0 4 1 4 | 7"},
+      {"i1=4 0 -9 {p2 1 p3 1 p4 1 2 <3 4>}",
+       "0 0 1 0 | 1; 0 1 1 1 | 2; 0 2 1 2 | 3; 0 3 1 3 | 4; 0 4 1 4 | 3; 0 5 1 5 | 4; "
+       "0 6 1 6 | 3; 0 7 1 7 | 4; 0 8 1 8 | 3"},
+      {"i1=4 0 -5 {p2 1 p3 1 p4 4// 5 6 7}", "0 0 1 0 | 4; 0 1 1 1 | 4; 0 2 1 2 | 5; 0 3 1 3 | 6; 0 4 1 4 | 7"},
+      {"i1=4 0 -5 {p2 1 p3 1 p4 4 / / / 5 6}", "0 0 1 0 | 4; 0 1 1 1 | 4; 0 2 1 2 | 4; 0 3 1 3 | 5; 0 4 1 4 | 6"},
+      {"i1=4 0 -4 {p2 1 p3 1 p4 4 x3 5}", "0 0 1 0 | 4; 0 1 1 1 | 4; 0 2 1 2 | 4; 0 3 1 3 | 5"},
+      {"i1=4 0 -3 {p2 1 p3 1 p4 4 x1 5 6}", "0 0 1 0 | 4; 0 1 1 1 | 5; 0 2 1 2 | 6"},
+      // two loops replay as one cycle 1 2 4 5
+      {"i1=4 0 -9 {p2 1 p3 1 p4 <1 2> 3 <4 5>}",
+       "0 0 1 0 | 1; 0 1 1 1 | 2; 0 2 1 2 | 3; 0 3 1 3 | 4; 0 4 1 4 | 5; 0 5 1 5 | 1; "
+       "0 6 1 6 | 2; 0 7 1 7 | 4; 0 8 1 8 | 5"},
+      // a rest under "no" negates the receiving event's duration
+      {"i1=4 0 -3 {p2 1 p3 1 p4 no c4 r e4}", "0 0 1 0 | 48; 0 1 -1 1 | -1; 0 2 1 2 | 52"},
+      {"i1=4 0 -2 {p2 1 p3 1 p4 op 8.005 8.115}", "0 0 1 0 | 49; 0 1 1 1 | 60"},
+      {"i1=4 0 -2 {p2 1 p3 1 p4 opx 8.005 8.115}", "0 0 1 0 | 48.5; 0 1 1 1 | 59.5"},
+      {"i1=4 0 -1 {p2 1 p3 1 p4 no c4}", "0 0 1 0 | 48"},
+      // the rest given before P3: a factor keeps it a rest, 1000+n makes it sound
+      {"i1=4 0 -2 {p2 1 p4 no r r p3 .5 1002}", "0 0 -0.5 0 | -1; 0 1 2 1 | -1"},
+      // P2 in beats with rhythm values; P3 duration codes
+      {"i1=3 0 3 {p2 rh 4 8 8 -4 p3 200.5}", "0 0 1.5 0; 0 1 1 1; 0 1.5 1 1.5; 0 2 -0.5 2"},
+      {"i1=4 0 -3 {p2 1 p3 1 p4 pf(2) 1 2 3}", "0 0 1 0 | 2; 0 1 1 1 | 4; 0 2 1 2 | 6"},
+      {"i1=4 0 -2 {p2 1 p3 1 p4 db 60 z}", "0 0 1 0 | 999; 0 1 1 1 | 999"},
+      // a fused P2 event starts with the previous one; time moves on by the longer interval
+      {"i1=3 0 -3 {p2 1 :2 1 p3 1}", "0 0 1 0; 0 0 2 0; 0 2 1 3"},
+      // comments, commas and rd/rs before the statements
+      {"i1 = 3, 0, 2 { ; a note\n rd(0) rs(3) /* c */ p2 (re2) 1, 1 ; x\n p3 in 1 }",
+       "0 0 1 0; 0 1 1 1"},
+      // full block: the rest of the statement is passed over up to the next p
+      {"i1=4 0 -2 {p2 1 2 3 4 p3 1 p4 5}", "0 0 1 0 | 5; 0 1 2 1 | 5"},
+      // a fuse mark in P3 has no event to insert: the count stays and nothing wraps round
+      {"i1=4 0 -2 {p2 1 p3 1 : 2 p4 5}", "0 0 1 0 | 5; 0 1 2 1 | 5"},
+      // start 4 beats at tempo 60 is 4 seconds
+      {"i1=3 4 -1 {p2 1 p3 1}", "0 4 1 4"},
+  };
+  for (const Case& c : cases) {
+    Parsed p = parse(c.input);
+    EXPECT_EQ(p.code, 0) << c.input << "\n" << p.screen;
+    EXPECT_EQ(p.dump, c.dump) << c.input;
+  }
+}
+
+TEST(IBlockTest, FusedNotesInLaterStatements) {
+  Parsed p = parse("i1=5 0 -3 {p2 1 p3 1 p4 1 p5 no c4 : e4}");
+  ASSERT_EQ(p.code, 0) << p.screen;
+  EXPECT_EQ(p.dump,
+            "0 0 1 0 | 1 48; 1 0 1 0 | 1 52; 0 1 1 1 | 1 48; 1 1 1 1 | 1 52; "
+            "0 2 1 2 | 1 48; 1 2 1 2 | 1 52");
+  EXPECT_EQ(p.screen, "\n\tP5: Fused data changed \"events\" from 3 to 6");
+}
+
+TEST(IBlockTest, StatementsAfterFusedOnesFillEveryEvent) {
+  Parsed p = parse("i1=5 0 -2 {p2 1 p3 1 p4 1 :2 3 p5 9}");
+  ASSERT_EQ(p.code, 0) << p.screen;
+  EXPECT_EQ(p.dump, "0 0 1 0 | 1 9; 0 0 1 0 | 2 9; 0 1 1 1 | 3 9");
+}
+
+TEST(IBlockTest, Errors) {
+  struct Case {
+    const char* input;
+    int code;
+  };
+  const Case cases[] = {
+      {"i x=3 0 4 {p2 1 p3 1}", 11},
+      {"i99999=3 0 4 {p2 1 p3 1}", 11},
+      {"i1=3 -1 4 {p2 1 p3 1}", 12},
+      {"i1=3 0 a {p2 1 p3 1}", 121},
+      {"i1=3 0 {p2 1 p3 1}", 120},
+      {"i1=3 0 - {p2 1 p3 1}", 14},
+      {"i1=3 0 4 p2 1 p3 1}", 30},
+      {"i1 3 0 4 {p2 1 p3 1}", 34},
+      {"i1=x 0 4 {p2 1 p3 1}", 35},
+      {"i1=2 0 4 {p2 1 p3 1}", 1000},
+      {"i1=129 0 4 {p2 1 p3 1}", 1000},
+      {"i1=3 0 10000.5 {p2 1 p3 1}", 1000},
+      {"i1=3 0 4 {p3 1 p2 1}", 15},
+      {"i1=3 0 4 {p2 1 p2 1}", 70},
+      {"i1=4 0 4 {p2 1 p5 1}", 44},
+      {"i1=4 0 4 {p1 1}", 16},
+      {"i1=4 0 4 {p2 1 p4 1}", 71},
+      {"i1=3 0 4 {ra(1) p2 1 p3 1}", 23},
+      {"i1=3 0 4 {x p2 1 p3 1}", 73},
+      {"i1=3 0 4 {p2 1 p3 1", 5},
+      {"i1=3 0 4 {/* p2 1 p3 1}", 25},
+      {"i1=3 0 4 {p2 1 /* p3 1}", 25},
+      {"i1=3 0 4 {p2 ; only a comment\n p3 1}", 999},
+      {"i1=3 0 0 {p2 1 p3 1}", 999},
+      {"i1=3 0 4 {p2 (re8) 1 p3 1}", 17},
+      {"i1=4 0 4 {p2 1 p3 1 p4 (bn7) 1}", 17},
+      {"i1=4 0 4 {p2 1 p3 1 p4 (zz) 1}", 17},
+      {"i1=3 0 4 {p2 1 p3 (in) 1}", 18},
+      {"i1=4 0 4 {p2 1 p3 1 p4 (re 3) 1}", 19},
+      {"i1=3 0 4 {p2 no c4 p3 1}", 21},
+      {"i1=3 0 4 {p2 1 p3 rh 4}", 26},
+      {"i1=3 0 4 {p2 1 > p3 1}", 43},
+      {"i1=3 0 4 {p2 1 < 1 < p3 1}", 43},
+      {"i1=4 0 4 {p2 1 p3 1 p4 1 : < 2}", 43},
+      {"i1=3 0 4 {p2 ra(1) p3 1}", 200},
+      {"i1=4 0 4 {p2 1 p3 1 p4 1 #define}", 23},
+      {"i1=4 0 4 {p2 1 p3 1 p4 rw(1)}", 200},
+      {"i1=4 0 4 {p2 1 p3 1 p4 1 a}", 27},
+      {"i1=4 0 4 {p2 1 p3 1 p4 in .5}", 27},
+      {"i1=4 0 4 {p2 1 p3 1 p4 1 x}", 24},
+      {"i1=4 0 4 {p2 1 p3 1 p4 1 x a}", 24},
+      {"i1=4 0 4 {p2 1 p3 1 p4 no h4}", 23},
+      {"i1=4 0 4 {p2 1 p3 1 p4 <// 1}", 73},
+      {"i1=4 0 4 {p2 1 p3 1 p4 1 < // 2>}", 45},
+      {"i1=4 0 4 {p2 1 p3 1 p4 1 < : 2>}", 45},
+      {"i1=4 0 4 {p2 1 p3 1 p4 : 1}", 73},
+      {"i1=4 0 4 {p2 1 p3 1 p4 1 :: 2}", 49},
+      {"i1=3 0 4 {p2 0 p3 1}", 54},
+      {"i1=3 9000 4 {p2 .0001 p3 1}", 54},
+      {"i1=3 0 4 {p2 1 p3 1 pf 2}", 96},
+      {"i1=3 0 4 {p2 pf(2) 1 p3 1}", 126},
+  };
+  for (const Case& c : cases) {
+    Parsed p = parse(c.input);
+    EXPECT_EQ(p.code, c.code) << c.input << "\n" << p.screen;
+  }
+}
+
+TEST(IBlockTest, SelfReportedMessages) {
+  struct Case {
+    const char* input;
+    const char* screen;
+  };
+  const Case cases[] = {
+      {"i1=2 0 4 {}", "\n\nERROR: Bad number of p-fields (3 - 128)\n"},
+      {"i1=3 0 10001 {}", "\n\nERROR: Line 1: Maximum number of beats = 10000.00\n"},
+      {"i1=4 0 4 {p2 1 p3 1 p4 ; none\n}", "\nERROR: P4 is blank ... OY!\n\n"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(parse(c.input).screen, c.screen) << c.input;
+}
+
+TEST(IBlockTest, Warnings) {
+  struct Case {
+    const char* input;
+    const char* warning;  // empty: no warning at all
+  };
+  const Case cases[] = {
+      {"i1=50 0 -1 {p2 1 p3 1 p4 1 p5 1 p6 1 p7 1 p8 1 p9 1 p10 1 p11 1 p12 1 p13 1 p14 1 p15 1 "
+       "p16 1 p17 1 p18 1 p19 1 p20 1 p21 1 p22 1 p23 1 p24 1 p25 1 p26 1 p27 1 p28 1 p29 1 "
+       "p30 1 p31 1 p32 1 p33 1 p34 1 p35 1 p36 1 p37 1 p38 1 p39 1 p40 1 p41 1 p42 1 p43 1 "
+       "p44 1 p45 1 p46 1 p47 1 p48 1 p49 1 p50 1}", ""},
+      {"i1=51 0 -1 {}", "Are you sure you want that many p-fields?!"},
+      {"i1=3 240 -1 {p2 1 p3 1}", ""},
+      {"i1=3 240.5 -1 {p2 1 p3 1}", "Are you sure you want such a late start time?!"},
+      {"i1=3 0 600 {p2 600 p3 1}", ""},
+      {"i1=3 0 600.5 {p2 601 p3 1}", "Are you sure you want such a long duration?!"},
+      {"i1=3 0 -100000 {p2 1 p3 1}", ""},
+      {"i1=3 0 -3 {p2 1 2 3 4 5 p3 1}", "Reached end of i-time or i-events -- event(s) not added."},
+      {"i1=3 0 -3 {p2 1 x0 p3 1}", "Reached end of i-time or i-events, (repeat truncated)"},
+      {"i1=3 0 -1 {p2 1 // p3 1}", "Reached end of i-time or i-events, (repeat truncated)"},
+      {"i1=3 0 -1 {p2 1 p3 302}", "P3 Duration < 0! (Event turned into rest...)"},
+      {"i1=4 0 -1 {p2 1 p3 1 p4 <1 p5 1}", "Previous loop terminated."},
+      {"i-3=3 0 4 {p2 1 ; } not here\n p3 1}", "I-block skipped! (i-no < 0)"},
+  };
+  for (const Case& c : cases) {
+    Parsed p = parse(c.input);
+    EXPECT_LT(p.code, 1000) << c.input;
+    if (*c.warning)
+      EXPECT_NE(p.screen.find(c.warning), std::string::npos) << c.input << "\n" << p.screen;
+    else
+      EXPECT_EQ(p.screen.find("WARNING"), std::string::npos) << c.input << "\n" << p.screen;
+  }
+}
+
+TEST(IBlockTest, SkippedBlockEndsAfterItsBrace) {
+  RunFixture fixture("i-3=3 0 4 {p2 1 ; } in a comment\n /* } */ p3 1} after\n");
+  RunContext& run = fixture.run();
+  fixture.readFirstLine();
+  EXPECT_EQ(parseIBlock(run), -1);
+  EXPECT_EQ(std::string(run.cursor.line + run.cursor.pos), " after ");
+  EXPECT_EQ(run.events.last, nullptr);
+  EXPECT_EQ(fixture.screen(), "\nWARNING: I-block skipped! (i-no < 0)");
+}
+
+TEST(IBlockTest, HeaderAndStatementState) {
+  RunFixture fixture("i7 = 4 4 -2 {p2 1 p3 1 p4 (RE5) 1 re 2\n");
+  RunContext& run = fixture.run();
+  run.tempo.segments[0].Stempo = run.tempo.segments[0].Etempo = 120;
+  fixture.readFirstLine();
+  EXPECT_EQ(parseIBlock(run), 5);  // the block never closes
+  const IBlockState& s = run.iblock;
+  EXPECT_EQ(s.instrument, 7);
+  EXPECT_EQ(s.startTime, 2.0f);
+  EXPECT_EQ(s.startBeat, 4.0f);
+  EXPECT_EQ(s.eventCount, 2u);
+  EXPECT_EQ(s.decimalPlaces[2], 3) << "a later re sets the decimals back to 3";
+  EXPECT_EQ(s.outputFormat[2], 14);
+}
+
+TEST(IBlockTest, OutputSpecifiers) {
+  RunFixture fixture("i1=7 0 -1 {p2 1 p3 (re7) 1 p4 (bn6) 1 p5 (op) 1 p6 (re1) 1 re2 p7 (xx) 1}");
+  RunContext& run = fixture.run();
+  fixture.readFirstLine();
+  ASSERT_EQ(parseIBlock(run), 0) << fixture.screen();
+  const IBlockState& s = run.iblock;
+  EXPECT_EQ(s.outputFormat, (std::vector<int32_t>{14, 14, 27, 11, 14, 23}));
+  EXPECT_EQ(s.decimalPlaces, (std::vector<int32_t>{3, 7, 3, 3, 2, 3}));
+  EXPECT_EQ(s.tableSizeIndex, (std::vector<int32_t>{4, 4, 6, 4, 4, 4}));
+}
+
+TEST(IBlockTest, NothingLeftIsNoBlock) {
+  EXPECT_EQ(parse("").code, -1);
+  EXPECT_EQ(parse("   \n").code, -1);
+}
+
+TEST(IBlockTest, FullBlockStillReadsTheNextCommand) {
+  // after the full block is passed over, text after a "p" that is no statement is read again
+  Parsed p = parse("i1=4 0 -1 {p2 1 p3 1 p4 1 2 pf(2) 3 }");
+  EXPECT_EQ(p.code, 0) << p.screen;
+  EXPECT_EQ(p.dump, "0 0 1 0 | 1");
+  Parsed q = parse("i1=4 0 -1 {p2 1 p3 1 p4 no c d pz pe }");
+  EXPECT_EQ(q.code, 0) << q.screen;
+}
+
+TEST(IBlockTest, IsCommandStart) {
+  for (const char* pair : {"#d", "db", "DV", "ex", "ho", "in", "mo", "ms", "no", "op", "pf",
+                           "ra", "rd", "re", "rh", "rs", "rw", "se", "s2"})
+    EXPECT_TRUE(isCommandStart(pair[0], pair[1])) << pair;
+  for (const char* pair : {"te", "hz", "xx", "bn", "sr", "rx", "p2", "c4", "x3"})
+    EXPECT_FALSE(isCommandStart(pair[0], pair[1])) << pair;
+}
+
+}  // namespace
+}  // namespace velk::iblock

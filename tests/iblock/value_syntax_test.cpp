@@ -1,0 +1,133 @@
+#include "iblock/value_syntax.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "globals/command_names.h"
+#include "support/run_fixture.h"
+
+namespace velk::iblock {
+namespace {
+
+using testing::RunFixture;
+
+struct Case {
+  int mode;
+  const char* text;
+  bool ok;
+  float value;
+  const char* rest;  // what is left at the cursor (ok cases only)
+  bool midi = false;
+  bool quarterTones = false;
+};
+
+TEST(ValueSyntaxTest, ValuesOfEachMode) {
+  using namespace globals;
+  const Case cases[] = {
+      {kRe, "-.5", true, -0.5f, ""},
+      {kRe, "3.", true, 3, ""},
+      {kRe, "1e3", true, 1, "e3"},
+      {kRe, "z", true, 7.25f, ""},
+      {kRe, "+", false, 0, ""},
+      {kIn, "2.5", true, 3, ""},
+      {kIn, "-2.5", true, -2, ""},
+      {kIn, "7.49", true, 7, ""},
+      {kDb, "96", true, 63095, ""},
+      {kDb, "0", true, 1, ""},
+      {kDb, "20", true, 9, ""},
+      {kDb, "60.9", true, 999, ""},
+      {kDb, "96.5", false, 0, ""},
+      {kDb, "-1", false, 0, ""},
+      {kDb, "Z", true, 7.25f, ""},
+      {kRh, "4", true, 1, ""},
+      {kRh, "4.", true, 1.5f, ""},
+      {kRh, "4..", true, 1.75f, ""},
+      {kRh, "-8", true, -0.5f, ""},
+      {kRh, "4,8", true, 1.5f, ""},
+      {kRh, "8,8,8", true, 1.5f, ""},
+      {kRh, "2,4,8", true, 3.5f, ""},
+      {kRh, "-4,8", true, -1.5f, ""},
+      {kRh, "3", true, 4.0f / 3, ""},
+      {kRh, "4, 8", false, 0, ""},
+      {kRh, ".5", false, 0, ""},
+      {kRh, "0", false, 0, ""},
+      {kNo, "C4", true, 48, ""},
+      {kNo, "c4", true, 48, ""},
+      {kNo, "a4", true, 57, ""},
+      {kNo, "cs4", true, 49, ""},
+      {kNo, "df4", true, 49, ""},
+      {kNo, "bs3", true, 48, ""},
+      {kNo, "ff4", true, 52, ""},
+      {kNo, "cS4", true, 48, "S4"},
+      {kNo, "d", true, 50, ""},
+      {kNo, "c+4", false, 0, ""},
+      {kNo, "c+4", true, 48.5f, "", false, true},
+      {kNo, "c10", false, 0, ""},
+      {kNo, "r", true, -1, ""},
+      {kNo, "r4", true, -1, "4"},
+      {kNo, "4", false, 0, ""},
+      {kNo, "c4", true, 60, "", true},
+      {kOp, "8.", true, 48, ""},
+      {kOp, "8.07", true, 55, ""},
+      {kOp, "9.00", true, 60, ""},
+      {kOp, "8.5", true, 98, ""},
+      {kOp, "8", false, 0, ""},
+      {kOp, "-8.00", true, -48, ""},
+      {kOp, "-8.00", true, 60, "", true},
+      {kOp, "8.00", true, 60, "", true},
+      {kOp, "z", true, 7.25f, ""},
+  };
+  for (const Case& c : cases) {
+    RunFixture fixture(std::string(c.text) + "\n");
+    RunContext& run = fixture.run();
+    ASSERT_EQ(fixture.readFirstLine(), 0);
+    run.iblock.inputMode = c.mode;
+    run.iblock.lastValue = 7.25f;
+    run.iblock.quarterTones = c.quarterTones;
+    run.settings.midiOutput = c.midi;
+    float value = 0;
+    bool ok = parseValue(run, value);
+    EXPECT_EQ(ok, c.ok) << c.mode << " " << c.text;
+    if (!ok || !c.ok) continue;
+    EXPECT_FLOAT_EQ(value, c.value) << c.mode << " " << c.text;
+    std::string rest(run.cursor.line + run.cursor.pos);
+    EXPECT_EQ(rest.substr(0, rest.find(' ')), c.rest) << c.mode << " " << c.text;
+  }
+}
+
+TEST(ValueSyntaxTest, OctaveCarriesOverToLaterNoteNames) {
+  RunFixture fixture("c5 e\n");
+  RunContext& run = fixture.run();
+  ASSERT_EQ(fixture.readFirstLine(), 0);
+  run.iblock.inputMode = globals::kNo;
+  float value = 0;
+  ASSERT_TRUE(parseValue(run, value));
+  ++run.cursor.pos;
+  ASSERT_TRUE(parseValue(run, value));
+  EXPECT_EQ(value, 64);
+  EXPECT_EQ(run.iblock.octave, 5);
+}
+
+TEST(ValueSyntaxTest, StartCharacters) {
+  using namespace globals;
+  struct Start {
+    int mode;
+    const char* accepted;
+    const char* refused;
+  };
+  const Start cases[] = {
+      {kRe, "09+-.zZ", "ax,:"}, {kRh, "4+-.z", "a"},  {kDb, "9.z", "x"},
+      {kIn, "09+-", ".zZa"},    {kNo, "aZr9", "+-.:"}, {kOp, "8+-z", ".a"},
+      {kHz, "", "09azZ"},
+  };
+  for (const Start& s : cases) {
+    RunFixture fixture;
+    fixture.run().iblock.inputMode = s.mode;
+    for (const char* c = s.accepted; *c; ++c) EXPECT_TRUE(canStartValue(fixture.run(), *c)) << s.mode << *c;
+    for (const char* c = s.refused; *c; ++c) EXPECT_FALSE(canStartValue(fixture.run(), *c)) << s.mode << *c;
+  }
+}
+
+}  // namespace
+}  // namespace velk::iblock

@@ -1,0 +1,55 @@
+#pragma once
+// A run context over an in-memory input for unit tests: the text is written to a tmpfile()
+// that becomes the cursor's stream, and the screen is another tmpfile() whose content the
+// test can read back.
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "driver/run_context.h"
+#include "source/cursor.h"
+
+namespace velk::testing {
+
+class RunFixture {
+ public:
+  explicit RunFixture(const std::string& text = "") : run_(std::make_unique<RunContext>()) {
+    input_ = std::tmpfile();
+    screen_ = std::tmpfile();
+    std::fputs(text.c_str(), input_);
+    std::rewind(input_);
+    run_->cursor.stream = input_;
+    run_->files.screen = screen_;
+  }
+  ~RunFixture() {
+    std::fclose(input_);
+    std::fclose(screen_);
+  }
+  RunFixture(const RunFixture&) = delete;
+  RunFixture& operator=(const RunFixture&) = delete;
+
+  RunContext& run() { return *run_; }
+
+  // Reads the first line into the cursor, as the block reader leaves it; readLine's result.
+  int readFirstLine() { return source::readLine(*run_); }
+
+  // Everything printed on the screen so far.
+  std::string screen() {
+    std::fflush(screen_);
+    long end = std::ftell(screen_);
+    std::string text(static_cast<size_t>(end), '\0');
+    std::rewind(screen_);
+    size_t got = std::fread(text.data(), 1, text.size(), screen_);
+    text.resize(got);
+    std::fseek(screen_, 0, SEEK_END);
+    return text;
+  }
+
+ private:
+  std::unique_ptr<RunContext> run_;
+  FILE* input_ = nullptr;
+  FILE* screen_ = nullptr;
+};
+
+}  // namespace velk::testing
