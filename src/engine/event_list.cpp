@@ -44,24 +44,11 @@ bool addBlock(EventList& list, size_t atLeast) {
   return true;
 }
 
-// An unlinked event with zeroed fields and values, or nullptr when memory ran out.
-Event* newEvent(EventList& list, int pfieldCount) {
-  size_t bytes = eventBytes(pfieldCount);
-  if (list.blocks.empty() || list.blockUsed + bytes > list.blockCapacity) {
-    if (!addBlock(list, bytes)) return nullptr;
-  }
-  unsigned char* place = list.blocks.back().get() + list.blockUsed;
-  list.blockUsed += bytes;
-  std::memset(place, 0, bytes);
-  Event* event = new (place) Event{};
-  event->values = reinterpret_cast<float*>(place + sizeof(Event));
-  return event;
-}
 
 int valueCount(int pfieldCount) { return pfieldCount > 3 ? pfieldCount - 3 : 0; }
 
 void copyValues(Event& to, const Event& from, int pfieldCount) {
-  std::memcpy(to.values, from.values, sizeof(float) * static_cast<size_t>(valueCount(pfieldCount)));
+  std::memcpy(to.values(), from.values(), sizeof(float) * static_cast<size_t>(valueCount(pfieldCount)));
 }
 
 // Links `event` after `where`; it becomes the list's last when `where` was.
@@ -84,6 +71,19 @@ void appendNumber(std::string& out, double v) {
 }
 
 }  // namespace
+
+// An unlinked event with zeroed fields and values, or nullptr when memory ran out.
+Event* newEvent(EventList& list, int pfieldCount) {
+  size_t bytes = eventBytes(pfieldCount);
+  if (list.blocks.empty() || list.blockUsed + bytes > list.blockCapacity) {
+    if (!addBlock(list, bytes)) return nullptr;
+  }
+  unsigned char* place = list.blocks.back().get() + list.blockUsed;
+  list.blockUsed += bytes;
+  std::memset(place, 0, bytes);
+  Event* event = new (place) Event{};
+  return event;
+}
 
 int appendEvent(RunContext& run, EventList& list, int pfieldCount, int32_t& fusePending, float d,
                 float s, float b) {
@@ -121,7 +121,7 @@ int storeValue(RunContext& run, Event*& cursor, EventList& list, int k, int pfie
   float w = v * run.iblock.pfFactor;
   if (fusePending == 0) {
     cursor = cursor->next;
-    cursor->values[k - 4] = w;
+    cursor->values()[k - 4] = w;
     cursor->mark = 0;
     currentEvent = cursor;
   } else {
@@ -131,7 +131,7 @@ int storeValue(RunContext& run, Event*& cursor, EventList& list, int k, int pfie
     copy->duration = cursor->duration;
     copy->beat = cursor->beat;
     copyValues(*copy, *cursor, pfieldCount);
-    copy->values[k - 4] = w;
+    copy->values()[k - 4] = w;
     copy->mark = 1;
     insertAfter(list, cursor, copy);
     cursor = copy;
@@ -151,7 +151,7 @@ int copyEventGroup(RunContext&, EventList& list, Event*& cursor, const Event* so
 
   if (cursor != list.last) {
     cursor = cursor->next;
-    cursor->values[k - 4] = source->values[k - 4];
+    cursor->values()[k - 4] = source->values()[k - 4];
     cursor->mark = source->mark;
   } else {
     Event* event = newEvent(list, pfieldCount);
@@ -163,7 +163,7 @@ int copyEventGroup(RunContext&, EventList& list, Event*& cursor, const Event* so
     event->beat = source->beat;
     event->mark = source->mark;
     copyValues(*event, *last, pfieldCount);
-    event->values[k - 4] = source->values[k - 4];
+    event->values()[k - 4] = source->values()[k - 4];
     insertAfter(list, last, event);
     cursor = event;
   }
@@ -176,7 +176,7 @@ int copyEventGroup(RunContext&, EventList& list, Event*& cursor, const Event* so
     copy->beat = cursor->beat;
     copyValues(*copy, *cursor, pfieldCount);
     copy->mark = follower->mark;
-    copy->values[k - 4] = follower->values[k - 4];
+    copy->values()[k - 4] = follower->values()[k - 4];
     insertAfter(list, cursor, copy);
     cursor = copy;
     ++added;
@@ -345,7 +345,7 @@ std::string dumpEventList(const EventList& list, int pfieldCount) {
     if (valueCount(pfieldCount) > 0) out += " |";
     for (int i = 0; i < valueCount(pfieldCount); ++i) {
       out += ' ';
-      appendNumber(out, e->values[i]);
+      appendNumber(out, e->values()[i]);
     }
     e = e->next;
   } while (e != first);

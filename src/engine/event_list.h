@@ -22,7 +22,10 @@ struct Event {
   float duration;   // seconds; zero or less is a rest. Holds the P2 interval until P3 ran
   float beat;       // beat position at which P2 made the event
   Event* next;      // the following event; the last event's next is the first
-  float* values;    // p4..pN, entry k-4 for p-field k; points just behind the event
+
+  // p4..pN, entry k-4 for p-field k, stored just behind the event in the list's blocks.
+  float* values() { return reinterpret_cast<float*>(this + 1); }
+  const float* values() const { return reinterpret_cast<const float*>(this + 1); }
 };
 
 // The memory one list may take for its events; a block asking for more than this fails as
@@ -52,6 +55,10 @@ struct LoopList {
 
 // The first event of a non-empty list.
 inline Event* firstEvent(const EventList& list) { return list.last ? list.last->next : nullptr; }
+
+// A new unlinked event with zeroed fields and room for the values of p4..pN, from the list's
+// blocks; nullptr when memory ran out.
+Event* newEvent(EventList& list, int pfieldCount);
 
 // Appends an event with duration d (seconds, signed) at beat b: the first event starts at s,
 // a fused one (fusePending set, then cleared) with the last event, any other one `advance`

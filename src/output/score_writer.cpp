@@ -116,7 +116,7 @@ void writeStatement(RunContext& run, LineBuffer& buffer, const std::vector<Field
   out[n++] = ' ';
   buffer.commit(n);
   for (size_t k = 2; k < formats.size(); ++k)
-    buffer.commit(formatValue(buffer.reserve(), formats[k], e.values[k - 2], run.globals.sampleRate));
+    buffer.commit(formatValue(buffer.reserve(), formats[k], e.values()[k - 2], run.globals.sampleRate));
 }
 
 // Zero or less is a rest; a duration that is not a number sounds.

@@ -136,7 +136,7 @@ TEST(EventListTest, CopyEventGroupAfterTheLastUsesTheSourceMagnitude) {
   appendAll(run, list, 4, 0, {{-0.5f}, {3.25f}});
   list.last->start = 3.75f;
   Event* source = firstEvent(list);
-  source->values[0] = 7;
+  source->values()[0] = 7;
   Event* cursor = list.last;
   uint64_t added = 9;
   ASSERT_EQ(copyEventGroup(run, list, cursor, source, 4, 4, added), 1);

@@ -63,17 +63,16 @@ struct Block {
 
   void build(const std::vector<EventRow>& rows) {
     size_t width = static_cast<size_t>(pfieldCount > 3 ? pfieldCount - 3 : 0);
-    events.assign(rows.size(), Event{});
-    values.assign(rows.size() * width + 1, 0.0f);
+    events.clear();
     for (size_t i = 0; i < rows.size(); ++i) {
-      Event& e = events[i];
-      e.start = rows[i].start;
-      e.duration = rows[i].duration;
-      e.values = values.data() + i * width;
-      for (size_t k = 0; k < rows[i].values.size() && k < width; ++k) e.values[k] = rows[i].values[k];
-      e.next = &events[(i + 1) % rows.size()];
+      Event* e = newEvent(list, pfieldCount);
+      e->start = rows[i].start;
+      e->duration = rows[i].duration;
+      for (size_t k = 0; k < rows[i].values.size() && k < width; ++k) e->values()[k] = rows[i].values[k];
+      events.push_back(e);
     }
-    list.last = rows.empty() ? nullptr : &events.back();
+    for (size_t i = 0; i < events.size(); ++i) events[i]->next = events[(i + 1) % events.size()];
+    list.last = events.empty() ? nullptr : events.back();
   }
 
   int write() { return writeScoreBlock(run, list, pfieldCount); }
@@ -96,8 +95,7 @@ struct Block {
   RunContext run;
   EventList list;
   int pfieldCount = 3;
-  std::vector<Event> events;
-  std::vector<float> values;
+  std::vector<Event*> events;
 };
 
 TEST(ScoreWriter, WorkedExampleLayout) {
@@ -215,7 +213,7 @@ TEST(ScoreWriter, RestsAnywhereAreUnlinkedAndNotWritten) {
     std::string expected;
     for (float start : c.kept) {
       char line[64];
-      const Event& e = b.events[static_cast<size_t>(start)];
+      const Event& e = *b.events[static_cast<size_t>(start)];
       std::snprintf(line, sizeof line, "\ni1 %8.3f %6.3f ", double(start), double(e.duration));
       expected += line;
     }
