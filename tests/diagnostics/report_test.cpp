@@ -28,6 +28,8 @@ TEST(PrintMessage, Conversions) {
   EXPECT_EQ(printed("%q%d", {5}), "q5");  // an unknown letter takes no argument
   EXPECT_EQ(printed("%s, %d and %f", {"a", 2, 0.5}), "a, 2 and    0.50");
   EXPECT_EQ(printed("\n\tx\n"), "\n\tx\n");
+  EXPECT_EQ(printed("50%"), "50%");         // a lone "%" at the end
+  EXPECT_EQ(printed("%d and %s", {1}), "1 and s");  // a missing argument
 }
 
 TEST(PrintMessage, LogGetsTheSameCharactersOnlyWhileEnabled) {
