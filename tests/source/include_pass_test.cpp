@@ -93,6 +93,10 @@ TEST_F(IncludePass, Failures) {
   EXPECT_EQ(bar.screen, "\n\nInclude filename must be preceeded by a |.\n");
   EXPECT_EQ(copied("#include ").result, 1);
 
+  CopyCase folder = copied("#include |" + folder_.string() + "|");
+  EXPECT_EQ(folder.result, 999);
+  EXPECT_EQ(folder.screen, "\nBad include file name: \"" + folder_.string() + "\"\n\n");
+
   CopyCase missing = copied("#include |no such file|");
   EXPECT_EQ(missing.result, 999);
   EXPECT_EQ(missing.screen, "\nBad include file name: \"no such file\"\n\n");
