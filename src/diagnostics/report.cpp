@@ -34,6 +34,8 @@ void printMessage(RunContext& run, std::string_view format, std::initializer_lis
   char buffer[512];
   for (size_t i = 0; i < format.size(); ++i) {
     char c = format[i];
+    // A "%" that ends the format is written as itself, and so is a conversion letter whose
+    // argument is missing: a faulty message then still shows all of its text.
     if (c != '%' || i + 1 >= format.size()) {
       putBoth(screen, log, std::string_view(&c, 1));
       continue;

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 #include <unistd.h>
 
@@ -38,8 +39,11 @@ FILE* createTemporaryFile(std::string& path) {
   return stream;
 }
 
+// A folder opened for reading would yield no text; it is refused like a missing file.
 bool openNamed(FILE*& stream, const std::string& path, const char* mode, FILE* screen) {
   stream = std::fopen(path.c_str(), mode);
+  struct stat status;
+  if (stream && fstat(fileno(stream), &status) == 0 && S_ISDIR(status.st_mode)) closeStream(stream);
   if (stream) return true;
   std::fprintf(screen, "\nERROR: Can't open \"%s\".\n\n", path.c_str());
   return false;

@@ -1,5 +1,7 @@
 #include "source/include_pass.h"
 
+#include <sys/stat.h>
+
 #include <string>
 
 #include "diagnostics/report.h"
@@ -44,6 +46,18 @@ int readIncludeName(RunContext& run, FILE* in, std::string& name) {
   return 0;
 }
 
+// A folder can be opened on some systems but yields no text; it counts as a file that cannot
+// be opened, so that the user hears about the wrong name.
+FILE* openForReading(const std::string& name) {
+  FILE* stream = std::fopen(name.c_str(), "r");
+  struct stat status;
+  if (stream && fstat(fileno(stream), &status) == 0 && S_ISDIR(status.st_mode)) {
+    std::fclose(stream);
+    return nullptr;
+  }
+  return stream;
+}
+
 // After "#include": white space, "|name|", then the named file copied in place.
 int includeFile(RunContext& run, FILE* in, FILE* out, int& includeCount) {
   int c = std::fgetc(in);
@@ -54,7 +68,7 @@ int includeFile(RunContext& run, FILE* in, FILE* out, int& includeCount) {
   }
   std::string name;
   if (int code = readIncludeName(run, in, name); code) return code;
-  FILE* included = std::fopen(name.c_str(), "r");
+  FILE* included = openForReading(name);
   if (!included) {
     diagnostics::printMessage(run, "\nBad include file name: \"%s\"\n\n", {name});
     return 999;

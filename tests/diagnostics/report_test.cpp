@@ -1,0 +1,142 @@
+#include "diagnostics/report.h"
+
+#include <gtest/gtest.h>
+
+#include "support/text_run.h"
+
+namespace velk::diagnostics {
+namespace {
+
+using velk::testing::TextRun;
+
+std::string printed(std::string_view format, std::initializer_list<MsgArg> args = {}) {
+  TextRun t;
+  printMessage(t.run(), format, args);
+  return t.screen();
+}
+
+TEST(PrintMessage, Conversions) {
+  EXPECT_EQ(printed("n=%d.", {12}), "n=12.");
+  EXPECT_EQ(printed("%d", {int64_t{-9000000000}}), "-9000000000");
+  EXPECT_EQ(printed("[%f]", {3.14159}), "[   3.14]");
+  EXPECT_EQ(printed("[%f]", {4}), "[   4.00]");  // a whole number through %f
+  EXPECT_EQ(printed("[%f]", {-1234.567f}), "[-1234.57]");
+  EXPECT_EQ(printed("[%f]", {123456.0}), "[123456.00]");  // wider than seven columns
+  EXPECT_EQ(printed("<%s>", {"text"}), "<text>");
+  EXPECT_EQ(printed("<%c>", {'x'}), "<x>");
+  EXPECT_EQ(printed("100%%"), "100%");
+  EXPECT_EQ(printed("%q%d", {5}), "q5");  // an unknown letter takes no argument
+  EXPECT_EQ(printed("%s, %d and %f", {"a", 2, 0.5}), "a, 2 and    0.50");
+  EXPECT_EQ(printed("\n\tx\n"), "\n\tx\n");
+  EXPECT_EQ(printed("50%"), "50%");         // a lone "%" at the end
+  EXPECT_EQ(printed("%d and %s", {1}), "1 and s");  // a missing argument
+}
+
+TEST(PrintMessage, LogGetsTheSameCharactersOnlyWhileEnabled) {
+  TextRun t;
+  t.enableLog();
+  printMessage(t.run(), "%s %d %f%%\n", {"a", 7, 2.5});
+  EXPECT_EQ(t.screen(), "a 7    2.50%\n");
+  EXPECT_EQ(t.log(), t.screen());
+  t->settings.logEnabled = 0;
+  printMessage(t.run(), "screen only");
+  EXPECT_EQ(t.log(), "a 7    2.50%\n");
+}
+
+struct ErrorCase {
+  int code;
+  const char* expected;
+};
+
+TEST(ReportError, FormsByCode) {
+  const ErrorCase cases[] = {
+      {3, "\nERROR: Comments seemed to be mismatched... reached EOF.\n\n"},
+      {6, "\nERROR: Unspecified error...\n\n"},
+      {9, "\nERROR: Ouch! Can't open the temporary file (huh?).\n\n"},
+      {0, "\nERROR: Unspecified error...\n\n"},
+      {10, "\n\nERROR: Line 42: \"i\" must be followed by a number\nab\tcd \n  \t^\n"},
+      {66, "\n\nERROR: Line 42: Unspecified error...\nab\tcd \n  \t^\n"},
+      {113, "\n\nERROR: Line 42: Error in \"#endif\" Statement. \n(N.B. #if and #endif must be "
+            "isolated to their own lines\nwith no other data than whitespace.)\nab\tcd \n  \t^\n"},
+      {999, ""},
+      {1000, "ab\tcd \n  \t^\n"},
+      {1001, "\n\nERROR: Line 42: Unspecified error...\nab\tcd \n  \t^\n"},
+  };
+  for (const ErrorCase& c : cases) {
+    TextRun t;
+    t->settings.silent = 1;  // errors are never silenced
+    reportError(t.run(), c.code, 42, "ab\tcd ", 3);
+    EXPECT_EQ(t.screen(), c.expected) << c.code;
+  }
+}
+
+TEST(ReportError, LogReceivesTheSameTextAsTheScreen) {
+  for (int code : {3, 10, 1000}) {
+    TextRun t;
+    t.enableLog();
+    reportError(t.run(), code, 7, "rs(x) ", 3);
+    EXPECT_FALSE(t.screen().empty());
+    EXPECT_EQ(t.log(), t.screen()) << code;
+  }
+}
+
+TEST(ReportWarning, FormsByCodeAndSilence) {
+  const ErrorCase cases[] = {
+      {2, "\nWARNING: I-block skipped! (i-no < 0)"},
+      {1, "\nWARNING: P3 Duration < 0! (Event turned into rest...)"},
+      {5, "\nWARNING: Unspecified warning..."},
+      {26, "\n\nWARNING: Line 3: Yowza! Should RD be > 1 (100%)?\nrd(2) \n     ^\n"},
+      {36, "\n\nWARNING: Line 3: Unspecified warning...\nrd(2) \n     ^\n"},
+  };
+  for (const ErrorCase& c : cases) {
+    TextRun t;
+    t.enableLog();
+    reportWarning(t.run(), c.code, 3, "rd(2) ", 5);
+    EXPECT_EQ(t.screen(), c.expected) << c.code;
+    EXPECT_EQ(t.log(), c.expected) << c.code;
+    TextRun quiet;
+    quiet.enableLog();
+    quiet->settings.silent = 1;
+    reportWarning(quiet.run(), c.code, 3, "rd(2) ", 5);
+    EXPECT_EQ(quiet.screen(), "") << c.code;
+    EXPECT_EQ(quiet.log(), "") << c.code;
+  }
+}
+
+TEST(ReportWarning, AtCursorUsesTheCursor) {
+  TextRun t;
+  std::snprintf(t->cursor.line, sizeof t->cursor.line, "%s", "rd(1.5) x");
+  t->cursor.lineNumber = 12;
+  t->cursor.pos = 7;
+  warnAtCursor(t.run(), 26);
+  EXPECT_EQ(t.screen(), "\n\nWARNING: Line 12: Yowza! Should RD be > 1 (100%)?\nrd(1.5) x\n       ^\n");
+}
+
+struct EchoCase {
+  const char* line;
+  int pos;
+  const char* expected;
+};
+
+TEST(EchoLine, MarkerLine) {
+  const EchoCase cases[] = {
+      {"a\tbc", 2, "a\tbc\n \t^\n"},
+      {"abc", 0, "abc\n^\n"},
+      {"\t\tx", 2, "\t\tx\n\t\t^\n"},
+      {"ab\ncd ", 4, "abLcd \n    ^\n"},   // a line feed of an expanded body shows as L
+      {"abc", 3, "abc\n   \n"},            // at the end: blanks, no caret
+      {"a\tc", 9, "a\tc\n \t \n"},         // past the end: tabs kept, no caret
+      {"abc", -1, "abc\n\n"},              // negative: an empty marker line
+      {"", 0, "\n\n"},                     // an empty line: two line breaks
+      {"", 5, "\n\n"},
+  };
+  for (const EchoCase& c : cases) {
+    FILE* stream = std::tmpfile();
+    echoLine(stream, c.line, c.pos);
+    EXPECT_EQ(velk::testing::readAll(stream), c.expected) << c.line << " @" << c.pos;
+    std::fclose(stream);
+  }
+}
+
+}  // namespace
+}  // namespace velk::diagnostics

@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "driver/run.h"
+#include "support/text_run.h"
+
+namespace velk::driver {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Whole runs in a scratch folder with TMPDIR pointing at a folder of their own: the
+// temporary file must be gone after every run, whichever way it ends.
+class TemporaryFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string folder = (fs::temp_directory_path() / "velk-run-XXXXXX").string();
+    ASSERT_NE(mkdtemp(folder.data()), nullptr);
+    scratch_ = folder;
+    fs::create_directory(scratch_ / "tmp");
+    const char* old = std::getenv("TMPDIR");
+    hadTmpdir_ = old != nullptr;
+    if (old) oldTmpdir_ = old;
+    setenv("TMPDIR", (scratch_ / "tmp").c_str(), 1);
+  }
+  void TearDown() override {
+    if (hadTmpdir_) setenv("TMPDIR", oldTmpdir_.c_str(), 1);
+    else unsetenv("TMPDIR");
+    fs::remove_all(scratch_);
+  }
+  std::string path(const char* name) const { return (scratch_ / name).string(); }
+  void write(const char* name, const std::string& text) { std::ofstream(scratch_ / name) << text; }
+  bool temporaryFolderEmpty() const { return fs::is_empty(scratch_ / "tmp"); }
+
+  // Runs velk with `arguments`; the screen text is left in `screen`.
+  int run(std::vector<std::string> arguments) {
+    std::vector<const char*> argv = {"velk"};
+    for (const std::string& a : arguments) argv.push_back(a.c_str());
+    velk::testing::TextRun t;
+    t->files.output = nullptr;  // a run opens its own streams
+    t->cursor.stream = nullptr;
+    int status = runVelk(t.run(), static_cast<int>(argv.size()), argv.data());
+    screen = t.screen();
+    EXPECT_TRUE(t->files.temporaryPath.empty());
+    EXPECT_EQ(t->files.input, nullptr);
+    EXPECT_EQ(t->files.output, nullptr);
+    EXPECT_EQ(t->files.log, nullptr);
+    EXPECT_EQ(t->files.expansions, nullptr);
+    return status;
+  }
+
+  fs::path scratch_;
+  bool hadTmpdir_ = false;
+  std::string oldTmpdir_;
+  std::string screen;
+};
+
+TEST_F(TemporaryFile, RemovedAfterEveryKindOfEnd) {
+  write("ok.vk", "rs(1)\n> f1 0 16 10 1\n");
+  write("bad.vk", "rs(1)\n  x\n");
+  write("include.vk", "#include |" + path("missing.inc") + "|\n");
+  struct Case {
+    std::vector<std::string> arguments;
+    int status;
+  };
+  const Case cases[] = {
+      {{path("ok.vk"), path("ok.sco")}, 0},
+      {{"-m", path("ok.vk"), path("ok.mid")}, 0},
+      {{"-l", path("ok.log"), "-x", path("ok.txt"), path("ok.vk"), path("ok2.sco")}, 0},
+      {{path("bad.vk"), path("bad.sco")}, 1},                        // an error report
+      {{path("include.vk"), path("include.sco")}, 1},                // an include failure
+      {{"-l", path("no/run.log"), path("ok.vk"), path("x.sco")}, 1},  // log after the temporary
+      {{path("missing.vk"), path("x.sco")}, 1},
+      {{path("ok.vk"), path("no/x.sco")}, 1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(run(c.arguments), c.status) << c.arguments[0] << " " << c.arguments[1];
+    EXPECT_TRUE(temporaryFolderEmpty()) << c.arguments[0] << " " << c.arguments[1];
+  }
+}
+
+TEST_F(TemporaryFile, UnusableFolderIsReported) {
+  write("ok.vk", "rs(1)\n");
+  setenv("TMPDIR", path("no/such/folder").c_str(), 1);
+  EXPECT_EQ(run({path("ok.vk"), path("ok.sco")}), 1);
+  EXPECT_EQ(screen, "\nERROR: Can't open temporary file\n\n");
+}
+
+}  // namespace
+}  // namespace velk::driver

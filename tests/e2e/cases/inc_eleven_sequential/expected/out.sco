@@ -1,0 +1,13 @@
+
+ a 
+ a 
+ a 
+ a 
+ a 
+ a 
+ a 
+ a 
+ a 
+ a 
+ a 
+e

@@ -1,0 +1,5 @@
+
+ from a 
+ #include |none4| 
+ from a 
+e

@@ -1,0 +1,3 @@
+
+ x#include|b.inc|y 
+e

@@ -1,0 +1,205 @@
+#include "source/cursor.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "support/text_run.h"
+
+namespace velk::source {
+namespace {
+
+using velk::testing::TextRun;
+
+TEST(ReadLine, LongLinesComeInPiecesOf4095) {
+  std::string text(5000, 'a');
+  text += "\nnext\n";
+  TextRun t(text);
+  ASSERT_EQ(readLine(t.run()), 0);
+  EXPECT_EQ(std::string(t->cursor.line), std::string(4095, 'a'));
+  EXPECT_EQ(t->cursor.lineNumber, 1);
+  ASSERT_EQ(readLine(t.run()), 0);
+  EXPECT_EQ(std::string(t->cursor.line), std::string(905, 'a') + " ");
+  EXPECT_EQ(t->cursor.lineNumber, 2);
+  ASSERT_EQ(readLine(t.run()), 0);
+  EXPECT_STREQ(t->cursor.line, "next ");
+  EXPECT_EQ(t->cursor.lineNumber, 3);
+}
+
+TEST(ReadLine, AnExactly4095CharacterLineLeavesItsLineFeedForTheNextRead) {
+  TextRun t(std::string(4095, 'b') + "\nc");
+  ASSERT_EQ(readLine(t.run()), 0);
+  EXPECT_EQ(std::strlen(t->cursor.line), 4095u);
+  ASSERT_EQ(readLine(t.run()), 0);
+  EXPECT_STREQ(t->cursor.line, " ");
+  ASSERT_EQ(readLine(t.run()), 0);
+  EXPECT_STREQ(t->cursor.line, "c");
+  EXPECT_EQ(t->cursor.lineNumber, 3);
+}
+
+TEST(ReadLine, LineEndsAndByteFFBecomeSpaces) {
+  TextRun t("ab\r\n\tc\xff" "d\r\n\r\n");
+  ASSERT_EQ(readLine(t.run()), 0);
+  EXPECT_STREQ(t->cursor.line, "ab  ");
+  ASSERT_EQ(readLine(t.run()), 0);
+  EXPECT_STREQ(t->cursor.line, "\tc d  ");
+  EXPECT_EQ(t->cursor.pos, 0);  // a line that is not a conditional starts at 0
+  ASSERT_EQ(readLine(t.run()), 0);
+  EXPECT_STREQ(t->cursor.line, "  ");
+}
+
+TEST(ReadLine, EndOfInputLeavesTheCursorAlone) {
+  TextRun t("last");
+  ASSERT_EQ(readLine(t.run()), 0);
+  t->cursor.pos = 2;
+  EXPECT_EQ(readLine(t.run()), -1);
+  EXPECT_STREQ(t->cursor.line, "last");
+  EXPECT_EQ(t->cursor.pos, 2);
+  EXPECT_EQ(t->cursor.lineNumber, 1);
+  TextRun empty("");
+  EXPECT_EQ(readLine(empty.run()), -1);
+  EXPECT_EQ(empty->cursor.lineNumber, 0);
+}
+
+TEST(ReadLine, EndifLines) {
+  TextRun t("  #endif\n#endif  x\n");
+  t.enableExpansions();
+  t->conditionals.ifDepth = 1;
+  ASSERT_EQ(readLine(t.run()), 0);
+  EXPECT_EQ(t->conditionals.ifDepth, 0);
+  EXPECT_EQ(t->cursor.pos, 8);  // just after "endif"
+  EXPECT_EQ(readLine(t.run()), 118);  // no #if open
+  EXPECT_EQ(t.expansions(), "");      // conditional lines are not copied
+}
+
+TEST(ReadLine, ExpansionsFileGetsEveryLine) {
+  TextRun t("rs(1)\r\n\n  > f1 0\n#endifx\n");
+  t.enableExpansions();
+  t->conditionals.ifDepth = 1;
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(readLine(t.run()), 0);
+  EXPECT_EQ(t.expansions(), "rs(1)  \n \n  > f1 0 \n");
+  EXPECT_EQ(readLine(t.run()), 0);  // "#endifx" is an #endif line too
+  EXPECT_EQ(t->conditionals.ifDepth, 0);
+  EXPECT_EQ(t.expansions(), "rs(1)  \n \n  > f1 0 \n");
+}
+
+TEST(ReadLine, SkippedLinesAreDeliveredRaw) {
+  TextRun t("  #endif\r\n");
+  t->conditionals.skipping = true;
+  ASSERT_EQ(readLine(t.run()), 0);
+  EXPECT_STREQ(t->cursor.line, "  #endif  ");
+  EXPECT_EQ(t->cursor.pos, 0);
+}
+
+TEST(SkipSpace, AcrossLinesAndAtTheEnd) {
+  TextRun t("   \n\t\n  x\n  \n");
+  ASSERT_EQ(readLine(t.run()), 0);
+  EXPECT_EQ(skipSpace(t.run()), 0);
+  EXPECT_EQ(t.rest(), "x ");
+  EXPECT_EQ(t->cursor.lineNumber, 3);
+  EXPECT_EQ(skipSpace(t.run()), 0);  // already on a character: stays
+  EXPECT_EQ(t.rest(), "x ");
+  ++t->cursor.pos;
+  EXPECT_EQ(skipSpace(t.run()), -1);
+  EXPECT_EQ(t->cursor.line[t->cursor.pos], '\0');
+
+  TextRun noLineFeed("  ");
+  ASSERT_EQ(readLine(noLineFeed.run()), 0);
+  EXPECT_EQ(skipSpace(noLineFeed.run()), -1);
+}
+
+TEST(SkipSpace, PassesAnErrorOfTheReader) {
+  TextRun t(" \n#endif\n");
+  ASSERT_EQ(readLine(t.run()), 0);
+  EXPECT_EQ(skipSpace(t.run()), 118);
+}
+
+TEST(IsCommentStart, Kinds) {
+  int kind = -1;
+  EXPECT_EQ(isCommentStart("; x", 0, kind), 1);
+  EXPECT_EQ(kind, 0);
+  EXPECT_EQ(isCommentStart("a/*", 1, kind), 1);
+  EXPECT_EQ(kind, 1);
+  EXPECT_EQ(isCommentStart("/ *", 0, kind), 0);
+  EXPECT_EQ(isCommentStart("/", 0, kind), 0);
+  EXPECT_EQ(isCommentStart("*/", 0, kind), 0);
+  EXPECT_EQ(isCommentStart("", 0, kind), 0);
+}
+
+struct SkipCase {
+  const char* input;  // the text; the first line is read before the skipper runs
+  int result;
+  const char* rest;   // the cursor's line from pos on afterwards
+  int64_t lineNumber;
+};
+
+template <typename Skip>
+void runSkips(Skip skip, std::initializer_list<SkipCase> cases) {
+  for (const SkipCase& c : cases) {
+    TextRun t(c.input);
+    ASSERT_EQ(readLine(t.run()), 0) << c.input;
+    EXPECT_EQ(skip(t.run()), c.result) << c.input;
+    EXPECT_EQ(t.rest(), c.rest) << c.input;
+    EXPECT_EQ(t->cursor.lineNumber, c.lineNumber) << c.input;
+  }
+}
+
+TEST(SkipComment, LineAndNestedBlockComments) {
+  auto skip = [](RunContext& run) {
+    int kind = 0;
+    skipSpaceInLine(run.cursor.line, run.cursor.pos);
+    if (!isCommentStart(run.cursor.line, run.cursor.pos, kind)) return 77;
+    return skipComment(run, kind);
+  };
+  runSkips(skip, {
+      {"; a /* b\nnext", 0, "", 1},  // a ";" comment ends with its line
+      {"/* a */x", 0, "x", 1},
+      {"/* a /* b */ c */ d */", 0, " d */", 1},  // nested: the second "*/" ends it
+      {"/**/x", 0, "x", 1},
+      {"/*/ x */y", 0, "y", 1},
+      {"/* a\n b\n */ x\n", 0, " x ", 3},
+      {"/* a /*\n */ */z", 0, "z", 2},
+      {"/* a\n b", -1, "", 2},  // end of input inside the comment
+      {"/* a\n#endif\n*/", 118, " ", 2},  // conditional lines are still handled inside
+  });
+}
+
+TEST(SkipComment, LineCommentStopsAtAnEmbeddedLineFeed) {
+  TextRun t;
+  std::snprintf(t->cursor.line, sizeof t->cursor.line, "%s", "; x\nrs(1)");
+  EXPECT_EQ(skipComment(t.run(), 0), 0);
+  EXPECT_EQ(t->cursor.pos, 3);
+}
+
+TEST(SkipSeparator, OneCommentAndOneMark) {
+  runSkips(skipSeparator, {
+      {"  , 5", 0, "5", 1},
+      {", , 5", 0, ", 5", 1},  // only one comma
+      {"/5", 0, "5", 1},
+      {" /* c */, 5", 0, "5", 1},
+      {" /* c */ , 5", 0, ", 5", 1},  // only a mark right after the comment is passed
+      {"/* a /* b */ */// 5", 0, "/ 5", 1},
+      {" ; c\n, 5", 0, ", 5", 2},  // the mark must follow the comment on its line
+      {" ; c\n 5", 0, "5", 2},
+      {"\n\n 5", 0, "5", 3},
+      {"  ", 0, "", 1},              // end of input is not reported
+      {"/* open\n", 0, "", 1},       // nor the end inside a comment
+      {" x", 0, "x", 1},
+      {" \n#endif\n", 118, " ", 2},
+  });
+}
+
+TEST(SkipSpaceAndComment, OneComment) {
+  runSkips(skipSpaceAndComment, {
+      {"  ; c /*\n  x", 0, "x", 2},
+      {" /* a */ ; b\nx", 0, "; b ", 1},  // at most one comment
+      {"/* a\n */ x", 0, "x", 2},
+      {", x", 0, ", x", 1},  // no separator marks
+      {"   ", 0, "", 1},
+      {"/* open", 0, "", 1},
+  });
+}
+
+}  // namespace
+}  // namespace velk::source

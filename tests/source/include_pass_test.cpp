@@ -1,0 +1,128 @@
+#include "source/include_pass.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "support/text_run.h"
+
+namespace velk::source {
+namespace {
+
+using velk::testing::readAll;
+using velk::testing::streamWith;
+using velk::testing::TextRun;
+
+struct CopyCase {
+  std::string input;
+  int result;
+  std::string output;  // what reached the temporary stream
+  std::string screen;
+};
+
+// Runs the pre-pass over `input`; names of files that exist are given as absolute paths.
+CopyCase copied(const std::string& input) {
+  TextRun t;
+  FILE* in = streamWith(input);
+  FILE* out = std::tmpfile();
+  int count = 0;
+  CopyCase c{input, copyWithIncludes(t.run(), in, out, count), readAll(out), t.screen()};
+  std::fclose(in);
+  std::fclose(out);
+  return c;
+}
+
+class IncludePass : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string folder = (std::filesystem::temp_directory_path() / "velk-inc-XXXXXX").string();
+    ASSERT_NE(mkdtemp(folder.data()), nullptr);
+    folder_ = folder;
+    std::ofstream(folder_ / "a.inc") << "A";
+  }
+  void TearDown() override { std::filesystem::remove_all(folder_); }
+  std::string a() const { return (folder_ / "a.inc").string(); }
+  std::filesystem::path folder_;
+};
+
+TEST_F(IncludePass, TextThatIsNoDirectiveIsCopiedUnchanged) {
+  const char* texts[] = {
+      "rs(1)\n> f1 0 16 10 1\n",
+      "#int x\n#inclusive\n#Include |none|\n# include |none|\n",
+      "; #include |none|\n",
+      "> #include |none|\n",
+      "/* #include |none| /* */ #include |none| */\n",
+      "; a /* b\n#include |none|\n*/\n",  // "/*" in a ";" comment opens a block comment here
+      "#inc",                           // the input ends inside the match
+      "##include |none|",               // the "#" that breaks the match is not looked at again
+  };
+  for (const char* text : texts) {
+    CopyCase c = copied(text);
+    EXPECT_EQ(c.result, 0) << text;
+    EXPECT_EQ(c.output, text);
+    EXPECT_EQ(c.screen, "") << text;
+  }
+}
+
+TEST_F(IncludePass, DirectivesReplacedInPlace) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"x #include |" + a() + "| y\n", "x A y\n"},
+      {"#include\n\t |" + a() + "|;\n", "A;\n"},
+      {"; c\n#include |" + a() + "|", "; c\nA"},            // honoured on the line after ";"
+      {"/* a */#include |" + a() + "|", "/* a */A"},
+      {"/; #include |" + a() + "|", "/; A"},                // ";" after "/" is no comment here
+      {"#include |" + a().substr(0, 3) + "\n" + a().substr(3) + "|", "A"},  // line feed dropped
+      {"#include |" + a(), "A"},                            // no closing "|" at the end
+  };
+  for (const auto& [input, output] : cases) {
+    CopyCase c = copied(input);
+    EXPECT_EQ(c.result, 0) << input;
+    EXPECT_EQ(c.output, output) << input;
+  }
+}
+
+TEST_F(IncludePass, Failures) {
+  std::string long255(255, 'n');
+  std::string long256(256, 'n');
+  CopyCase bar = copied("x\n#include  a.inc");
+  EXPECT_EQ(bar.result, 1);
+  EXPECT_EQ(bar.output, "x\n");
+  EXPECT_EQ(bar.screen, "\n\nInclude filename must be preceeded by a |.\n");
+  EXPECT_EQ(copied("#include ").result, 1);
+
+  CopyCase folder = copied("#include |" + folder_.string() + "|");
+  EXPECT_EQ(folder.result, 999);
+  EXPECT_EQ(folder.screen, "\nBad include file name: \"" + folder_.string() + "\"\n\n");
+
+  CopyCase missing = copied("#include |no such file|");
+  EXPECT_EQ(missing.result, 999);
+  EXPECT_EQ(missing.screen, "\nBad include file name: \"no such file\"\n\n");
+
+  EXPECT_EQ(copied("#include |" + long255 + "|").screen,
+            "\nBad include file name: \"" + long255 + "\"\n\n");
+  CopyCase tooLong = copied("#include |" + long256 + "|");
+  EXPECT_EQ(tooLong.result, 999);
+  EXPECT_EQ(tooLong.screen, "\nERROR: Include filename has exceeded maximum\nlength of 255 characters.\n\n");
+  // Line feeds count towards the limit although they are dropped from the name.
+  EXPECT_EQ(copied("#include |" + long255.substr(1) + "\n|").result, 999);
+  EXPECT_EQ(copied("#include |" + long255.substr(1) + "\n\n|").screen.substr(0, 7), "\nERROR:");
+}
+
+TEST_F(IncludePass, TheCountOfFilesIsNeverLowered) {
+  TextRun t;
+  FILE* out = std::tmpfile();
+  int count = 11;
+  FILE* in = streamWith("#include |" + a() + "|");
+  EXPECT_EQ(copyWithIncludes(t.run(), in, out, count), 1);  // the 12th file is one too many
+  EXPECT_EQ(count, 13);
+  EXPECT_EQ(t.screen(), "\n\tOpening include file \"" + a() +
+                            "\"...\n\nToo many embedded include files! (Max = 12)\n");
+  std::fclose(in);
+  std::fclose(out);
+}
+
+}  // namespace
+}  // namespace velk::source
