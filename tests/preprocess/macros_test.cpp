@@ -98,6 +98,9 @@ TEST_F(ExpansionTest, CallsAreReplacedInTheLine) {
       {kTr, "$tr( 1 #2)", " 1  + 2"},
       {kTr, "$tr(1#2#3)", "1 + 2#3"},
       {kTr, "$tr('2)", " + 2"},
+      // A call with arguments ends at the ")" of its last argument, also after a space.
+      {kTr, "$tr (1'2) z", "1 + 2 z"},
+      {kTr, "$tr(1'(2)) z", "1 + (2) z"},
       {"#define tr(a, b) #$a + $b#\n", "$tr(1'2)", "1 + 2"},
       {"#define m #M#\n", "$m(x) $m (x)", "M M (x)"},
       {"#define m #M#\n", "$m(a(b)c)d", "Md"},
