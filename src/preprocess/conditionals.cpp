@@ -1,16 +1,110 @@
 #include "preprocess/conditionals.h"
 
+#include <cstring>
+
 #include "driver/run_context.h"
+#include "preprocess/constants.h"
+#include "preprocess/macros.h"
+#include "source/cursor.h"
+#include "source/scanners.h"
 
 namespace velk::preprocess {
+namespace {
 
-int startIf(RunContext&) {
-  // The condition reader arrives with the preprocessor; until then an #if line is refused.
-  return 200;
+constexpr int kBadIf = 114;
+constexpr int kBadIfValue = 115;
+constexpr int kMissingIfParenthesis = 116;
+constexpr int kSkippedToEnd = 117;
+constexpr int kMismatchedEndif = 118;
+
+// Expands the calls and the reference that may open the value of an #if.
+int expandIfValue(RunContext& run) {
+  source::SourceCursor& cursor = run.cursor;
+  // A macro whose text is itself a call is followed through to its end, as in any other line;
+  // the nesting limit stops a macro that expands into itself.
+  ExpansionNesting nesting;
+  while (cursor.line[cursor.pos] == '$') {
+    ++cursor.pos;
+    int code = expandMacroCall(run, cursor.line, cursor.pos, nullptr, nesting);
+    if (code > 0) return code;
+    source::skipSpaceInLine(cursor.line, cursor.pos);
+  }
+  if (cursor.line[cursor.pos] == '~') {
+    ++cursor.pos;
+    if (int code = expandConstantRef(run, cursor.pos); code > 0) return code;
+  }
+  return 0;
+}
+
+// Reads the lines of a false section up to the "#endif" that closes it.
+int skipFalseSection(RunContext& run) {
+  source::SourceCursor& cursor = run.cursor;
+  ConditionalState& state = run.conditionals;
+  state.skipping = true;
+  bool blockComment = false;
+  for (;;) {
+    const char* at = cursor.line + cursor.pos;
+    if (at[0] == '\0') {
+      if (source::readLine(run) != 0) {
+        state.skipping = false;
+        return kSkippedToEnd;
+      }
+    } else if (blockComment) {
+      if (at[0] == '*' && at[1] == '/') {
+        blockComment = false;
+        ++cursor.pos;
+      }
+      ++cursor.pos;
+    } else if (at[0] == ';') {
+      cursor.pos += static_cast<int>(std::strlen(at));
+    } else if (at[0] == '/' && at[1] == '*') {
+      blockComment = true;
+      cursor.pos += 2;
+    } else if (std::strncmp(at, "#if(", 4) == 0) {
+      ++state.ifDepth;
+      cursor.pos += 4;
+    } else if (std::strncmp(at, "#endif", 6) == 0) {
+      cursor.pos += 6;
+      if (--state.ifDepth == state.outerDepth) {
+        state.skipping = false;
+        return 0;
+      }
+    } else {
+      ++cursor.pos;
+    }
+  }
+}
+
+}  // namespace
+
+// condition -> "if(" ( "$" call | "~" reference )? number ")"
+int readIfCondition(RunContext& run, float& value) {
+  source::SourceCursor& cursor = run.cursor;
+  if (std::strncmp(cursor.line + cursor.pos, "if(", 3) != 0) return kBadIf;
+  cursor.pos += 3;
+  source::skipSpaceInLine(cursor.line, cursor.pos);
+  if (int code = expandIfValue(run); code > 0) return code;
+  if (!source::isDigit(cursor.line[cursor.pos])) return kBadIfValue;
+  if (!source::scanFloat(value, cursor.line, cursor.pos)) return kBadIfValue;
+  source::skipSpaceInLine(cursor.line, cursor.pos);
+  if (cursor.line[cursor.pos] != ')') return kMissingIfParenthesis;
+  ++cursor.pos;
+  return 0;
+}
+
+int startIf(RunContext& run) {
+  ConditionalState& state = run.conditionals;
+  float value = 0;
+  if (int code = readIfCondition(run, value); code > 0) return code;
+  state.ifValue = value;
+  state.outerDepth = state.ifDepth;
+  ++state.ifDepth;
+  if (value != 0) return 0;
+  return skipFalseSection(run);
 }
 
 int endIf(RunContext& run) {
-  if (run.conditionals.ifDepth < 1) return 118;
+  if (run.conditionals.ifDepth < 1) return kMismatchedEndif;
   --run.conditionals.ifDepth;
   return 0;
 }

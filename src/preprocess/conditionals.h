@@ -9,15 +9,24 @@ struct RunContext;
 namespace velk::preprocess {
 
 struct ConditionalState {
-  bool skipping = false;  // lines are being skipped under a false #if
-  int ifDepth = 0;        // number of #if sections open
+  bool skipping = false;  // lines are being skipped under a false #if; readLine returns them raw
+  int ifDepth = 0;        // number of #if sections whose #endif has not been read
+  int outerDepth = 0;     // ifDepth before the #if being skipped was counted
+  float ifValue = 0;      // the value of the latest #if line
 };
 
-// Reads the condition of an "#if" line, the cursor just after its "#", and skips the section
-// when the condition is false. 0 or an ErrorCode.
+// Reads "if(" value ")" with the cursor on the "i" after "#", leaving it after the ")". A "$"
+// call or a "~" reference at the start of the value is expanded first. 0 or an ErrorCode
+// (114 no "if(", 115 no value starting with a digit, 116 no ")", or an expansion's code).
+int readIfCondition(RunContext& run, float& value);
+
+// An "#if(" line, the cursor just after its "#": reads the condition and, when it is 0,
+// skips the lines through the matching "#endif" (nested #if counted, comments respected),
+// leaving the cursor after that "#endif". 0 or an ErrorCode (117 at end of input).
 int startIf(RunContext& run);
 
-// Closes the innermost open #if; ErrorCode 118 when none is open.
+// An "#endif" line, the cursor after it: closes the innermost open #if; ErrorCode 118 when
+// none is open.
 int endIf(RunContext& run);
 
 // True when every #if has met its #endif.

@@ -1,14 +1,290 @@
 #include "preprocess/constants.h"
 
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "diagnostics/report.h"
 #include "driver/run_context.h"
+#include "engine/random.h"
+#include "preprocess/macros.h"
+#include "source/cursor.h"
+#include "source/scanners.h"
 
 namespace velk::preprocess {
+namespace {
 
-// Constants arrive with the preprocessor; until then they are refused with
-// "Not implemented yet...".
-int defineConstant(RunContext&) { return 200; }
+constexpr int kDuplicateConst = 100;
+constexpr int kBadConstStatement = 101;
+constexpr int kMacroInConst = 103;
+constexpr int kEquationNotClosed = 105;
+constexpr int kBadTimeVariable = 106;
+constexpr int kIllegalEquationCharacter = 107;
+constexpr int kTermsAndOperations = 108;
+constexpr int kBadConstName = 109;
+constexpr int kBadNumber = 500;
+constexpr int kOwnMessage = 1000;
+constexpr int kMaxLineLength = source::kLineBufferSize - 1;
 
-int expandConstantRef(RunContext&, int&) { return 200; }
+constexpr const char* kTimeLabels[] = {"@1 (Last IB Time)", "@2 (Cumulative Time)",
+                                       "@3 (Last IB Time [BEATS])",
+                                       "@4 (Cumulative Time [BEATS])"};
+
+bool isTimeDigit(char c) { return c >= '1' && c <= '4'; }
+
+// @1/@2: the last block's and the cumulative duration in seconds; @3/@4 the same in beats at
+// the current tempo.
+double timeVariable(const RunContext& run, char digit) {
+  double seconds = digit == '1' || digit == '3' ? run.totals.lastBlockSeconds
+                                                : run.totals.cumulativeSeconds;
+  if (digit <= '2') return seconds;
+  return static_cast<double>(run.tempo.currentTempo) / 60.0 * seconds;
+}
+
+// The remainder of x by m in single precision, keeping the sign of x; 0 when m is 0.
+float floatRemainder(float x, float m) {
+  if (m == 0) return 0;
+  float a = std::fabs(m);
+  float r = x - a * std::trunc(x / a);
+  // For quotients beyond float precision r can be many times a, and stepping by a would
+  // never end (or not change r at all): fmod finishes the job exactly.
+  for (int step = 0; r > a && step < 4; ++step) r -= a;
+  for (int step = 0; -r > a && step < 4; ++step) r += a;
+  if (std::fabs(r) > a) r = std::fmod(r, a);
+  return r;
+}
+
+double applyOperation(char op, double x, double m) {
+  switch (op) {
+    case '+':
+      return x + m;
+    case '-':
+      return x - m;
+    case '*':
+      return x * m;
+    case '/':
+      return x / m;
+    default:
+      return floatRemainder(static_cast<float>(x), static_cast<float>(m));
+  }
+}
+
+// A "?" term: the next number of the shared generator, on [0, 1) in single precision.
+double randomTerm(RunContext& run) {
+  int32_t r = engine::nextRandom(run.random);
+  double value = static_cast<float>(r % 32767) / 32767.0f;
+  if (!run.settings.silent)
+    diagnostics::printMessage(run, "\n\tLine %d: '?' evaluated at = %f",
+                              {run.cursor.lineNumber, value});
+  return value;
+}
+
+struct Equation {
+  std::vector<double> terms;  // in the order read
+  std::vector<char> ops;      // in the order read
+  bool afterOp = false;       // the last item read was an operation
+};
+
+// term -> name | "?" | number | "@" digit | sign number (right after an operation)
+int readTerm(RunContext& run, const char* line, int& pos, Equation& eq) {
+  char c = line[pos];
+  double value = 0;
+  if (isNameStart(c)) {
+    int start = pos;
+    while (isNameChar(line[pos])) ++pos;
+    std::string_view name(line + start, pos - start);
+    if (int code = findConstant(run, name, value); code > 0) return code;
+  } else if (c == '?') {
+    value = randomTerm(run);
+    ++pos;
+  } else if (c == '@') {
+    if (!isTimeDigit(line[pos + 1])) return kBadTimeVariable;
+    value = timeVariable(run, line[pos + 1]);
+    pos += 2;
+  } else if (!source::scanDouble(value, line, pos)) {
+    return kBadNumber;
+  }
+  eq.terms.push_back(value);
+  eq.afterOp = false;
+  return 0;
+}
+
+// The terms combined strictly from left to right.
+int combine(const Equation& eq, double& value) {
+  size_t n = eq.terms.size();
+  if (n == 1 && eq.ops.empty()) {
+    value = eq.terms[0];
+    return 0;
+  }
+  if (n < 2 || eq.ops.size() != n - 1) return kTermsAndOperations;
+  value = eq.terms[0];
+  for (size_t k = 0; k < eq.ops.size(); ++k) value = applyOperation(eq.ops[k], value, eq.terms[k + 1]);
+  return 0;
+}
+
+int constNameTooLong(RunContext& run) {
+  diagnostics::printMessage(run, "\n\nERROR: Line %d: The constant name has exceeded the",
+                            {run.cursor.lineNumber});
+  diagnostics::printMessage(run, " maximum number\nof characters allowed (%d).\n",
+                            {kMaxConstNameLength + 1});
+  return kOwnMessage;
+}
+
+int valueTooLarge(RunContext& run, std::string_view label) {
+  // Only values whose integer part fits 64 bits can be written out digit for digit.
+  diagnostics::printMessage(run,
+                            "\n\nERROR: Line %d: The value of const \"%s\" is too large to be written out.\n",
+                            {run.cursor.lineNumber, label});
+  return kOwnMessage;
+}
+
+int lineTooLong(RunContext& run, std::string_view label) {
+  diagnostics::printMessage(run, "\n\nERROR: Line %d: Expanding const \"%s\" makes the line exceed the",
+                            {run.cursor.lineNumber, label});
+  diagnostics::printMessage(run, " maximum number\nof characters allowed (%d).\n", {kMaxLineLength});
+  return kOwnMessage;
+}
+
+// reference -> "@" digit | equation | name, with `pos` just after the "~"
+int readReference(RunContext& run, int& pos, double& value, std::string& label) {
+  const char* line = run.cursor.line;
+  if (line[pos] == '@') {
+    if (!isTimeDigit(line[pos + 1])) {
+      ++pos;
+      return kBadTimeVariable;
+    }
+    value = timeVariable(run, line[pos + 1]);
+    label = kTimeLabels[line[pos + 1] - '1'];
+    pos += 2;
+    return 0;
+  }
+  if (line[pos] == '[') {
+    label = "equation";
+    return evaluateConstEquation(run, line, pos, value);
+  }
+  int start = pos;
+  while (isNameChar(line[pos]) && (pos > start || isNameStart(line[pos]))) ++pos;
+  label.assign(line + start, pos - start);
+  return findConstant(run, label, value);
+}
+
+}  // namespace
+
+// #const name value
+int defineConstant(RunContext& run) {
+  source::SourceCursor& cursor = run.cursor;
+  const char* at = cursor.line + cursor.pos;
+  if (std::strncmp(at, "const", 5) != 0 || !source::isWhite(at[5])) return kBadConstStatement;
+  cursor.pos += 5;
+  if (int code = source::skipSpaceAndComment(run); code > 0) return code;
+  if (!isNameStart(cursor.line[cursor.pos])) return kBadConstName;
+  int start = cursor.pos;
+  while (isNameChar(cursor.line[cursor.pos])) ++cursor.pos;
+  if (cursor.pos - start > kMaxConstNameLength) return constNameTooLong(run);
+  Constant constant{std::string(cursor.line + start, cursor.pos - start), 0};
+  source::skipSpaceInLine(cursor.line, cursor.pos);
+  if (cursor.line[cursor.pos] == '$') return kMacroInConst;
+  if (!source::scanDouble(constant.value, cursor.line, cursor.pos)) return kBadNumber;
+  for (const Constant& existing : run.constants.constants)
+    if (existing.name == constant.name) return kDuplicateConst;
+  run.constants.constants.push_back(std::move(constant));
+  return 0;
+}
+
+int expandConstantRef(RunContext& run, int& pos) {
+  char* line = run.cursor.line;
+  int start = pos - 1;
+  double value = 0;
+  std::string label;
+  if (int code = readReference(run, pos, value, label); code > 0) return code;
+  std::string text;
+  if (!formatConstantValue(value, text)) return valueTooLarge(run, label);
+  int length = static_cast<int>(std::strlen(line));
+  int textLength = static_cast<int>(text.size());
+  if (length - (pos - start) + textLength > kMaxLineLength) return lineTooLong(run, label);
+  if (!run.settings.silent)
+    diagnostics::printMessage(run, "\n\tExpanding const \"%s\" (%f) into line %d...",
+                              {label, value, run.cursor.lineNumber});
+  std::memmove(line + start + textLength, line + pos, length - pos + 1);
+  std::memcpy(line + start, text.data(), text.size());
+  pos = start;
+  return 0;
+}
+
+// equation -> "[" ( term | operation | space )* "]"
+int evaluateConstEquation(RunContext& run, const char* line, int& pos, double& value) {
+  ++pos;
+  source::skipSpaceInLine(line, pos);
+  Equation eq;
+  for (;;) {
+    char c = line[pos];
+    if (c == '\0') return kEquationNotClosed;
+    if (c == ']') break;
+    bool sign = c == '+' || c == '-';
+    if (c == ' ' || c == '\t' || c == '\n') {
+      ++pos;
+    } else if ((sign && !eq.afterOp) || c == '*' || c == '/' || c == '%') {
+      eq.ops.push_back(c);
+      eq.afterOp = true;
+      ++pos;
+    } else if (isNameStart(c) || c == '?' || c == '@' || source::isDigit(c) || c == '.' || sign) {
+      if (int code = readTerm(run, line, pos, eq); code > 0) return code;
+    } else {
+      return kIllegalEquationCharacter;
+    }
+  }
+  ++pos;
+  return combine(eq, value);
+}
+
+int findConstant(RunContext& run, std::string_view name, double& value) {
+  for (const Constant& constant : run.constants.constants) {
+    if (constant.name == name) {
+      value = constant.value;
+      return 0;
+    }
+  }
+  diagnostics::printMessage(run, "\n\nERROR: Line %d: There is no constant \"%s\" in your input file!\n",
+                            {run.cursor.lineNumber, name});
+  return kOwnMessage;
+}
+
+bool formatConstantValue(double value, std::string& text) {
+  constexpr double kTwoTo63 = 9223372036854775808.0;
+  double magnitude = std::fabs(value);
+  if (!(magnitude < kTwoTo63)) return false;
+  uint64_t whole = 0;
+  uint64_t thousandths = 0;
+  if (magnitude * 1000.0 + 0.5 < kTwoTo63) {
+    uint64_t scaled = static_cast<uint64_t>(magnitude * 1000.0 + 0.5);
+    whole = scaled / 1000;
+    thousandths = scaled % 1000;
+  } else {
+    // Too large to scale by 1000 in 64 bits: round the fraction on its own.
+    whole = static_cast<uint64_t>(magnitude);
+    thousandths = static_cast<uint64_t>((magnitude - static_cast<double>(whole)) * 1000.0 + 0.5);
+    if (thousandths == 1000) {
+      ++whole;
+      thousandths = 0;
+    }
+  }
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%s%llu.%03llu", value < 0 ? "-" : "",
+                static_cast<unsigned long long>(whole), static_cast<unsigned long long>(thousandths));
+  text = buffer;
+  return true;
+}
+
+std::string dumpConstTable(const ConstTable& table) {
+  std::string out;
+  for (auto c = table.constants.rbegin(); c != table.constants.rend(); ++c) {
+    std::string text;
+    if (!formatConstantValue(c->value, text)) text = "(too large)";
+    out += c->name + " = " + text + "\n";
+  }
+  return out;
+}
 
 void releaseConstTable(ConstTable& table) { table.constants.clear(); }
 

@@ -1,8 +1,9 @@
 #pragma once
 // Named constants: "#const name value" in a g-block, "~name" references expanded at read time,
-// with one-line equations and the time variables "@1" to "@4".
+// with one-line equations "~[...]" and the time variables "~@1" to "~@4".
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace velk {
@@ -11,21 +12,44 @@ struct RunContext;
 
 namespace velk::preprocess {
 
+inline constexpr int kMaxConstNameLength = 4095;  // longest constant name
+
 struct Constant {
-  std::string name;   // the constant's name
-  std::string value;  // its text, as it replaces a reference
+  std::string name;  // the constant's name
+  double value = 0;  // its value
 };
 
+// Every constant defined so far, oldest first; names are unique (exact comparison).
 struct ConstTable {
   std::vector<Constant> constants;
 };
 
-// The g-block command "#const", the cursor just after the "#". 0 or an ErrorCode.
+// The g-block command "#const name value", the cursor on the "c" after the "#". 0 or an
+// ErrorCode (100 a second definition, 101 not "const", 103 a "$" value, 109 a bad name, 500
+// no number, 1000 after its own message for a name that is too long).
 int defineConstant(RunContext& run);
 
-// Replaces the reference whose "~" stands just before `pos` in the cursor's line; `pos` is
-// left where scanning goes on. 0 or an ErrorCode.
+// Replaces the reference whose "~" stands just before `pos` in the cursor's line by its value
+// text, leaving `pos` on the first character of that text (the "~"'s old place). 0 or an
+// ErrorCode of the reference (106, the equation's, 1000 for an unknown constant, a value too
+// large to write, or a line that would overflow).
 int expandConstantRef(RunContext& run, int& pos);
+
+// Reads "[" ( term | operation )* "]" at `pos` and computes it strictly from left to right.
+// `pos` is left after the "]". 0 or an ErrorCode (105 no "]" on the line, 106, 107 an illegal
+// character, 108 terms and operations that do not match, 500, 1000 an unknown constant).
+int evaluateConstEquation(RunContext& run, const char* line, int& pos, double& value);
+
+// Looks a constant up; when it is missing prints the no-constant message and returns 1000.
+int findConstant(RunContext& run, std::string_view name, double& value);
+
+// Writes `value` with a "-" when it is below zero, at least one digit before the point and
+// exactly three after it, rounded to the nearest thousandth (halves upward). False, with
+// `text` untouched, when the integer part does not fit a signed 64-bit number (or not a number).
+bool formatConstantValue(double value, std::string& text);
+
+// One line per constant, newest first: "name = value" (a test aid).
+std::string dumpConstTable(const ConstTable& table);
 
 // Releases every constant.
 void releaseConstTable(ConstTable& table);

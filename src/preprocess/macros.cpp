@@ -1,14 +1,379 @@
 #include "preprocess/macros.h"
 
+#include <algorithm>
+#include <cstring>
+
+#include "diagnostics/report.h"
 #include "driver/run_context.h"
+#include "preprocess/conditionals.h"
+#include "source/cursor.h"
 
 namespace velk::preprocess {
+namespace {
 
-// The definitions and their expansion arrive with the preprocessor; until then a macro
-// statement or call is refused with "Not implemented yet...".
-int macroCommand(RunContext&) { return 200; }
+constexpr int kMissingBodyEnd = 8;
+constexpr int kBadDirective = 80;
+constexpr int kBodyNotEnclosed = 81;
+constexpr int kTooManyArguments = 82;
+constexpr int kDuplicateName = 84;
+constexpr int kMissingParenthesis = 85;
+constexpr int kUnclosedArguments = 86;
+constexpr int kBadName = 88;
+constexpr int kNothingToUndefine = 91;
+constexpr int kOwnMessage = 1000;
+constexpr int kMaxLineLength = source::kLineBufferSize - 1;
 
-int expandMacroCall(RunContext&, int&) { return 200; }
+// The directive word `word` followed by a white-space character.
+bool isDirective(const char* text, const char* word) {
+  size_t n = std::strlen(word);
+  return std::strncmp(text, word, n) == 0 && source::isWhite(text[n]);
+}
+
+// Appends the name characters at `pos` to `name` and moves past them.
+void readNameChars(const char* text, int& pos, std::string& name) {
+  int start = pos;
+  while (isNameChar(text[pos])) ++pos;
+  name.append(text + start, pos - start);
+}
+
+int nameTooLong(RunContext& run) {
+  diagnostics::printMessage(run, "\n\nERROR: Line %d: The macro name has exceeded the",
+                            {run.cursor.lineNumber});
+  diagnostics::printMessage(run, " maximum number\nof characters allowed (%d).\n",
+                            {kMaxMacroNameLength + 1});
+  return kOwnMessage;
+}
+
+int noSuchMacro(RunContext& run, std::string_view name) {
+  diagnostics::printMessage(run, "\n\nERROR: Line %d: There is no macro \"%s\" in your input file!\n",
+                            {run.cursor.lineNumber, name});
+  return kOwnMessage;
+}
+
+// name -> letter ( letter | digit | "_" )*, after white space and one comment
+int readMacroName(RunContext& run, std::string& name) {
+  source::SourceCursor& cursor = run.cursor;
+  if (int code = source::skipSpaceAndComment(run); code > 0) return code;
+  if (!isNameStart(cursor.line[cursor.pos])) return kBadName;
+  readNameChars(cursor.line, cursor.pos, name);
+  return static_cast<int>(name.size()) > kMaxMacroNameLength ? nameTooLong(run) : 0;
+}
+
+// parameter -> name, which may go on across a line break
+int readParameterName(RunContext& run, std::string& name) {
+  source::SourceCursor& cursor = run.cursor;
+  if (int code = source::skipSpaceAndComment(run); code > 0) return code;
+  if (!isNameStart(cursor.line[cursor.pos])) return kBadName;
+  for (;;) {
+    readNameChars(cursor.line, cursor.pos, name);
+    if (cursor.line[cursor.pos] != '\0') break;
+    int code = source::readLine(run);
+    if (code > 0) return code;
+    if (code < 0) break;
+  }
+  return static_cast<int>(name.size()) > kMaxMacroNameLength ? nameTooLong(run) : 0;
+}
+
+int tooManyParameters(RunContext& run) {
+  // More parameters than a call can bind: refused rather than silently truncated.
+  diagnostics::printMessage(run, "\n\nERROR: Line %d: The macro has exceeded the",
+                            {run.cursor.lineNumber});
+  diagnostics::printMessage(run, " maximum number\nof parameters allowed (%d).\n",
+                            {kMaxMacroParams});
+  return kOwnMessage;
+}
+
+// parameters -> parameter ( ( "," | "'" | "#" )? parameter )* ")", after the "("
+int readParameters(RunContext& run, std::vector<std::string>& argNames) {
+  source::SourceCursor& cursor = run.cursor;
+  for (;;) {
+    std::string name;
+    if (int code = readParameterName(run, name); code > 0) return code;
+    if (static_cast<int>(argNames.size()) == kMaxMacroParams) return tooManyParameters(run);
+    argNames.push_back(std::move(name));
+    if (int code = source::skipSpaceAndComment(run); code > 0) return code;
+    char c = cursor.line[cursor.pos];
+    if (c == ',' || c == '\'' || c == '#') ++cursor.pos;
+    if (int code = source::skipSpace(run); code > 0) return code;
+    if (cursor.line[cursor.pos] == ')') {
+      ++cursor.pos;
+      return 0;
+    }
+  }
+}
+
+int bodyTooLong(RunContext& run) {
+  diagnostics::printMessage(run, "\n\nERROR: Line %d: The macro body has exceeded the",
+                            {run.cursor.lineNumber});
+  diagnostics::printMessage(run, " maximum number\nof characters allowed (%d).\n",
+                            {kMaxMacroBodyLength + 1});
+  return kOwnMessage;
+}
+
+// Copies body text up to the next "#" outside comments, across lines; comments are kept.
+int readBodyText(RunContext& run, std::string& body) {
+  source::SourceCursor& cursor = run.cursor;
+  bool blockComment = false;
+  bool lineComment = false;
+  for (;;) {
+    char c = cursor.line[cursor.pos];
+    if (c == '\0') {
+      body.push_back('\n');
+      if (static_cast<int>(body.size()) > kMaxMacroBodyLength) return bodyTooLong(run);
+      int code = source::readLine(run);
+      if (code < 0) return kMissingBodyEnd;
+      if (code > 0) return code;
+      lineComment = false;
+      continue;
+    }
+    char next = cursor.line[cursor.pos + 1];
+    if (c == '#' && !blockComment && !lineComment) {
+      ++cursor.pos;
+      return 0;
+    }
+    if (blockComment && c == '*' && next == '/') {
+      blockComment = false;
+      body.push_back(c);
+      ++cursor.pos;
+      c = next;
+    } else if (!blockComment && !lineComment && c == '/' && next == '*') {
+      blockComment = true;
+      body.push_back(c);
+      ++cursor.pos;
+      c = next;
+    } else if (!blockComment && c == ';') {
+      lineComment = true;
+    } else if (c == '\n') {
+      lineComment = false;
+    }
+    body.push_back(c);
+    ++cursor.pos;
+    if (static_cast<int>(body.size()) > kMaxMacroBodyLength) return bodyTooLong(run);
+  }
+}
+
+// body -> "#" text "#", after white space and one comment
+int readBody(RunContext& run, std::string& body) {
+  source::SourceCursor& cursor = run.cursor;
+  if (int code = source::skipSpaceAndComment(run); code > 0) return code;
+  if (cursor.line[cursor.pos] != '#') return kBodyNotEnclosed;
+  ++cursor.pos;
+  if (cursor.line[cursor.pos] == '#') {
+    ++cursor.pos;
+    return 0;
+  }
+  return readBodyText(run, body);
+}
+
+// #define name ( "(" parameters )? body
+int defineMacro(RunContext& run) {
+  source::SourceCursor& cursor = run.cursor;
+  if (!isDirective(cursor.line + cursor.pos, "define")) return kBadDirective;
+  cursor.pos += 6;
+  Macro macro;
+  if (int code = readMacroName(run, macro.name); code > 0) return code;
+  if (cursor.line[cursor.pos] == '(') {
+    ++cursor.pos;
+    if (int code = readParameters(run, macro.argNames); code > 0) return code;
+  }
+  if (int code = readBody(run, macro.body); code > 0) return code;
+  if (findMacro(run.macros, macro.name)) return kDuplicateName;
+  run.macros.macros.push_back(std::move(macro));
+  return 0;
+}
+
+// #undef name, the name running to the next white space
+int undefineMacro(RunContext& run) {
+  source::SourceCursor& cursor = run.cursor;
+  if (!isDirective(cursor.line + cursor.pos, "undef")) return kBadDirective;
+  cursor.pos += 5;
+  if (int code = source::skipSpace(run); code > 0) return code;
+  int start = cursor.pos;
+  while (cursor.line[cursor.pos] != '\0' && !source::isWhite(cursor.line[cursor.pos])) ++cursor.pos;
+  std::string_view name(cursor.line + start, cursor.pos - start);
+  std::vector<Macro>& macros = run.macros.macros;
+  if (macros.empty()) return kNothingToUndefine;
+  auto found = std::find_if(macros.begin(), macros.end(),
+                            [&](const Macro& m) { return m.name == name; });
+  if (found == macros.end()) return noSuchMacro(run, name);
+  macros.erase(found);
+  return 0;
+}
+
+const Macro* findBinding(const MacroBindings& bindings, std::string_view name) {
+  for (const Macro& binding : bindings)
+    if (binding.name == name) return &binding;
+  return nullptr;
+}
+
+// arguments -> "(" text ( ( "'" | "#" ) text )* ")", one text per parameter
+int readArguments(const char* buffer, int& pos, const Macro& macro, MacroBindings& bindings) {
+  source::skipSpaceInLine(buffer, pos);
+  if (buffer[pos] != '(') return kMissingParenthesis;
+  ++pos;
+  size_t count = macro.argNames.size();
+  for (size_t k = 0; k < count; ++k) {
+    bool last = k + 1 == count;
+    int start = pos;
+    for (;; ++pos) {
+      char c = buffer[pos];
+      if (c == '\0') return kUnclosedArguments;
+      if (last && c == ')') break;
+      if (last && c == '\'') return kTooManyArguments;
+      if (!last && (c == '\'' || c == '#')) break;
+    }
+    if (findBinding(bindings, macro.argNames[k])) return kDuplicateName;
+    bindings.push_back({macro.argNames[k], {}, std::string(buffer + start, pos - start)});
+    ++pos;
+  }
+  return 0;
+}
+
+int selfExpanding(RunContext& run, std::string_view name) {
+  // A replacement that (directly or through other macros) calls itself again would be
+  // expanded without end; the nesting limit turns that into an error naming the macro.
+  diagnostics::printMessage(
+      run, "\n\nERROR: Line %d: Macro \"%s\" keeps expanding into itself (more than %d nested expansions).\n",
+      {run.cursor.lineNumber, name, kMaxExpansionDepth});
+  return kOwnMessage;
+}
+
+int lineTooLong(RunContext& run, std::string_view name) {
+  diagnostics::printMessage(run, "\n\nERROR: Line %d: Expanding macro \"%s\" makes the line exceed the",
+                            {run.cursor.lineNumber, name});
+  diagnostics::printMessage(run, " maximum number\nof characters allowed (%d).\n", {kMaxLineLength});
+  return kOwnMessage;
+}
+
+// Expands the calls in a copy of `body`: parameter references become their argument texts,
+// other macros their expansions. The result replaces `body`.
+int expandBody(RunContext& run, std::string& body, const MacroBindings& bindings, int depth) {
+  std::vector<char> work(source::kLineBufferSize, '\0');
+  std::memcpy(work.data(), body.data(), body.size());
+  ExpansionNesting nesting;
+  nesting.outerDepth = depth;
+  int i = 0;
+  while (work[i] != '\0') {
+    if (work[i] != '$') {
+      ++i;
+      continue;
+    }
+    ++i;
+    if (int code = expandMacroCall(run, work.data(), i, &bindings, nesting); code > 0) return code;
+    // An argument text that begins with a call is left for the rescan of the line.
+    if (work[i] == '$') skipMacroCall(work.data(), i);
+  }
+  body.assign(work.data());
+  return 0;
+}
+
+// Forgets the replacements that end at or before `pos`: text there is outside them.
+void leaveFinished(ExpansionNesting& nesting, int pos) {
+  while (nesting.count > 0 && nesting.ends[nesting.count - 1] <= pos) --nesting.count;
+}
+
+// Puts `text` in place of buffer[start, end) and records the replacement in `nesting`.
+int spliceMacro(RunContext& run, char* buffer, int start, int end, std::string_view name,
+                std::string_view text, ExpansionNesting& nesting) {
+  int length = static_cast<int>(std::strlen(buffer));
+  int textLength = static_cast<int>(text.size());
+  int newLength = start + textLength + (length - end);
+  if (newLength > kMaxLineLength) return lineTooLong(run, name);
+  if (!run.settings.silent)
+    diagnostics::printMessage(run, "\n\tExpanding macro \"%s\" into line %d...",
+                              {name, run.cursor.lineNumber});
+  std::memmove(buffer + start + textLength, buffer + end, length - end + 1);
+  std::memcpy(buffer + start, text.data(), text.size());
+  int shift = newLength - length;
+  for (int k = 0; k < nesting.count; ++k)
+    nesting.ends[k] = nesting.ends[k] >= end ? nesting.ends[k] + shift : start + textLength;
+  nesting.ends[nesting.count++] = start + textLength;
+  return 0;
+}
+
+}  // namespace
+
+int macroCommand(RunContext& run) {
+  source::SourceCursor& cursor = run.cursor;
+  const char* at = cursor.line + cursor.pos;
+  switch (at[0]) {
+    case 'i': {
+      // An #if met here is only consumed: the line reader acts on the #if lines.
+      float ignored = 0;
+      return readIfCondition(run, ignored);
+    }
+    case 'e':
+      if (std::strncmp(at + 1, "ndif", 4) == 0) cursor.pos += 5;
+      return 0;
+    case 'd':
+      return defineMacro(run);
+    default:
+      return undefineMacro(run);
+  }
+}
+
+void skipMacroCall(const char* buffer, int& pos) {
+  ++pos;
+  while (isNameChar(buffer[pos])) ++pos;
+  if (buffer[pos] != '(') return;
+  int depth = 0;
+  for (; buffer[pos] != '\0'; ++pos) {
+    if (buffer[pos] == '(') ++depth;
+    if (buffer[pos] == ')' && --depth == 0) {
+      ++pos;
+      return;
+    }
+  }
+}
+
+int expandMacroCall(RunContext& run, char* buffer, int& pos, const MacroBindings* bindings,
+                    ExpansionNesting& nesting) {
+  int start = pos - 1;
+  leaveFinished(nesting, start);
+  std::string name;
+  if (isNameStart(buffer[pos])) readNameChars(buffer, pos, name);
+  const Macro* macro = bindings ? findBinding(*bindings, name) : nullptr;
+  if (!macro) macro = findMacro(run.macros, name);
+  if (!macro) return noSuchMacro(run, name);
+  int depth = nesting.outerDepth + nesting.count;
+  if (depth >= kMaxExpansionDepth) return selfExpanding(run, name);
+
+  std::string text = macro->body;
+  int end = pos;
+  if (macro->argNames.empty()) {
+    end = start;
+    skipMacroCall(buffer, end);
+  } else {
+    // The call ends with the ")" that closes its last argument.
+    MacroBindings arguments;
+    if (int code = readArguments(buffer, pos, *macro, arguments); code > 0) return code;
+    end = pos;
+    if (int code = expandBody(run, text, arguments, depth + 1); code > 0) return code;
+  }
+  if (int code = spliceMacro(run, buffer, start, end, name, text, nesting); code > 0) return code;
+  pos = start;
+  return 0;
+}
+
+const Macro* findMacro(const MacroTable& table, std::string_view name) {
+  for (const Macro& macro : table.macros)
+    if (macro.name == name) return &macro;
+  return nullptr;
+}
+
+std::string dumpMacroTable(const MacroTable& table) {
+  std::string out;
+  for (auto m = table.macros.rbegin(); m != table.macros.rend(); ++m) {
+    out += m->name;
+    if (!m->argNames.empty()) {
+      out += '(';
+      for (size_t k = 0; k < m->argNames.size(); ++k) out += (k ? "," : "") + m->argNames[k];
+      out += ')';
+    }
+    out += " #" + m->body + "#\n";
+  }
+  return out;
+}
 
 void releaseMacroTable(MacroTable& table) { table.macros.clear(); }
 

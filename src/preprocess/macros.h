@@ -3,6 +3,7 @@
 // read time.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace velk {
@@ -11,26 +12,64 @@ struct RunContext;
 
 namespace velk::preprocess {
 
+inline constexpr int kMaxMacroNameLength = 4095;  // longest macro or parameter name
+inline constexpr int kMaxMacroBodyLength = 4095;  // longest replacement text
+inline constexpr int kMaxMacroParams = 128;       // most parameters of one macro
+inline constexpr int kMaxExpansionDepth = 64;     // most expansions nested inside each other
+
+// One definition; during a call also one parameter binding (name = parameter, body =
+// argument text, no parameters of its own).
 struct Macro {
   std::string name;                   // the macro's name
   std::vector<std::string> argNames;  // its parameter names, in the order of the definition
   std::string body;                   // the replacement text
 };
 
-// Every macro defined so far, newest first; names are unique.
+// Every macro defined so far; names are unique (exact comparison). Kept oldest first, so the
+// newest definition is the last entry.
 struct MacroTable {
   std::vector<Macro> macros;
+};
+
+// The parameters of one call, bound to their argument texts.
+using MacroBindings = std::vector<Macro>;
+
+// How deeply the text being scanned lies inside earlier expansions. A scan of a line (or of a
+// macro body) owns one; each expansion records where its replacement ends, so a call found
+// before that end is nested inside it.
+struct ExpansionNesting {
+  int outerDepth = 0;                   // expansions enclosing the whole buffer being scanned
+  int ends[kMaxExpansionDepth] = {};    // ends of the replacements still being rescanned
+  int count = 0;                        // entries of ends in use, innermost last
 };
 
 // The g-block command after a "#" that is not followed by "c" (cursor on the character after
 // the "#"): #define, #undef, or the rest of an #if/#endif line. 0 or an ErrorCode.
 int macroCommand(RunContext& run);
 
-// Replaces the call whose "$" stands just before `pos` in the cursor's line by the macro's
-// text; `pos` is left where scanning goes on. 0 or an ErrorCode.
-int expandMacroCall(RunContext& run, int& pos);
+// Replaces the call whose "$" stands just before `pos` in `buffer` (the line or a work
+// buffer, kLineBufferSize bytes) by the macro's text and leaves `pos` on the first character
+// of the replacement. `bindings` (argument mode) are searched before the MacroTable; nullptr
+// at top level. 0, or an ErrorCode (1000 after its own message for an unknown macro, a
+// runaway self-expansion or a line that would overflow).
+int expandMacroCall(RunContext& run, char* buffer, int& pos, const MacroBindings* bindings,
+                    ExpansionNesting& nesting);
+
+// Moves `pos` from a "$" past the name and, when "(" follows the name directly, past the
+// balanced group (to the end of the buffer when it is not closed).
+void skipMacroCall(const char* buffer, int& pos);
+
+// The macro named `name`, or nullptr.
+const Macro* findMacro(const MacroTable& table, std::string_view name);
+
+// One line per macro, newest first: name(param,param) #body# (a test aid).
+std::string dumpMacroTable(const MacroTable& table);
 
 // Releases every definition.
 void releaseMacroTable(MacroTable& table);
+
+// A name starts with an ASCII letter and goes on with letters, digits and "_".
+inline bool isNameStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+inline bool isNameChar(char c) { return isNameStart(c) || (c >= '0' && c <= '9') || c == '_'; }
 
 }  // namespace velk::preprocess

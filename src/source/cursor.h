@@ -24,6 +24,7 @@ struct SourceCursor {
 struct ExpansionScanState {
   bool inComment = false;        // the scanned text is inside a comment
   int definitionHashes = 0;      // inside a macro definition: its "#" marks seen so far (0..2)
+  int definitionParens = 0;      // open "(" of the definition's parameter list
   bool lineStartedInComment = false;  // inComment as it stood when the current line was read
   bool definitionMarks[kLineBufferSize] = {};  // characters of the current line inside a definition
 };

@@ -34,19 +34,26 @@ void trackComment(ExpansionScanState& scan, MacroWalk& walk, const char* line, i
 
 // Walks the characters of an open macro definition from `i`, marking them, until the line
 // ends or the definition's third "#" outside comments is met. Returns the index at which the
-// main walk resumes.
+// main walk resumes. A "#" between parameter names in the definition's parentheses is a
+// separator, not one of the three marks.
 int scanDefinition(ExpansionScanState& scan, MacroWalk& walk, const char* line, int i) {
   bool quiet = scan.inComment;
   for (; line[i] != '\0'; ++i) {
     char d = line[i];
     char next = line[i + 1];
+    bool inParameters = scan.definitionHashes == 1 && !quiet;
     if (d == '*' && next == '/') {
       scan.inComment = quiet = walk.block = false;
     } else if (d == '/' && next == '*') {
       scan.inComment = quiet = walk.block = true;
     } else if (d == ';') {
       scan.inComment = quiet = true;
-    } else if (d == '#' && !quiet && ++scan.definitionHashes == 3) {
+    } else if (inParameters && d == '(') {
+      ++scan.definitionParens;
+    } else if (inParameters && d == ')' && scan.definitionParens > 0) {
+      --scan.definitionParens;
+    } else if (d == '#' && !quiet && scan.definitionParens == 0 &&
+               ++scan.definitionHashes == 3) {
       scan.definitionHashes = 0;
       if (!walk.block) scan.inComment = false;
       return i + 1;
@@ -68,6 +75,7 @@ int expandMacroCalls(RunContext& run) {
   scan.lineStartedInComment = scan.inComment;
   MacroWalk walk;
   walk.block = scan.inComment;
+  preprocess::ExpansionNesting nesting;  // how deep the walk is inside replacements
   int i = cursor.pos;
   while (line[i] != '\0') {
     char c = line[i];
@@ -87,12 +95,13 @@ int expandMacroCalls(RunContext& run) {
         return 0;
       } else {
         scan.definitionHashes = 1;
+        scan.definitionParens = 0;
         scan.definitionMarks[i] = true;
         i = scanDefinition(scan, walk, line, i + 1);
       }
     } else if (c == '$' && scan.definitionHashes == 0) {
       int pos = i + 1;
-      int code = preprocess::expandMacroCall(run, pos);
+      int code = preprocess::expandMacroCall(run, line, pos, nullptr, nesting);
       if (code > 0) {
         cursor.pos = pos;
         return code;

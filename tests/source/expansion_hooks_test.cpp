@@ -1,0 +1,59 @@
+#include "source/expansion_hooks.h"
+
+#include "preprocess/preprocess_fixture.h"
+
+namespace velk::source {
+namespace {
+
+class ExpansionHookTest : public velk::testing::PreprocessTest {
+ protected:
+  // The lines of `text` as the reader hands them out, joined by "|".
+  std::string readAll(std::string_view text) {
+    run().settings.silent = 1;
+    run().macros.macros.push_back({"m", {}, "M"});
+    run().constants.constants.push_back({"a", 2.5});
+    feed(text);
+    std::string seen;
+    int code = 0;
+    while ((code = readLine(run())) == 0) seen += (seen.empty() ? "" : "|") + line();
+    EXPECT_EQ(code, -1) << text;
+    return seen;
+  }
+};
+
+TEST_F(ExpansionHookTest, CommentsAndDefinitionsAreLeftAlone) {
+  const struct {
+    const char* text;
+    const char* seen;
+  } cases[] = {
+      {"$m ~a ; $m ~a\n$m\n", "M 2.500 ; $m ~a |M "},
+      {"$m /* $m ~a\n$m ~a */ $m ~a\n", "M /* $m ~a |$m ~a */ M 2.500 "},
+      // Inside a definition, from its "#" through the body's closing "#", across lines.
+      {"#define x #$m ~a\n$m ~a ; # still body\n# $m ~a\n", "#define x #$m ~a |$m ~a ; # still body |# M 2.500 "},
+      {"#define x(p#q) #$p ~a# $m ~a\n", "#define x(p#q) #$p ~a# M 2.500 "},
+      {"#define x /* # */ #$m# $m\n", "#define x /* # */ #$m# M "},
+      // "#c", "#e", "#i" and "#u" end the macro scan of the line; constants are still read.
+      {"#const b ~a $m\n", "#const b 2.500 $m "},
+      {"#undef m $m\n", "#undef m $m "},
+      // After ">" a "#" opens no definition, wherever the ">" stands.
+      {"> #x $m ~a\n", "> #x M 2.500 "},
+      {"$m\n", "M "},
+  };
+  for (const auto& c : cases) {
+    reset();
+    EXPECT_EQ(readAll(c.text), c.seen) << c.text;
+  }
+  reset();
+  std::string far = std::string(85, ' ') + "> #x $m";
+  EXPECT_EQ(readAll(far + "\n"), std::string(85, ' ') + "> #x M ");
+}
+
+TEST_F(ExpansionHookTest, TheExpansionsFileGetsEveryExpandedLine) {
+  run().settings.expansionEnabled = 1;
+  run().files.expansions = scratch();
+  readAll("$m\n~a\n");
+  EXPECT_EQ(contents(run().files.expansions), "M \n2.500 \n");
+}
+
+}  // namespace
+}  // namespace velk::source
