@@ -1,0 +1,25 @@
+# Installs the build into a fresh prefix and runs the installed velk on an installed example.
+# Arguments: -DBUILD_DIR=... -DWORK_DIR=...
+file(REMOVE_RECURSE "${WORK_DIR}")
+file(MAKE_DIRECTORY "${WORK_DIR}")
+set(prefix "${WORK_DIR}/prefix")
+execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${prefix}"
+                RESULT_VARIABLE status OUTPUT_QUIET)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "cmake --install failed: ${status}")
+endif()
+foreach(installed bin/velk share/man/man1/velk.1 share/doc/velk/README.md share/doc/velk/examples/first.vk)
+  if(NOT EXISTS "${prefix}/${installed}")
+    message(FATAL_ERROR "not installed: ${installed}")
+  endif()
+endforeach()
+execute_process(COMMAND "${prefix}/bin/velk" -s "${prefix}/share/doc/velk/examples/first.vk" "${WORK_DIR}/first.sco"
+                RESULT_VARIABLE status ERROR_VARIABLE screen)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "the installed velk failed (${status}):\n${screen}")
+endif()
+file(READ "${WORK_DIR}/first.sco" score)
+if(NOT score MATCHES "\ne\n$")
+  message(FATAL_ERROR "the installed velk wrote no complete score:\n${score}")
+endif()
+file(REMOVE_RECURSE "${WORK_DIR}")
