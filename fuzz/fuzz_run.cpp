@@ -1,0 +1,55 @@
+// libFuzzer target over a whole run: the input bytes become the input file of velk, which
+// runs once writing a score and once with -m writing a MIDI file. Every input must end with
+// an exit status of 0 or 1, within the fuzzer's time and memory limits, and without a
+// sanitizer report.
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "driver/run.h"
+
+namespace {
+
+// A private folder for this fuzzing process: the input, the outputs and the temporary file.
+const std::string& workFolder() {
+  static const std::string folder = [] {
+    std::string name = "/tmp/velk-fuzz-XXXXXX";
+    if (!mkdtemp(name.data())) std::abort();
+    setenv("TMPDIR", name.c_str(), 1);
+    return name;
+  }();
+  return folder;
+}
+
+void runOnce(const std::string& input, bool midi) {
+  auto run = std::make_unique<velk::RunContext>();
+  FILE* screen = std::fopen("/dev/null", "w");
+  run->files.screen = screen;
+  run->files.standardOutput = screen;
+  // A fuzzed block may ask for billions of events; a smaller budget keeps each run short and
+  // still exercises the out-of-memory path.
+  run->events.byteLimit = size_t(64) << 20;
+  std::string output = workFolder() + (midi ? "/out.mid" : "/out.sco");
+  const char* argv[] = {"velk", "-s", midi ? "-m" : "-s", input.c_str(), output.c_str()};
+  int status = velk::driver::runVelk(*run, 5, argv);
+  std::fclose(screen);
+  if (status != 0 && status != 1) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::string input = workFolder() + "/in.vk";
+  FILE* file = std::fopen(input.c_str(), "wb");
+  if (!file) std::abort();
+  std::fwrite(data, 1, size, file);
+  std::fclose(file);
+  runOnce(input, false);
+  runOnce(input, true);
+  return 0;
+}
