@@ -1,0 +1,47 @@
+"""Writes the benchmark inputs into a folder: one large block (a), many small blocks (b) and
+a long macro-and-constant input (c)."""
+import sys
+from pathlib import Path
+
+STATEMENTS = """p2 rh 8 16 16 8. 16
+p3 .9
+p4 (in) ra(T 1 [f 1000 20000])
+p5 ra(T 1 [g 0 1])
+p6 (op) no se(T 1 [c4 d4 e4 g4 a4])
+p7 mo(T 1 e [10 20] [80 90])
+"""
+
+
+def large_block(events):
+    return f"rs(1)\ni1 = 7 0 -{events} {{\n{STATEMENTS}}}\n"
+
+
+def small_blocks(blocks, events):
+    block = f"i1 = 7 0 -{events} {{\n{STATEMENTS}}}\n"
+    return "rs(1)\n" + block * blocks
+
+
+def macro_lines(lines):
+    head = [
+        "#define amp(a) #$a * 1000#",
+        "#define note(p'v) #f $p $v#",
+        "#const base 440",
+        "#const step [~base / 4]",
+    ]
+    body = [f"> $note({i % 12}'$amp({i % 7})) ~base ~step" for i in range(lines)]
+    return "\n".join(head + body) + "\n"
+
+
+def main():
+    folder = Path(sys.argv[1])
+    events = int(sys.argv[2]) if len(sys.argv) > 2 else 1000000
+    folder.mkdir(parents=True, exist_ok=True)
+    (folder / "a_small.vk").write_text(large_block(events // 10))
+    (folder / "a.vk").write_text(large_block(events))
+    (folder / "b.vk").write_text(small_blocks(events // 100, 100))
+    (folder / "c.vk").write_text(macro_lines(events // 10))
+    (folder / "startup.vk").write_text("i1 = 3 0 -1 {\np2 1\np3 1\n}\n")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Builds Velk in Release mode and prints, for each workload, the wall time, events (or lines)
+# per second and the peak memory (maximum resident set size). Figures, not pass/fail.
+#   bench/run.sh [EVENTS]     (default 1000000)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+events=${1:-1000000}
+cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+cmake --build build-release -j"$(nproc)" --target velk >/dev/null
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cc -O2 -o "$work/printf_floor" bench/printf_floor.c
+python3 bench/make_inputs.py "$work" "$events"
+
+# measure NAME COMMAND...: sets SECONDS_TAKEN and PEAK_KB
+measure() {
+  local start end
+  start=$(date +%s.%N)
+  /usr/bin/time -f %M -o "$work/rss" "$@" >/dev/null 2>"$work/screen" || {
+    echo "failed: $*"; tail -5 "$work/screen"; exit 1; }
+  end=$(date +%s.%N)
+  SECONDS_TAKEN=$(echo "$end - $start" | bc -l)
+  PEAK_KB=$(cat "$work/rss")
+}
+
+velk=build-release/velk
+measure "$velk" -s "$work/startup.vk" "$work/startup.sco"; base_kb=$PEAK_KB
+measure "$work/printf_floor" "$events" "$work/floor.sco"; floor_s=$SECONDS_TAKEN
+measure "$velk" -s "$work/a_small.vk" "$work/a_small.sco"; small_s=$SECONDS_TAKEN
+measure "$velk" -s "$work/a.vk" "$work/a.sco"; a_s=$SECONDS_TAKEN; a_kb=$PEAK_KB
+measure "$velk" -s "$work/b.vk" "$work/b.sco"; b_s=$SECONDS_TAKEN; b_kb=$PEAK_KB
+lines_c=$(wc -l < "$work/c.vk")
+measure "$velk" -s "$work/c.vk" "$work/c.sco"; c_s=$SECONDS_TAKEN; c_kb=$PEAK_KB
+
+printf '%-44s %10s %14s %12s\n' workload seconds per-second peak-MiB
+row() { printf '%-44s %10.3f %14.0f %12.1f\n' "$1" "$2" "$(echo "$3 / $2" | bc -l)" "$(echo "$4 / 1024" | bc -l)"; }
+row "printf floor ($events lines)" "$floor_s" "$events" 0
+row "(a) one block, $((events / 10)) events" "$small_s" "$((events / 10))" 0
+row "(a) one block, $events events" "$a_s" "$events" "$a_kb"
+row "(b) $((events / 100)) blocks of 100 events" "$b_s" "$events" "$b_kb"
+row "(c) $lines_c lines of macros and constants" "$c_s" "$lines_c" "$c_kb"
+echo
+printf 'time of (a) / printf floor:           %6.2f   (target at most 0.5)\n' "$(echo "$a_s / $floor_s" | bc -l)"
+printf 'peak bytes per event of (a):          %6.1f   (target at most 48)\n' "$(echo "($a_kb - $base_kb) * 1024 / $events" | bc -l)"
+printf 'time of (a) x10 events / (a):         %6.2f   (target at most 11)\n' "$(echo "$a_s / $small_s" | bc -l)"
+printf 'time per event (b) / (a):             %6.2f   (target at most 1.5)\n' "$(echo "$b_s / $a_s" | bc -l)"
+printf 'input lines per second of (c):    %10.0f   (target at least 500000)\n' "$(echo "$lines_c / $c_s" | bc -l)"
