@@ -1,6 +1,7 @@
 #include "driver/run.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -127,7 +128,12 @@ int runBlocks(RunContext& run) {
       return 0;
     }
     if (std::feof(run.cursor.stream)) break;  // text after the last "}" is not read
-    if (int code = globals::readGlobalBlock(run); code > 0) return failAtCursor(run, code);
+    int code = globals::readGlobalBlock(run);
+    if (code > 0) return failAtCursor(run, code);
+    // At the end of the input the reader leaves the last line in the buffer. When that line
+    // held text after an i-block's "}", the closing i-block parse below would take that text
+    // for a header; it is marked as used up, so the parse finds the end of the input.
+    if (code < 0) run.cursor.pos += static_cast<int>(std::strlen(run.cursor.line + run.cursor.pos));
   }
   if (!preprocess::allIfsClosed(run)) return failAtCursor(run, kUnclosedIf);
   if (!run.settings.midiOutput) std::fputs("\ne\n", run.files.output);
