@@ -1,5 +1,6 @@
 #include "driver/run.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -8,6 +9,7 @@
 #include <unistd.h>
 
 #include "diagnostics/report.h"
+#include "driver/interrupts.h"
 #include "driver/options.h"
 #include "engine/event_list.h"
 #include "globals/global_block.h"
@@ -35,6 +37,7 @@ FILE* createTemporaryFile(std::string& path) {
   int fd = mkstemp(name.data());
   if (fd < 0) return nullptr;
   path = name;
+  watchTemporaryFile(path.c_str());
   FILE* stream = fdopen(fd, "w");
   if (!stream) close(fd);
   return stream;
@@ -111,6 +114,32 @@ void summariseBlock(RunContext& run) {
   ++run.blockNumber;
 }
 
+// Flushes every stream the run wrote. A write that failed (a full disk, /dev/full, an output
+// that vanished) must not pass for a finished score: it is reported and the run fails.
+bool writesSucceeded(RunContext& run) {
+  const std::pair<FILE*, const std::string*> written[] = {
+      {run.files.output, &run.settings.outputPath},
+      {run.files.expansions, &run.settings.expansionPath},
+      {run.files.log, &run.settings.logPath}};
+  for (const auto& [stream, path] : written) {
+    if (!stream) continue;
+    if (std::fflush(stream) == 0 && !std::ferror(stream)) continue;
+    const char* reason = errno ? std::strerror(errno) : "write error";
+    diagnostics::printMessage(run, "\nERROR: Can't write \"%s\" (%s).\n\n", {*path, reason});
+    return false;
+  }
+  return true;
+}
+
+// The run's last step: cleanup, then the closing line break. Status 1 when a write failed.
+int finishRun(RunContext& run) {
+  bool written = writesSucceeded(run);
+  cleanupRun(run);
+  if (!written) return 1;
+  diagnostics::printMessage(run, "\n");
+  return 0;
+}
+
 bool inputExhausted(const RunContext& run) {
   return std::feof(run.cursor.stream) && run.cursor.line[run.cursor.pos] == '\0';
 }
@@ -123,9 +152,7 @@ int runBlocks(RunContext& run) {
     if (inputExhausted(run)) break;
     if (run.settings.midiOutput) {
       // A MIDI file holds one i-block; nothing after the first is read.
-      cleanupRun(run);
-      diagnostics::printMessage(run, "\n");
-      return 0;
+      return finishRun(run);
     }
     if (std::feof(run.cursor.stream)) break;  // text after the last "}" is not read
     int code = globals::readGlobalBlock(run);
@@ -139,9 +166,7 @@ int runBlocks(RunContext& run) {
   if (!run.settings.midiOutput) std::fputs("\ne\n", run.files.output);
   diagnostics::printMessage(run, "\n\nGlobal cumulative duration of all i-blocks = %f (secs)\n",
                             {run.totals.cumulativeSeconds});
-  cleanupRun(run);
-  diagnostics::printMessage(run, "\n");
-  return 0;
+  return finishRun(run);
 }
 
 }  // namespace
@@ -195,6 +220,7 @@ void cleanupRun(RunContext& run) {
   if (!f.temporaryPath.empty()) {
     std::remove(f.temporaryPath.c_str());
     f.temporaryPath.clear();
+    forgetTemporaryFile();
   }
 }
 
