@@ -55,6 +55,22 @@ unsigned char dataByte(float v) {
   return static_cast<unsigned char>(static_cast<int>(v));
 }
 
+// The delta times of a track. Each event's tick is taken from its own start and the delta is
+// the difference of ticks, so that truncating to whole ticks never adds up along the track
+// (truncating each difference of starts would lose up to a tick per event: notes 0.1 s apart
+// ended up 0.13 s early after 200 of them). A start earlier than the one before, which the
+// time order rules out, gives a delta of 0.
+struct TickClock {
+  uint64_t previous = 0;  // tick of the latest event so far
+  uint64_t deltaTo(float start) {
+    uint64_t tick = ticksForSeconds(start);
+    if (tick <= previous) return 0;
+    uint64_t delta = tick - previous;
+    previous = tick;
+    return delta;
+  }
+};
+
 // Which of p4 (velocity) and p5 (key) the block's events hold.
 struct NoteFields {
   bool hasVelocity;
@@ -148,18 +164,17 @@ int insertNoteOffs(EventList& list, int pfieldCount, uint64_t noteOns) {
 uint64_t convertNotes(RunContext& run, EventList& list, int pfieldCount) {
   NoteFields fields(pfieldCount);
   uint64_t length = 0;
-  float previous = 0;
+  TickClock clock;
   Event* first = engine::firstEvent(list);
   Event* e = first;
   do {
     if (fields.hasVelocity)
       e->values()[0] = static_cast<float>(static_cast<double>(e->values()[0]) * kVelocityFactor);
     if (fields.hasKey) e->values()[1] = keyRemainder(e->values()[1]);
-    length += static_cast<uint64_t>(varLenSize(ticksForSeconds(e->start - previous))) + 3;
+    length += static_cast<uint64_t>(varLenSize(clock.deltaTo(e->start))) + 3;
     diagnostics::printMessage(run, "\n%f\t%f\t%s\tN: %f\tV: %f\t",
                               {e->start, e->duration, e->mark ? "ON" : "OFF", keyOf(*e, fields),
                                velocityOf(*e, fields)});
-    previous = e->start;
     e = e->next;
   } while (e != first);
   return length;
@@ -233,17 +248,16 @@ void writeNoteTrack(FILE* out, const EventList& list, int pfieldCount, uint64_t 
   NoteFields fields(pfieldCount);
   writeBytes(out, {'M', 'T', 'r', 'k'});
   writeBigEndian32(out, static_cast<uint32_t>(trackLength + 4));
-  float previous = 0;
+  TickClock clock;
   const Event* first = engine::firstEvent(list);
   const Event* e = first;
   do {
-    writeVarLen(out, ticksForSeconds(e->start - previous));
+    writeVarLen(out, clock.deltaTo(e->start));
     unsigned char key = dataByte(keyOf(*e, fields));
     if (e->mark)
       writeBytes(out, {0x90, key, dataByte(velocityOf(*e, fields))});
     else
       writeBytes(out, {0x80, key, 0x40});
-    previous = e->start;
     e = e->next;
   } while (e != first);
   writeBytes(out, {0x00, 0xFF, 0x2F, 0x00});

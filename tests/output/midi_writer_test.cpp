@@ -228,6 +228,17 @@ TEST(MidiWriter, OrderMatchesSteppingFromEachNoteOn) {
   }
 }
 
+TEST(MidiWriter, TicksDoNotDriftAlongTheTrack) {
+  // Starts summed in single precision, as the engine makes them.
+  std::vector<Note> notes;
+  float start = 0;
+  for (int k = 0; k < 200; ++k, start += 0.1f) notes.push_back({start, 0.05f, 1000, 60});
+  MidiBlock b(notes);
+  std::string track = noteTrack(b.file());
+  std::string lastOn = track.substr(track.rfind("on60@"));
+  EXPECT_EQ(lastOn.substr(0, lastOn.find(' ')), "on60@" + std::to_string(ticksForSeconds(notes.back().start)));
+}
+
 TEST(MidiWriter, VelocitiesAndKeysAsDataBytes) {
   struct Case {
     float amplitude;
