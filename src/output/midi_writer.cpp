@@ -9,6 +9,7 @@
 #include "diagnostics/report.h"
 #include "driver/run_context.h"
 #include "engine/event_list.h"
+#include "output/number_format.h"
 #include "output/rest_walk.h"
 
 namespace velk::output {
@@ -159,12 +160,48 @@ int insertNoteOffs(EventList& list, int pfieldCount, uint64_t noteOns) {
   return 0;
 }
 
+// The trace lines of the converted events, collected and handed to the message printer in
+// large pieces (a block of a million notes traces two million lines). Each line is what
+// printing "\n%f\t%f\t%s\tN: %f\tV: %f\t" would give, %f being "%7.2f" there.
+struct TraceBuffer {
+  static constexpr size_t kCapacity = 1 << 16;
+  static constexpr size_t kRoomPerLine = 5 * kMaxFormattedLength + 32;
+  RunContext& run;
+  size_t used = 0;
+  char text[kCapacity];
+
+  explicit TraceBuffer(RunContext& r) : run(r) {}
+  void flush() {
+    if (used) diagnostics::printMessage(run, "%s", {std::string_view(text, used)});
+    used = 0;
+  }
+  void put(const char* s) {
+    size_t n = std::strlen(s);
+    std::memcpy(text + used, s, n);
+    used += n;
+  }
+  void putNumber(float v) { used += static_cast<size_t>(formatFixed(text + used, v, 7, 2)); }
+  void line(const Event& e, float key, float velocity) {
+    if (kCapacity - used < kRoomPerLine) flush();
+    put("\n");
+    putNumber(e.start);
+    put("\t");
+    putNumber(e.duration);
+    put(e.mark ? "\tON\tN: " : "\tOFF\tN: ");
+    putNumber(key);
+    put("\tV: ");
+    putNumber(velocity);
+    put("\t");
+  }
+};
+
 // Scales every event's p4 to a velocity and takes its p5 modulo 128, prints its trace line and
 // returns the bytes of the note events: each delta's variable-length size plus three.
 uint64_t convertNotes(RunContext& run, EventList& list, int pfieldCount) {
   NoteFields fields(pfieldCount);
   uint64_t length = 0;
   TickClock clock;
+  auto trace = std::make_unique<TraceBuffer>(run);
   Event* first = engine::firstEvent(list);
   Event* e = first;
   do {
@@ -172,11 +209,10 @@ uint64_t convertNotes(RunContext& run, EventList& list, int pfieldCount) {
       e->values()[0] = static_cast<float>(static_cast<double>(e->values()[0]) * kVelocityFactor);
     if (fields.hasKey) e->values()[1] = keyRemainder(e->values()[1]);
     length += static_cast<uint64_t>(varLenSize(clock.deltaTo(e->start))) + 3;
-    diagnostics::printMessage(run, "\n%f\t%f\t%s\tN: %f\tV: %f\t",
-                              {e->start, e->duration, e->mark ? "ON" : "OFF", keyOf(*e, fields),
-                               velocityOf(*e, fields)});
+    trace->line(*e, keyOf(*e, fields), velocityOf(*e, fields));
     e = e->next;
   } while (e != first);
+  trace->flush();
   return length;
 }
 
