@@ -13,11 +13,11 @@ FILE* logStream(const RunContext& run) {
   return run.settings.logEnabled ? run.files.log : nullptr;
 }
 
+// One write per piece: the screen is unbuffered, and a character at a time would cost a
+// system call per character on long traces.
 void putBoth(FILE* screen, FILE* log, std::string_view text) {
-  for (char c : text) {
-    std::fputc(c, screen);
-    if (log) std::fputc(c, log);
-  }
+  std::fwrite(text.data(), 1, text.size(), screen);
+  if (log) std::fwrite(text.data(), 1, text.size(), log);
 }
 
 void echoToScreenAndLog(RunContext& run, const char* line, int pos) {

@@ -14,6 +14,7 @@
 #include "engine/event_list.h"
 #include "globals/global_block.h"
 #include "iblock/iblock.h"
+#include "output/midi_writer.h"
 #include "output/score_writer.h"
 #include "preprocess/conditionals.h"
 #include "source/include_pass.h"
@@ -149,11 +150,13 @@ int runBlocks(RunContext& run) {
   if (int code = globals::readGlobalBlock(run); code > 0) return failAtCursor(run, code);
   for (;;) {
     if (int code = runIBlock(run); code > 0) return failAtCursor(run, code);
-    if (inputExhausted(run)) break;
     if (run.settings.midiOutput) {
-      // A MIDI file holds one i-block; nothing after the first is read.
+      // A MIDI file holds one i-block; nothing after the first is read. This comes before
+      // the end-of-input test, so a run ends alike whether or not the last line has a line
+      // break: without the global cumulative duration.
       return finishRun(run);
     }
+    if (inputExhausted(run)) break;
     if (std::feof(run.cursor.stream)) break;  // text after the last "}" is not read
     int code = globals::readGlobalBlock(run);
     if (code > 0) return failAtCursor(run, code);
@@ -184,6 +187,23 @@ int runVelk(RunContext& run, int argc, const char* const* argv) {
   return runBlocks(run);
 }
 
+namespace {
+
+// Writes the converted block as a MIDI file of two tracks; false when nothing is to be
+// written (an empty list, or all rests: the file then stays empty), or with `error` set.
+bool writeMidiBlock(RunContext& run, int& error) {
+  uint64_t trackLength = 0;
+  if (!output::convertToMidiEvents(run, run.events, run.iblock.pfieldCount, trackLength, error)) return false;
+  const engine::Event& last = *run.events.last;
+  FILE* out = run.files.output;
+  output::writeMidiHeader(out, 2);
+  output::writeConductorTrack(out, last.start + last.duration + 1.0f);
+  output::writeNoteTrack(out, run.events, run.iblock.pfieldCount, trackLength);
+  return true;
+}
+
+}  // namespace
+
 int runIBlock(RunContext& run) {
   int code = iblock::parseIBlock(run);
   if (code > 0) return code;
@@ -193,8 +213,12 @@ int runIBlock(RunContext& run) {
     std::fprintf(run.files.output, "\n;I-block #%d (i%d):", run.blockNumber, block.instrument);
     written = output::writeScoreBlock(run, run.events, block.pfieldCount) != 0;
     if (written) releasePfieldArrays(block);
+  } else {
+    // -m, or an empty list in either mode (which writes nothing).
+    int error = 0;
+    written = writeMidiBlock(run, error);
+    if (error) return error;
   }
-  // The MIDI branch (-m, or an empty list) writes nothing yet: the MIDI writer comes later.
   if (!written) {
     if (run.blockNumber == 1) diagnostics::printMessage(run, "\n\n\t(N.B. No I-Block Data Written)");
     // Nothing of this block is kept, so the next one starts from an empty list.

@@ -23,10 +23,13 @@ void writeVarLen(FILE* out, uint64_t value);
 // The ticks of a time in seconds: single(t * 480), truncated toward zero.
 uint64_t ticksForSeconds(float seconds);
 
-// Turns the list into note-ons and note-offs in time order (rests removed, p4 scaled to a
-// velocity, p5 taken modulo 128 as the key) and gives the byte length of the note events.
-// Returns 1 when events remain, 0 when nothing is to be written; ErrorCode 32 is reported
-// through `error` when a note-off cannot be allocated.
+// Turns the list into note-ons and note-offs in time order: rests removed, each sounding
+// event marked 1 (note-on) with p4 scaled from 0..32767 to a velocity and p5 taken modulo 128
+// as the key, and a note-off (mark 0) inserted for each; a note-on at another note's end
+// comes before that note-off, and note-offs of equal time keep their note-ons' order. Prints
+// one trace line per event and gives the byte length of the note events in `trackLength`.
+// Returns 1 when events remain, 0 when nothing is to be written (empty or all rests). When a
+// note-off cannot be allocated, `error` is ErrorCode 32 (otherwise 0) and the result is 0.
 int convertToMidiEvents(RunContext& run, engine::EventList& list, int pfieldCount,
                         uint64_t& trackLength, int& error);
 
@@ -36,7 +39,9 @@ void writeMidiHeader(FILE* out, int trackCount);
 // Time signature 4/4, tempo 60 per minute, end of track at `endSeconds`.
 void writeConductorTrack(FILE* out, float endSeconds);
 
-// The note events of the converted list, then the end of track.
-void writeNoteTrack(FILE* out, const engine::EventList& list, uint64_t trackLength);
+// The note track of a converted list: "MTrk", trackLength + 4, each event as its delta
+// time and three bytes (velocity and key kept within 0..127), then the end of track.
+// Writes nothing for an empty list.
+void writeNoteTrack(FILE* out, const engine::EventList& list, int pfieldCount, uint64_t trackLength);
 
 }  // namespace velk::output

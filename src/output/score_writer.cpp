@@ -10,6 +10,7 @@
 #include "globals/command_names.h"
 #include "output/conversions.h"
 #include "output/number_format.h"
+#include "output/rest_walk.h"
 
 namespace velk::output {
 namespace {
@@ -119,45 +120,21 @@ void writeStatement(RunContext& run, LineBuffer& buffer, const std::vector<Field
     buffer.commit(formatValue(buffer.reserve(), formats[k], e.values()[k - 2], run.globals.sampleRate));
 }
 
-// Zero or less is a rest; a duration that is not a number sounds.
-bool isRest(const Event& e) { return e.duration <= 0; }
-
-// Unlinks the leading rests, keeping at least one event.
-void dropLeadingRests(EventList& list) {
-  while (list.last->next != list.last && isRest(*list.last->next)) list.last->next = list.last->next->next;
-}
-
 }  // namespace
 
 int writeScoreBlock(RunContext& run, EventList& list, int pfieldCount) {
   if (!list.last) return 0;
-  dropLeadingRests(list);
   std::vector<FieldFormat> formats = blockFormats(run.iblock, pfieldCount < 3 ? 3 : pfieldCount);
   auto buffer = std::make_unique<LineBuffer>();
   buffer->out = run.files.output;
-  Event* before = list.last;
-  Event* e = list.last->next;
-  for (;;) {
-    Event* following = e->next;
-    if (isRest(*e)) {
-      if (e == list.last && e == list.last->next) break;  // nothing but this rest is left
-      if (e == list.last) list.last = before;
-      before->next = following;
-    } else {
-      writeStatement(run, *buffer, formats, *e);
-      before = e;
-    }
-    if (following == list.last->next) {
-      buffer->put("\n");
-      buffer->flush();
-      return 1;
-    }
-    e = following;
+  if (dropRests(list, [&](const Event& e) { writeStatement(run, *buffer, formats, e); })) {
+    buffer->put("\n");
+    buffer->flush();
+    return 1;
   }
   diagnostics::printMessage(run,
                             "\n\nOops i-block %d is all rests (check p2=0 and p3 != 400+n OR 1000+n?)! ",
                             {run.iblock.instrument});
-  list.last = nullptr;
   return 0;
 }
 

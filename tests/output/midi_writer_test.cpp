@@ -1,0 +1,317 @@
+#include "output/midi_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "driver/run_context.h"
+#include "engine/event_list.h"
+#include "support/text_run.h"
+
+namespace velk::output {
+namespace {
+
+using engine::Event;
+using engine::EventList;
+using testing::readAll;
+
+// Bytes as spaced upper-case hex pairs ("4D 54 68 64").
+std::string hex(const std::string& bytes) {
+  std::string text;
+  char pair[4];
+  for (unsigned char b : bytes) {
+    std::snprintf(pair, sizeof pair, "%02X", b);
+    if (!text.empty()) text += ' ';
+    text += pair;
+  }
+  return text;
+}
+
+// One event as the test writes it: start, duration, p4, p5.
+struct Note {
+  float start;
+  float duration;
+  float amplitude;
+  float key;
+};
+
+// A run with in-memory screen and output, and an event list built by hand in the given order.
+struct MidiBlock {
+  explicit MidiBlock(const std::vector<Note>& notes, int n = 5) : pfieldCount(n) {
+    run->iblock.instrument = 3;
+    run->iblock.pfieldCount = n;
+    std::vector<Event*> events;
+    for (const Note& note : notes) {
+      Event* e = engine::newEvent(list, pfieldCount);
+      e->start = note.start;
+      e->duration = note.duration;
+      if (n >= 4) e->values()[0] = note.amplitude;
+      if (n >= 5) e->values()[1] = note.key;
+      events.push_back(e);
+    }
+    for (size_t i = 0; i < events.size(); ++i) events[i]->next = events[(i + 1) % events.size()];
+    list.last = events.empty() ? nullptr : events.back();
+  }
+
+  int convert() { return convertToMidiEvents(run.run(), list, pfieldCount, trackLength, error); }
+
+  // Converts and writes the whole file as the driver does; the file's bytes.
+  std::string file() {
+    if (!convert()) return readAll(run->files.output);
+    FILE* out = run->files.output;
+    writeMidiHeader(out, 2);
+    writeConductorTrack(out, list.last->start + list.last->duration + 1.0f);
+    writeNoteTrack(out, list, pfieldCount, trackLength);
+    return readAll(out);
+  }
+
+  testing::TextRun run;
+  EventList list;
+  int pfieldCount;
+  uint64_t trackLength = 0;
+  int error = -1;
+};
+
+// Reads a variable-length quantity at `at`, moving past it.
+uint64_t readVarLen(const std::string& bytes, size_t& at) {
+  uint64_t value = 0;
+  unsigned char b = 0;
+  do {
+    b = static_cast<unsigned char>(bytes.at(at++));
+    value = (value << 7) | (b & 0x7F);
+  } while (b & 0x80);
+  return value;
+}
+
+uint32_t readBigEndian32(const std::string& bytes, size_t at) {
+  uint32_t v = 0;
+  for (int i = 0; i < 4; ++i) v = (v << 8) | static_cast<unsigned char>(bytes.at(at + i));
+  return v;
+}
+
+// The note track of a whole file as "on60@0 off60@480 ..." (key, absolute ticks; note-ons
+// with ":velocity" when `velocities`), checking on the way that its length field equals the
+// bytes that follow it and that it closes with the end of track.
+std::string noteTrack(const std::string& file, bool velocities = false) {
+  size_t at = 14;
+  at += 8 + readBigEndian32(file, at + 4);  // the conductor track
+  EXPECT_EQ(file.substr(at, 4), "MTrk");
+  uint32_t length = readBigEndian32(file, at + 4);
+  at += 8;
+  EXPECT_EQ(length, file.size() - at);
+  std::string text;
+  uint64_t ticks = 0;
+  while (at + 4 < file.size()) {
+    ticks += readVarLen(file, at);
+    unsigned char status = file.at(at), key = file.at(at + 1), data = file.at(at + 2);
+    at += 3;
+    if (!text.empty()) text += ' ';
+    text += (status == 0x90 ? "on" : status == 0x80 && data == 0x40 ? "off" : "bad") + std::to_string(key);
+    if (velocities && status == 0x90) text += ":" + std::to_string(data);
+    text += "@" + std::to_string(ticks);
+  }
+  EXPECT_EQ(hex(file.substr(at)), "00 FF 2F 00");
+  return text;
+}
+
+TEST(MidiWriter, VariableLengthQuantities) {
+  struct Case {
+    uint64_t value;
+    const char* bytes;
+  };
+  const Case cases[] = {
+      {0, "00"},
+      {127, "7F"},
+      {128, "81 00"},
+      {200, "81 48"},
+      {480, "83 60"},
+      {1440, "8B 20"},
+      {0x3FFF, "FF 7F"},
+      {0x4000, "81 80 00"},
+      {0x0FFFFFFF, "FF FF FF 7F"},
+      {UINT64_MAX, "81 FF FF FF FF FF FF FF FF 7F"},
+  };
+  for (const Case& c : cases) {
+    FILE* out = std::tmpfile();
+    writeVarLen(out, c.value);
+    std::string bytes = readAll(out);
+    std::fclose(out);
+    EXPECT_EQ(hex(bytes), c.bytes) << c.value;
+    EXPECT_EQ(static_cast<size_t>(varLenSize(c.value)), bytes.size()) << c.value;
+  }
+}
+
+TEST(MidiWriter, SmallExampleByteForByte) {
+  MidiBlock b({{0, 1, 32767, 60}});
+  std::string file = b.file();
+  EXPECT_EQ(b.error, 0);
+  EXPECT_EQ(b.trackLength, 9u);
+  EXPECT_EQ(hex(file),
+            "4D 54 68 64 00 00 00 06 00 01 00 02 01 E0 "
+            "4D 54 72 6B 00 00 00 14 00 FF 58 04 04 02 18 08 00 FF 51 03 0F 42 40 8B 20 FF 2F 00 "
+            "4D 54 72 6B 00 00 00 0D 00 90 3C 7F 83 60 80 3C 40 00 FF 2F 00");
+  EXPECT_EQ(b.run.screen(),
+            "\n   0.00\t   1.00\tON\tN:   60.00\tV:  127.00\t"
+            "\n   1.00\t   1.00\tOFF\tN:   60.00\tV:   60.00\t");
+}
+
+TEST(MidiWriter, NoteOffsTakeTheirPlaceInTime) {
+  struct Case {
+    const char* name;
+    std::vector<Note> notes;
+    const char* track;
+  };
+  const Case cases[] = {
+      {"overlapping", {{0, 2, 1000, 60}, {1, 2, 1000, 62}}, "on60@0 on62@480 off60@960 off62@1440"},
+      {"on at an end precedes that off", {{0, 1, 1000, 60}, {1, 1, 1000, 62}},
+       "on60@0 on62@480 off60@480 off62@960"},
+      {"fused chord", {{0, 1, 1000, 60}, {0, 1, 1000, 64}, {0, 1, 1000, 67}},
+       "on60@0 on64@0 on67@0 off60@480 off64@480 off67@480"},
+      {"equal ends keep their note-ons' order", {{0, 2, 1000, 60}, {1, 1, 1000, 62}},
+       "on60@0 on62@480 off60@960 off62@960"},
+      {"a long note around short ones", {{0, 10, 1000, 60}, {1, 1, 1000, 62}, {2, 1, 1000, 64}},
+       "on60@0 on62@480 on64@960 off62@960 off64@1440 off60@4800"},
+      {"rests at start, middle and end",
+       {{0, -1, 1000, 50}, {0.5f, 1, 1000, 60}, {1, 0, 1000, 51}, {2, 1, 1000, 62}, {3, -2, 1000, 52}},
+       "on60@240 off60@720 on62@960 off62@1440"},
+  };
+  for (const Case& c : cases) {
+    MidiBlock b(c.notes);
+    EXPECT_EQ(noteTrack(b.file()), c.track) << c.name;
+  }
+}
+
+// The note-offs placed by the plain rule: each inserted after the last event at or before its
+// time, stepping forward from its note-on, visiting events in list order.
+std::string steppedOrder(const std::vector<Note>& notes) {
+  struct Item {
+    float time;
+    float end;  // of a note-on: where its note-off goes
+    bool on;
+    int key;
+  };
+  std::vector<Item> items;
+  for (const Note& n : notes) items.push_back({n.start, n.start + n.duration, true, static_cast<int>(n.key)});
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (!items[i].on) continue;
+    size_t at = i;
+    while (at + 1 < items.size() && !(items[at + 1].time > items[i].end)) ++at;
+    Item off{items[i].end, 0, false, items[i].key};
+    items.insert(items.begin() + static_cast<long>(at) + 1, off);
+  }
+  std::string text;
+  for (const Item& it : items) {
+    if (!text.empty()) text += ' ';
+    text += (it.on ? "on" : "off") + std::to_string(it.key) + "@" +
+            std::to_string(static_cast<uint64_t>(it.time * 480.0f));
+  }
+  return text;
+}
+
+TEST(MidiWriter, OrderMatchesSteppingFromEachNoteOn) {
+  std::mt19937 random(7);
+  for (int round = 0; round < 200; ++round) {
+    std::vector<Note> notes;
+    float start = 0;
+    int count = 1 + static_cast<int>(random() % 30);
+    for (int k = 0; k < count; ++k) {
+      start += 0.25f * static_cast<float>(random() % 3);  // ties are common
+      float duration = 0.25f * static_cast<float>(1 + random() % 8);
+      notes.push_back({start, duration, 1000, static_cast<float>(k)});  // the key names the note
+    }
+    MidiBlock b(notes);
+    ASSERT_EQ(noteTrack(b.file()), steppedOrder(notes)) << "round " << round;
+  }
+}
+
+TEST(MidiWriter, TicksDoNotDriftAlongTheTrack) {
+  // Starts summed in single precision, as the engine makes them.
+  std::vector<Note> notes;
+  float start = 0;
+  for (int k = 0; k < 200; ++k, start += 0.1f) notes.push_back({start, 0.05f, 1000, 60});
+  MidiBlock b(notes);
+  std::string track = noteTrack(b.file());
+  std::string lastOn = track.substr(track.rfind("on60@"));
+  EXPECT_EQ(lastOn.substr(0, lastOn.find(' ')), "on60@" + std::to_string(ticksForSeconds(notes.back().start)));
+}
+
+TEST(MidiWriter, VelocitiesAndKeysAsDataBytes) {
+  struct Case {
+    float amplitude;
+    float key;
+    const char* track;
+  };
+  const Case cases[] = {
+      {32767, 60, "on60:127@0"},
+      {16384, 60.9f, "on60:63@0"},
+      {0, 200, "on72:0@0"},
+      {1000, 127.9f, "on127:3@0"},
+      {1000, 128, "on0:3@0"},
+      {1000, -0.5f, "on0:3@0"},
+      // Outside the amplitude range, or a key still negative: held within 0..127.
+      {40000, 60, "on60:127@0"},
+      {-100, 60, "on60:0@0"},
+      {1000, -5, "on0:3@0"},
+      {1000, -300, "on0:3@0"},
+      {NAN, NAN, "on0:0@0"},
+      {INFINITY, INFINITY, "on0:127@0"},
+  };
+  for (const Case& c : cases) {
+    MidiBlock b({{0, 1, c.amplitude, c.key}});
+    std::string track = noteTrack(b.file(), true);
+    EXPECT_EQ(track.substr(0, track.find(' ')), c.track) << c.amplitude << " " << c.key;
+  }
+}
+
+TEST(MidiWriter, TraceShowsConvertedValuesBeforeClamping) {
+  MidiBlock b({{0, 0.5f, 40000, -5}});
+  b.file();
+  EXPECT_EQ(b.run.screen(),
+            "\n   0.00\t   0.50\tON\tN:   -5.00\tV:  155.03\t"
+            "\n   0.50\t   0.50\tOFF\tN:   -5.00\tV:   60.00\t");
+}
+
+TEST(MidiWriter, BlocksWithoutKeyOrVelocityUseDefaults) {
+  MidiBlock three({{0, 1, 0, 0}}, 3);
+  EXPECT_EQ(noteTrack(three.file(), true), "on60:64@0 off60@480");
+  MidiBlock four({{0, 1, 32767, 0}}, 4);
+  EXPECT_EQ(noteTrack(four.file(), true), "on60:127@0 off60@480");
+}
+
+TEST(MidiWriter, AllRestsOrEmptyWriteNothing) {
+  MidiBlock rests({{0, 0, 1000, 60}, {1, -1, 1000, 60}});
+  EXPECT_EQ(rests.file(), "");
+  EXPECT_EQ(rests.list.last, nullptr);
+  EXPECT_EQ(rests.error, 0);
+  EXPECT_EQ(rests.run.screen(), "\n\nOops i-block 3 is all rests! ");
+
+  MidiBlock empty({});
+  EXPECT_EQ(empty.file(), "");
+  EXPECT_EQ(empty.error, 0);
+  EXPECT_EQ(empty.run.screen(), "");
+}
+
+TEST(MidiWriter, NoteOffWithoutMemoryIsOutOfMemory) {
+  MidiBlock b({{0, 1, 1000, 60}, {1, 1, 1000, 62}});
+  b.list.blockUsed = b.list.blockCapacity;  // no room left in the current block
+  b.list.byteLimit = b.list.bytesTaken;     // and none for another
+  EXPECT_EQ(b.convert(), 0);
+  EXPECT_EQ(b.error, 32);
+}
+
+TEST(MidiWriter, TrackLengthOfAManyNoteTrack) {
+  std::vector<Note> notes;
+  for (int k = 0; k < 5000; ++k) notes.push_back({0.01f * static_cast<float>(k), 3.0f, 20000, 40.0f + k % 40});
+  MidiBlock b(notes);
+  std::string file = b.file();
+  noteTrack(file);  // checks the length field against the bytes
+  size_t noteTrackAt = 14 + 8 + readBigEndian32(file, 18);
+  EXPECT_EQ(b.trackLength + 4, readBigEndian32(file, noteTrackAt + 4));
+}
+
+}  // namespace
+}  // namespace velk::output
