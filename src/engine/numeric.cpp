@@ -202,4 +202,16 @@ float nearestWhole(float v) {
   return (v - down < up - v) ? down : up;
 }
 
+float floatRemainder(float x, float m) {
+  if (m == 0) return 0;
+  float a = std::fabs(m);
+  float r = x - a * std::trunc(x / a);
+  // For quotients beyond float precision r can be many times a, and stepping by a would
+  // never end (or not change r at all): fmod finishes the job exactly.
+  for (int step = 0; r > a && step < 4; ++step) r -= a;
+  for (int step = 0; -r > a && step < 4; ++step) r += a;
+  if (std::fabs(r) > a) r = std::fmod(r, a);
+  return r;
+}
+
 }  // namespace velk::engine

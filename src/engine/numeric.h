@@ -66,4 +66,8 @@ float curveAt(int type, float x, float L, float a, float b, double k);
 // The nearest whole number; halves go toward plus infinity (2.5 -> 3, -2.5 -> -2).
 float nearestWhole(float v);
 
+// The remainder of x by m in single precision, keeping the sign of x (7 by 3 is 1, -7 by 3
+// is -1, 7 by -3 is 1); 0 when m is 0.
+float floatRemainder(float x, float m);
+
 }  // namespace velk::engine

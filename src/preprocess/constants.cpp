@@ -7,6 +7,7 @@
 
 #include "diagnostics/report.h"
 #include "driver/run_context.h"
+#include "engine/numeric.h"
 #include "engine/random.h"
 #include "preprocess/macros.h"
 #include "source/cursor.h"
@@ -42,19 +43,6 @@ double timeVariable(const RunContext& run, char digit) {
   return static_cast<double>(run.tempo.currentTempo) / 60.0 * seconds;
 }
 
-// The remainder of x by m in single precision, keeping the sign of x; 0 when m is 0.
-float floatRemainder(float x, float m) {
-  if (m == 0) return 0;
-  float a = std::fabs(m);
-  float r = x - a * std::trunc(x / a);
-  // For quotients beyond float precision r can be many times a, and stepping by a would
-  // never end (or not change r at all): fmod finishes the job exactly.
-  for (int step = 0; r > a && step < 4; ++step) r -= a;
-  for (int step = 0; -r > a && step < 4; ++step) r += a;
-  if (std::fabs(r) > a) r = std::fmod(r, a);
-  return r;
-}
-
 double applyOperation(char op, double x, double m) {
   switch (op) {
     case '+':
@@ -66,7 +54,7 @@ double applyOperation(char op, double x, double m) {
     case '/':
       return x / m;
     default:
-      return floatRemainder(static_cast<float>(x), static_cast<float>(m));
+      return engine::floatRemainder(static_cast<float>(x), static_cast<float>(m));
   }
 }
 

@@ -336,5 +336,14 @@ TEST(NearestWhole, HalvesGoTowardPlusInfinity) {
   for (const auto& c : cases) EXPECT_EQ(nearestWhole(c[0]), c[1]) << c[0];
 }
 
+// The remainder keeps the sign of x and ignores the sign of m; a huge quotient still ends.
+TEST(FloatRemainder, KeepsTheSignOfX) {
+  const float cases[][3] = {{7, 3, 1},   {-7, 3, -1}, {7, -3, 1}, {6, 3, 0},     {7.5f, 2, 1.5f},
+                            {5, 0, 0},   {0, 4, 0},   {2, 5, 2},  {-2.5f, 1, -0.5f}};
+  for (const auto& c : cases) EXPECT_FLOAT_EQ(floatRemainder(c[0], c[1]), c[2]) << c[0] << " % " << c[1];
+  float r = floatRemainder(1e30f, 3);
+  EXPECT_LT(std::fabs(r), 3.0f);
+}
+
 }  // namespace
 }  // namespace velk::engine

@@ -1,0 +1,287 @@
+#include "engine/generators.h"
+
+#include <cmath>
+#include <cstdio>
+#include <new>
+
+#include "diagnostics/report.h"
+#include "driver/run_context.h"
+#include "engine/event_list.h"
+#include "globals/command_names.h"
+#include "iblock/curve_type.h"
+#include "iblock/statement.h"
+#include "output/conversions.h"
+#include "tempo/tempo_map.h"
+
+namespace velk::engine {
+namespace {
+
+using iblock::GenSegment;
+
+constexpr int kOutOfMemory = 32;
+constexpr int kSharesNotOne = 42;
+constexpr int kDivisionByZero = 60;
+constexpr int kZeroP2InBeats = 72;
+constexpr int kTruncated = 11;       // warnings
+constexpr int kDurationAltered = 14;
+constexpr float kSpanSlack = 5;      // beats a span may reach past the events left unwarned
+
+using Parser = int (*)(RunContext&, std::vector<GenSegment>&, float&);
+
+Parser parserFor(int kind) {
+  switch (kind) {
+    case kRandomRange: return iblock::parseRaArgs;
+    case kRandomWalk: return iblock::parseRwArgs;
+    case kMove: return iblock::parseMoArgs;
+    case kSequence: return iblock::parseSeArgs;
+    case kEquation: return iblock::parseExArgs;
+    case kMoveSets: return iblock::parseMsArgs;
+    default: return iblock::parseHoArgs;
+  }
+}
+
+// The whole part of |span|, as a count of events (huge spans are as good as endless).
+uint64_t eventsIn(float span) {
+  double n = std::trunc(std::fabs(static_cast<double>(span)));
+  return n >= 1.8e19 ? UINT64_MAX : static_cast<uint64_t>(n);
+}
+
+// Value k of event e: p2 its start, p3 its duration, p4..pN its values.
+float pfieldOf(const Event& e, float k) {
+  int n = static_cast<int>(k);
+  if (n == 2) return e.start;
+  if (n == 3) return e.duration;
+  return e.values()[n - 4];
+}
+
+// The point between a and b that the curve of `s` reaches at the command's progress: in P2
+// by its own beats or steps, later by the event's place among the events covered.
+float curvePoint(RunContext& run, const GeneratorRun& gen, const GenSegment& s, const Event* e,
+                 float a, float b) {
+  int type = static_cast<int>(s.curveType);
+  bool beatRelated = type >= iblock::kBeatRelatedCurve;
+  if (beatRelated) type -= iblock::kBeatRelatedCurve;
+  if (run.iblock.pfield == 2) {
+    // P2 measures its progress in beats already; a beat-related curve is its plain curve.
+    if (gen.span < 0)
+      return curveAtStep(static_cast<int64_t>(gen.step), static_cast<int64_t>(eventsIn(gen.span)),
+                         type, a, b, s.curveParam);
+    return curveAt(type, gen.elapsed, gen.span, a, b, s.curveParam);
+  }
+  if (!beatRelated)
+    return curveAtStep(static_cast<int64_t>(gen.step), static_cast<int64_t>(gen.count), type, a, b,
+                       s.curveParam);
+  float t = e->beat - gen.firstBeat;
+  std::fprintf(run.files.standardOutput, "\ntime = %f", static_cast<double>(t));
+  return curveAt(type, t, gen.lastBeat - gen.firstBeat, a, b, s.curveParam);
+}
+
+// ms: a value of list A with the chance the curve from 1 to 0 gives, else one of list B.
+float chooseBetweenSets(RunContext& run, const GeneratorRun& gen, const GenSegment& s,
+                        const Event* e) {
+  float p = curvePoint(run, gen, s, e, 1, 0);
+  float u = unitRandom(run.random);
+  if (p >= u) return s.values[static_cast<size_t>(nextRandom(run.random) % s.counts[0])];
+  return s.values[static_cast<size_t>(s.counts[0] + nextRandom(run.random) % s.counts[1])];
+}
+
+// The next value of the command from segment `index`, for event e (p3 and above; null in P2).
+int nextValue(RunContext& run, GeneratorRun& gen, int index, const Event* e, float& v) {
+  GenSegment& s = gen.segments[static_cast<size_t>(index)];
+  RandomGenerator& random = run.random;
+  switch (gen.kind) {
+    case kRandomRange:
+      v = randomInRange(random, static_cast<int>(s.distribution), s.low, s.high);
+      return 0;
+    case kRandomWalk:
+      v = randomWalkStep(random, s.startPos, s.low, s.high, s.window);
+      return 0;
+    case kMove: {
+      float a = randomInRange(random, static_cast<int>(s.fromDist), s.fromLow, s.fromHigh);
+      float b = randomInRange(random, static_cast<int>(s.toDist), s.toLow, s.toHigh);
+      v = curvePoint(run, gen, s, e, a, b);
+      return 0;
+    }
+    case kSequence: {
+      int k = pickIndex(random, s.order, s.itemCount, gen.picks[static_cast<size_t>(index)]);
+      v = s.values[static_cast<size_t>(k - 1)];
+      return 0;
+    }
+    case kEquation:
+      return evaluateEquation(s, *e, v);
+    case kMoveSets:
+      v = chooseBetweenSets(run, gen, s, e);
+      return 0;
+    default:
+      v = s.values[0];
+      return 0;
+  }
+}
+
+int chooseSegment(RunContext& run, const GeneratorRun& gen) {
+  return weightedChoice(run.random, gen.shares.data(), static_cast<int>(gen.shares.size()));
+}
+
+int runInP2(RunContext& run, GeneratorRun& gen, iblock::StatementContext& statement) {
+  if (gen.span < 0) {
+    uint64_t n = eventsIn(gen.span);
+    for (uint64_t i = 0; i < n; ++i) {
+      int code = generateP2Step(run, gen, statement);
+      if (code > 0) return code;
+      if (code < 0) break;
+    }
+    return 0;
+  }
+  while (gen.span > gen.elapsed) {
+    int code = generateP2Step(run, gen, statement);
+    if (code > 0) return code;
+    if (code < 0) {
+      statement.stopped = true;
+      break;
+    }
+  }
+  return 0;
+}
+
+// One value of p3 and above into the event after the fill cursor.
+int deliverLater(RunContext& run, iblock::StatementContext& statement, float v) {
+  iblock::IBlockState& state = run.iblock;
+  if (state.pfield == 3) {
+    applyDurationCode(run, statement.fillCursor, v);
+    // The duration code is the value a fuse mark waited for; left set, the mark would be
+    // taken for a second one at the next mark.
+    state.fusePending = 0;
+  } else {
+    float w = deviate(run.random, v, run.globals.randomDeviation + state.pfDeviation);
+    w = roundSemitone(run, w);
+    if (!storeValue(run, statement.fillCursor, run.events, state.pfield, state.pfieldCount,
+                    state.fusePending, state.currentEvent, w))
+      return kOutOfMemory;
+  }
+  if (state.loopOpen &&
+      !appendLoopEntry(statement.loopList, static_cast<uint32_t>(state.fusePending), v))
+    return kOutOfMemory;
+  ++state.filledCount;
+  return 0;
+}
+
+int runLater(RunContext& run, GeneratorRun& gen, iblock::StatementContext& statement) {
+  iblock::IBlockState& state = run.iblock;
+  gen.count = coveredEvents(run, statement, gen.span, gen.firstBeat, gen.lastBeat);
+  for (gen.step = 0; gen.step < gen.count; ++gen.step) {
+    if (state.filledCount >= state.eventCount) {
+      diagnostics::warnAtCursor(run, kTruncated);
+      statement.stopped = true;
+      break;
+    }
+    int index = chooseSegment(run, gen);
+    float v = 0;
+    if (int code = nextValue(run, gen, index, statement.fillCursor->next, v); code) return code;
+    if (state.inputMode == globals::kIn) v = nearestWhole(v);
+    state.lastValue = v;
+    if (int code = deliverLater(run, statement, v); code) return code;
+  }
+  return 0;
+}
+
+int execute(RunContext& run, iblock::StatementContext& statement, GeneratorRun& gen) {
+  if (int code = parserFor(gen.kind)(run, gen.segments, gen.span); code) return code;
+  if (gen.kind == kSequence) {
+    gen.picks.resize(gen.segments.size());
+    for (size_t i = 0; i < gen.segments.size(); ++i)
+      gen.picks[i].used.assign(static_cast<size_t>(gen.segments[i].itemCount), 0);
+  }
+  gen.shares = iblock::collectShares(gen.segments);
+  if (gen.kind != kHold &&
+      !sharesSumToOne(gen.shares.data(), static_cast<int>(gen.shares.size())))
+    return kSharesNotOne;
+  if (run.iblock.pfield == 2) return runInP2(run, gen, statement);
+  return runLater(run, gen, statement);
+}
+
+}  // namespace
+
+int executeGenerator(RunContext& run, iblock::StatementContext& statement, int kind) {
+  GeneratorRun gen;
+  gen.kind = kind;
+  try {
+    return execute(run, statement, gen);
+  } catch (const std::bad_alloc&) {
+    return kOutOfMemory;
+  }
+}
+
+int generateP2Step(RunContext& run, GeneratorRun& gen, iblock::StatementContext& statement) {
+  iblock::IBlockState& state = run.iblock;
+  if (limitReached(run)) {
+    diagnostics::warnAtCursor(run, kTruncated);
+    statement.stopped = true;
+    return -1;
+  }
+  int index = chooseSegment(run, gen);
+  float v = 0;
+  if (int code = nextValue(run, gen, index, nullptr, v); code) return code;
+  float magnitude = std::fabs(v);
+  // A span in beats ends only when its beats are made, and a block in beats only when its
+  // beats are: a value that cannot add to them (0, or too small to change the sum) would
+  // make events forever.
+  bool stuck = gen.elapsed + magnitude == gen.elapsed ||
+               (state.eventCount == 0 && state.currentBeat + magnitude == state.currentBeat);
+  if (gen.span > 0 && stuck) return kZeroP2InBeats;
+  state.lastValue = v;
+  float seconds = tempo::secondsForBeats(run, v);
+  float d = deviate(run.random, seconds, run.globals.randomDeviation + state.pfDeviation);
+  if (!appendEvent(run, run.events, state.pfieldCount, state.fusePending, d, state.startTime,
+                   state.currentBeat))
+    return kOutOfMemory;
+  state.currentBeat += magnitude;
+  if (state.loopOpen &&
+      !appendLoopEntry(statement.loopList, static_cast<uint32_t>(state.fusePending), v))
+    return kOutOfMemory;
+  gen.elapsed += magnitude;
+  ++gen.step;
+  ++state.filledCount;
+  return 0;
+}
+
+int evaluateEquation(const GenSegment& s, const Event& e, float& value) {
+  float acc = 0;
+  if (s.lastIndex == 2) {
+    acc = pfieldOf(e, s.firstOperand);
+  } else {
+    acc = s.firstIsPfield == 1 ? pfieldOf(e, s.firstOperand) : s.firstOperand;
+    for (const iblock::ExOperation& op : s.operations) {
+      float x = op.isPfield == 1 ? pfieldOf(e, op.operand) : op.operand;
+      switch (static_cast<int>(op.opCode)) {
+        case 0: acc = acc + x; break;
+        case 1: acc = acc - x; break;
+        case 2: acc = acc * x; break;
+        case 3:
+          if (x == 0) return kDivisionByZero;
+          acc = acc / x;
+          break;
+        default: acc = floatRemainder(acc, x); break;
+      }
+    }
+  }
+  value = s.resultKind == 1 ? static_cast<float>(output::nearestInteger(acc)) : acc;
+  return 0;
+}
+
+uint64_t coveredEvents(RunContext& run, iblock::StatementContext& statement, float span,
+                       float& firstBeat, float& lastBeat) {
+  const iblock::IBlockState& state = run.iblock;
+  if (span < 0) return eventsIn(span);
+  // With no event left the count would start again at the first event: one step is enough
+  // to find the block full and say so.
+  if (state.filledCount >= state.eventCount) return 1;
+  uint64_t n = countEventsInSpan(firstBeat, lastBeat, statement.fillCursor, run.events, span);
+  if (span - kSpanSlack > lastBeat - firstBeat && !run.settings.silent) {
+    diagnostics::warnAtCursor(run, kDurationAltered);
+    diagnostics::printMessage(run, "Old duration = %f, New duration = %f\n",
+                              {span, lastBeat - firstBeat});
+  }
+  return n;
+}
+
+}  // namespace velk::engine

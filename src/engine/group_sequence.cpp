@@ -1,0 +1,90 @@
+#include "engine/group_sequence.h"
+
+#include <new>
+#include <vector>
+
+#include "diagnostics/report.h"
+#include "driver/run_context.h"
+#include "engine/event_list.h"
+#include "engine/generators.h"
+#include "engine/numeric.h"
+#include "globals/command_names.h"
+#include "iblock/generator_args.h"
+#include "iblock/statement.h"
+
+namespace velk::engine {
+namespace {
+
+using iblock::GenSegment;
+
+constexpr int kOutOfMemory = 32;
+constexpr int kSharesNotOne = 42;
+constexpr int kTruncated = 11;  // warning
+
+// Stores the values of group `g` of segment `s`: the first into the next event, the others
+// into copies of it that sound with it.
+int storeGroup(RunContext& run, iblock::StatementContext& statement, const GenSegment& s, size_t g) {
+  iblock::IBlockState& state = run.iblock;
+  size_t first = static_cast<size_t>(s.groupStart[g]);
+  size_t size = static_cast<size_t>(s.groupSize[g]);
+  float v = 0;
+  for (size_t j = 0; j < size; ++j) {
+    // A fuse mark written before the command stays for the first value: it has already
+    // counted the copy that value goes into.
+    if (j >= 1) {
+      state.fusePending = 1;
+      ++state.eventCount;
+      ++state.filledCount;
+    }
+    v = s.values[first + j];
+    float w = deviate(run.random, v, run.globals.randomDeviation + state.pfDeviation);
+    w = roundSemitone(run, w);
+    if (!storeValue(run, statement.fillCursor, run.events, state.pfield, state.pfieldCount,
+                    state.fusePending, state.currentEvent, w))
+      return kOutOfMemory;
+    if (state.loopOpen &&
+        !appendLoopEntry(statement.loopList, static_cast<uint32_t>(state.fusePending), v))
+      return kOutOfMemory;
+  }
+  state.lastValue = state.inputMode == globals::kIn ? nearestWhole(v) : v;
+  ++state.filledCount;
+  return 0;
+}
+
+int execute(RunContext& run, iblock::StatementContext& statement) {
+  iblock::IBlockState& state = run.iblock;
+  std::vector<GenSegment> segments;
+  float span = 0;
+  if (int code = iblock::parseS2Args(run, segments, span); code) return code;
+  std::vector<float> shares = iblock::collectShares(segments);
+  std::vector<PickState> picks(segments.size());
+  for (size_t i = 0; i < segments.size(); ++i) picks[i].used.assign(segments[i].groupStart.size(), 0);
+  int count = static_cast<int>(shares.size());
+  if (!sharesSumToOne(shares.data(), count)) return kSharesNotOne;
+  float firstBeat = 0, lastBeat = 0;
+  uint64_t n = coveredEvents(run, statement, span, firstBeat, lastBeat);
+  for (uint64_t step = 0; step < n; ++step) {
+    if (state.filledCount >= state.eventCount) {
+      diagnostics::warnAtCursor(run, kTruncated);
+      statement.stopped = true;
+      break;
+    }
+    size_t s = static_cast<size_t>(weightedChoice(run.random, shares.data(), count));
+    const GenSegment& segment = segments[s];
+    int k = pickIndex(run.random, segment.order, static_cast<int>(segment.groupStart.size()), picks[s]);
+    if (int code = storeGroup(run, statement, segment, static_cast<size_t>(k - 1)); code) return code;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int executeGroupSequence(RunContext& run, iblock::StatementContext& statement) {
+  try {
+    return execute(run, statement);
+  } catch (const std::bad_alloc&) {
+    return kOutOfMemory;
+  }
+}
+
+}  // namespace velk::engine
