@@ -26,7 +26,7 @@ def macro_lines(lines):
         "#define amp(a) #$a * 1000#",
         "#define note(p'v) #f $p $v#",
         "#const base 440",
-        "#const step [~base / 4]",
+        "#const step ~[base / 4]",
     ]
     body = [f"> $note({i % 12}'$amp({i % 7})) ~base ~step" for i in range(lines)]
     return "\n".join(head + body) + "\n"

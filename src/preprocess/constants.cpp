@@ -1,5 +1,6 @@
 #include "preprocess/constants.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -258,9 +259,14 @@ bool formatConstantValue(double value, std::string& text) {
     }
   }
   char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%s%llu.%03llu", value < 0 ? "-" : "",
-                static_cast<unsigned long long>(whole), static_cast<unsigned long long>(thousandths));
-  text = buffer;
+  char* end = buffer;
+  if (value < 0) *end++ = '-';
+  end = std::to_chars(end, buffer + sizeof buffer, whole).ptr;
+  *end++ = '.';
+  *end++ = static_cast<char>('0' + thousandths / 100);
+  *end++ = static_cast<char>('0' + thousandths / 10 % 10);
+  *end++ = static_cast<char>('0' + thousandths % 10);
+  text.assign(buffer, end);
   return true;
 }
 

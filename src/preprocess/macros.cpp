@@ -248,8 +248,13 @@ int lineTooLong(RunContext& run, std::string_view name) {
 // Expands the calls in a copy of `body`: parameter references become their argument texts,
 // other macros their expansions. The result replaces `body`.
 int expandBody(RunContext& run, std::string& body, const MacroBindings& bindings, int depth) {
-  std::vector<char> work(source::kLineBufferSize, '\0');
-  std::memcpy(work.data(), body.data(), body.size());
+  // A line-sized buffer on the stack: a body never exceeds a line, and a buffer per call on
+  // the heap would cost an allocation for every expansion.
+  char buffer[source::kLineBufferSize];
+  char* work = buffer;
+  size_t length = std::min(body.size(), static_cast<size_t>(source::kLineBufferSize - 1));
+  std::memcpy(work, body.data(), length);
+  work[length] = '\0';
   ExpansionNesting nesting;
   nesting.outerDepth = depth;
   int i = 0;
@@ -259,11 +264,11 @@ int expandBody(RunContext& run, std::string& body, const MacroBindings& bindings
       continue;
     }
     ++i;
-    if (int code = expandMacroCall(run, work.data(), i, &bindings, nesting); code > 0) return code;
+    if (int code = expandMacroCall(run, work, i, &bindings, nesting); code > 0) return code;
     // An argument text that begins with a call is left for the rescan of the line.
-    if (work[i] == '$') skipMacroCall(work.data(), i);
+    if (work[i] == '$') skipMacroCall(work, i);
   }
-  body.assign(work.data());
+  body.assign(work);
   return 0;
 }
 

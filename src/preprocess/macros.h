@@ -39,7 +39,7 @@ using MacroBindings = std::vector<Macro>;
 // before that end is nested inside it.
 struct ExpansionNesting {
   int outerDepth = 0;                   // expansions enclosing the whole buffer being scanned
-  int ends[kMaxExpansionDepth] = {};    // ends of the replacements still being rescanned
+  int ends[kMaxExpansionDepth];         // ends of the replacements still being rescanned
   int count = 0;                        // entries of ends in use, innermost last
 };
 
