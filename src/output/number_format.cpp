@@ -25,13 +25,69 @@ int formatNonFinite(char* out, double value) {
   return length;
 }
 
+constexpr uint64_t kPowersOfFive[] = {1, 5, 25, 125, 625, 3125, 15625, 78125};
+
+// Writes the digits of `scaled` (the value times 10^precision, already rounded) with a
+// decimal point before its last `precision` digits.
+int writeScaled(char* out, bool negative, uint64_t scaled, int precision) {
+  char digits[24];
+  int count = static_cast<int>(std::to_chars(digits, digits + sizeof digits, scaled).ptr - digits);
+  char* p = out;
+  if (negative) *p++ = '-';
+  int whole = count - precision;
+  if (whole <= 0) {
+    *p++ = '0';
+  } else {
+    std::memcpy(p, digits, static_cast<size_t>(whole));
+    p += whole;
+  }
+  if (precision > 0) {
+    *p++ = '.';
+    for (int i = whole; i < 0; ++i) *p++ = '0';
+    int from = whole < 0 ? 0 : whole;
+    std::memcpy(p, digits + from, static_cast<size_t>(count - from));
+    p += count - from;
+  }
+  return static_cast<int>(p - out);
+}
+
+// The common case of the score: a single-precision value with at most 7 decimals. Such a
+// value is m * 2^e with m below 2^24, so value * 10^p = m * 5^p * 2^(e+p) with m * 5^p below
+// 2^41: an exact integer product, then one shift with rounding half to even on the exact
+// binary value, which is what printf does. Returns -1 when the value is outside this case.
+int formatSingleFixed(char* out, double value, int precision) {
+  if (precision < 0 || precision > 7) return -1;
+  float single = static_cast<float>(value);
+  if (static_cast<double>(single) != value) return -1;
+  bool negative = std::signbit(value);
+  double magnitude = std::fabs(value);
+  if (magnitude >= 8589934592.0) return -1;  // 2^33: the shifted product stays below 2^58
+  int exponent = 0;
+  double fraction = std::frexp(magnitude, &exponent);  // magnitude = fraction * 2^exponent
+  uint64_t mantissa = static_cast<uint64_t>(std::ldexp(fraction, 24));  // exact: 24 bits
+  exponent -= 24;
+  uint64_t product = mantissa * kPowersOfFive[precision];
+  int shift = exponent + precision;
+  uint64_t scaled = 0;
+  if (shift >= 0) {
+    scaled = product << shift;
+  } else if (-shift < 64) {
+    int right = -shift;
+    scaled = product >> right;
+    uint64_t rest = product & ((uint64_t{1} << right) - 1);
+    uint64_t half = uint64_t{1} << (right - 1);
+    if (rest > half || (rest == half && (scaled & 1))) ++scaled;
+  }
+  return writeScaled(out, negative, scaled, precision);
+}
+
 }  // namespace
 
 int formatFixed(char* out, double value, int width, int precision) {
   int length = 0;
   if (!std::isfinite(value)) {
     length = formatNonFinite(out, value);
-  } else {
+  } else if (length = formatSingleFixed(out, value, precision); length < 0) {
     // to_chars with a precision is defined to give the same digits as printf's %.*f.
     auto result = std::to_chars(out, out + kMaxFormattedLength, value, std::chars_format::fixed, precision);
     length = static_cast<int>(result.ptr - out);
