@@ -258,10 +258,11 @@ bool formatConstantValue(double value, std::string& text) {
       thousandths = 0;
     }
   }
-  char buffer[32];
+  // A sign, at most 20 digits of a 64-bit whole part, the point and three decimals.
+  char buffer[48];
   char* end = buffer;
   if (value < 0) *end++ = '-';
-  end = std::to_chars(end, buffer + sizeof buffer, whole).ptr;
+  end = std::to_chars(end, buffer + 24, whole).ptr;
   *end++ = '.';
   *end++ = static_cast<char>('0' + thousandths / 100);
   *end++ = static_cast<char>('0' + thousandths / 10 % 10);

@@ -212,6 +212,7 @@ int readArguments(const char* buffer, int& pos, const Macro& macro, MacroBinding
   if (buffer[pos] != '(') return kMissingParenthesis;
   ++pos;
   size_t count = macro.argNames.size();
+  bindings.reserve(count);
   for (size_t k = 0; k < count; ++k) {
     bool last = k + 1 == count;
     int start = pos;

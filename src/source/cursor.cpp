@@ -49,7 +49,10 @@ int readLine(RunContext& run) {
   SourceCursor& cursor = run.cursor;
   if (!cursor.stream || !std::fgets(cursor.line, kLineBufferSize, cursor.stream)) return -1;
   ++cursor.lineNumber;
-  std::memset(run.scan.definitionMarks, 0, sizeof run.scan.definitionMarks);
+  if (run.scan.marksSet) {
+    std::memset(run.scan.definitionMarks, 0, sizeof run.scan.definitionMarks);
+    run.scan.marksSet = false;
+  }
   blankLineEnds(cursor.line);
   cursor.pos = 0;
   if (run.conditionals.skipping) return 0;

@@ -27,6 +27,7 @@ struct ExpansionScanState {
   int definitionParens = 0;      // open "(" of the definition's parameter list
   bool lineStartedInComment = false;  // inComment as it stood when the current line was read
   bool definitionMarks[kLineBufferSize] = {};  // characters of the current line inside a definition
+  bool marksSet = false;  // some definitionMarks are set (they are cleared only then)
 };
 
 // Space, tab, line feed, vertical tab, form feed, carriage return; never a byte above 127.

@@ -58,7 +58,7 @@ int scanDefinition(ExpansionScanState& scan, MacroWalk& walk, const char* line, 
       if (!walk.block) scan.inComment = false;
       return i + 1;
     }
-    scan.definitionMarks[i] = true;
+    scan.definitionMarks[i] = scan.marksSet = true;
   }
   if (!walk.block) scan.inComment = false;
   return i;
@@ -96,7 +96,7 @@ int expandMacroCalls(RunContext& run) {
       } else {
         scan.definitionHashes = 1;
         scan.definitionParens = 0;
-        scan.definitionMarks[i] = true;
+        scan.definitionMarks[i] = scan.marksSet = true;
         i = scanDefinition(scan, walk, line, i + 1);
       }
     } else if (c == '$' && scan.definitionHashes == 0) {

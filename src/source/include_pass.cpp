@@ -11,6 +11,11 @@
 namespace velk::source {
 namespace {
 
+// The pass copies the whole input byte by byte; the streams belong to this thread alone, so
+// the unlocked forms spare a lock per byte.
+int readByte(FILE* in) { return getc_unlocked(in); }
+void writeByte(int c, FILE* out) { putc_unlocked(c, out); }
+
 // Comment state of one file being copied; each included file starts afresh.
 struct CopyState {
   int previous = ' ';        // the previous character copied
@@ -35,7 +40,7 @@ void noteCopied(CopyState& state, int c) {
 // Returns 0, or 999 after the too-long message.
 int readIncludeName(RunContext& run, FILE* in, std::string& name) {
   int count = 0;
-  for (int c = std::fgetc(in); c != EOF && c != '|'; c = std::fgetc(in)) {
+  for (int c = readByte(in); c != EOF && c != '|'; c = readByte(in)) {
     if (++count >= kMaxIncludeNameLength + 1) {
       diagnostics::printMessage(run, "\nERROR: Include filename has exceeded maximum");
       diagnostics::printMessage(run, "\nlength of %d characters.\n\n", {kMaxIncludeNameLength});
@@ -60,8 +65,8 @@ FILE* openForReading(const std::string& name) {
 
 // After "#include": white space, "|name|", then the named file copied in place.
 int includeFile(RunContext& run, FILE* in, FILE* out, int& includeCount) {
-  int c = std::fgetc(in);
-  while (c != EOF && isWhite(static_cast<char>(c))) c = std::fgetc(in);
+  int c = readByte(in);
+  while (c != EOF && isWhite(static_cast<char>(c))) c = readByte(in);
   if (c != '|') {
     diagnostics::printMessage(run, "\n\nInclude filename must be preceeded by a |.\n");
     return 1;
@@ -89,21 +94,21 @@ int copyWithIncludes(RunContext& run, FILE* in, FILE* out, int& includeCount) {
   }
   static constexpr char kDirective[] = "include";
   CopyState state;
-  for (int c = std::fgetc(in); c != EOF; c = std::fgetc(in)) {
+  for (int c = readByte(in); c != EOF; c = readByte(in)) {
     if (c != '#' || state.lineComment || state.blockDepth > 0) {
-      std::fputc(c, out);
+      writeByte(c, out);
       noteCopied(state, c);
       continue;
     }
     // A "#" outside comments: match "include" character by character.
     int matched = 0;
     int next = 0;
-    while (kDirective[matched] && (next = std::fgetc(in)) == kDirective[matched]) ++matched;
+    while (kDirective[matched] && (next = readByte(in)) == kDirective[matched]) ++matched;
     if (kDirective[matched]) {
-      std::fputc('#', out);
+      writeByte('#', out);
       std::fwrite(kDirective, 1, matched, out);
       if (next == EOF) return 0;
-      std::fputc(next, out);
+      writeByte(next, out);
       state.previous = next;
       continue;
     }
