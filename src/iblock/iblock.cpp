@@ -271,6 +271,9 @@ int parseIBlock(RunContext& run) {
   source::SourceCursor& cursor = run.cursor;
   IBlockState& state = run.iblock;
   std::fill(std::begin(state.seenPfields), std::end(state.seenPfields), false);
+  // No statement is current until the first "p": the recogniser's suffix rules then have no
+  // p-field to write into.
+  state.pfield = 0;
   if (cursor.line[cursor.pos] == '\0') {
     int code = source::readLine(run);
     if (code != 0) return code < 0 ? -1 : code;
