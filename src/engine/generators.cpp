@@ -151,16 +151,12 @@ int deliverLater(RunContext& run, iblock::StatementContext& statement, float v) 
     // The duration code is the value a fuse mark waited for; left set, the mark would be
     // taken for a second one at the next mark.
     state.fusePending = 0;
-  } else {
-    float w = deviate(run.random, v, run.globals.randomDeviation + state.pfDeviation);
-    w = roundSemitone(run, w);
-    if (!storeValue(run, statement.fillCursor, run.events, state.pfield, state.pfieldCount,
-                    state.fusePending, state.currentEvent, w))
+    if (state.loopOpen &&
+        !appendLoopEntry(statement.loopList, static_cast<uint32_t>(state.fusePending), v))
       return kOutOfMemory;
+  } else if (int code = storeGeneratedValue(run, statement, v); code) {
+    return code;
   }
-  if (state.loopOpen &&
-      !appendLoopEntry(statement.loopList, static_cast<uint32_t>(state.fusePending), v))
-    return kOutOfMemory;
   ++state.filledCount;
   return 0;
 }
@@ -241,6 +237,19 @@ int generateP2Step(RunContext& run, GeneratorRun& gen, iblock::StatementContext&
   gen.elapsed += magnitude;
   ++gen.step;
   ++state.filledCount;
+  return 0;
+}
+
+int storeGeneratedValue(RunContext& run, iblock::StatementContext& statement, float v) {
+  iblock::IBlockState& state = run.iblock;
+  float w = deviate(run.random, v, run.globals.randomDeviation + state.pfDeviation);
+  w = roundSemitone(run, w);
+  if (!storeValue(run, statement.fillCursor, run.events, state.pfield, state.pfieldCount,
+                  state.fusePending, state.currentEvent, w))
+    return kOutOfMemory;
+  if (state.loopOpen &&
+      !appendLoopEntry(statement.loopList, static_cast<uint32_t>(state.fusePending), v))
+    return kOutOfMemory;
   return 0;
 }
 

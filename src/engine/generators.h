@@ -54,6 +54,11 @@ int executeGenerator(RunContext& run, iblock::StatementContext& statement, int k
 // (warning 11, `stopped` set), or ErrorCode 32 or 72.
 int generateP2Step(RunContext& run, GeneratorRun& gen, iblock::StatementContext& statement);
 
+// Deviates a generated value of p4..pN, rounds it to a semitone where the input mode asks,
+// stores it into the event after the fill cursor (or a fused copy) and records it in an open
+// loop. 0, or ErrorCode 32 when memory ran out.
+int storeGeneratedValue(RunContext& run, iblock::StatementContext& statement, float v);
+
 // The value of ex segment `s` for event `e` (p2 its start, p3 its duration, pk its value k),
 // operations strictly left to right. 0, or ErrorCode 60 for a division by 0.
 int evaluateEquation(const iblock::GenSegment& s, const Event& e, float& value);

@@ -37,14 +37,7 @@ int storeGroup(RunContext& run, iblock::StatementContext& statement, const GenSe
       ++state.filledCount;
     }
     v = s.values[first + j];
-    float w = deviate(run.random, v, run.globals.randomDeviation + state.pfDeviation);
-    w = roundSemitone(run, w);
-    if (!storeValue(run, statement.fillCursor, run.events, state.pfield, state.pfieldCount,
-                    state.fusePending, state.currentEvent, w))
-      return kOutOfMemory;
-    if (state.loopOpen &&
-        !appendLoopEntry(statement.loopList, static_cast<uint32_t>(state.fusePending), v))
-      return kOutOfMemory;
+    if (int code = storeGeneratedValue(run, statement, v); code) return code;
   }
   state.lastValue = state.inputMode == globals::kIn ? nearestWhole(v) : v;
   ++state.filledCount;
