@@ -23,7 +23,6 @@ constexpr Word kWords[] = {
     {'x', 'x', kXx}, {'s', '2', kS2}, {'t', 'r', kTr}, {'b', 'n', kBn}, {'s', 'r', kSr},
 };
 
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Entry p-2 of a per-p-field array, when the current p-field has one.
 int32_t* entryFor(std::vector<int32_t>& array, const iblock::IBlockState& state) {
@@ -49,9 +48,9 @@ int readSuffixNumber(const char* line, int& pos, std::vector<int32_t>& array,
 }  // namespace
 
 int recogniseCommand(int& code, const char* line, int& pos, iblock::IBlockState& state) {
-  char a = lower(line[pos]);
+  char a = source::toLower(line[pos]);
   if (a == '#') {
-    code = lower(line[pos + 1]) == 'c' ? kConst : kMacro;
+    code = source::toLower(line[pos + 1]) == 'c' ? kConst : kMacro;
     pos += 1;
     return 1;
   }
@@ -61,7 +60,7 @@ int recogniseCommand(int& code, const char* line, int& pos, iblock::IBlockState&
     return 1;
   }
   if (a == '\0') return 0;
-  char b = lower(line[pos + 1]);
+  char b = source::toLower(line[pos + 1]);
   for (const Word& word : kWords) {
     if (word.first != a || word.second != b) continue;
     code = word.code;
@@ -73,7 +72,7 @@ int recogniseCommand(int& code, const char* line, int& pos, iblock::IBlockState&
         return readSuffixNumber(line, pos, state.tableSizeIndex, state, 6, 4);
       case kNo:
       case kOp:
-        state.quarterTones = lower(line[pos]) == 'x';
+        state.quarterTones = source::toLower(line[pos]) == 'x';
         if (state.quarterTones) ++pos;
         return 1;
       default:

@@ -52,7 +52,6 @@ constexpr int kLongBlock = 21;
 
 constexpr int kSeparatorsBetweenFields = 4;
 
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool isStatementStart(const char* line, int pos) {
   return line[pos] == 'p' && source::isDigit(line[pos + 1]);
@@ -215,8 +214,8 @@ bool allStatementsSeen(const IBlockState& state) {
 }  // namespace
 
 bool isCommandStart(char first, char second) {
-  char a = lower(first);
-  char b = lower(second);
+  char a = source::toLower(first);
+  char b = source::toLower(second);
   switch (a) {
     case '#':
       return true;

@@ -23,7 +23,6 @@ constexpr int kBadP3Mode = 26;
 constexpr int kBadLoop = 43;
 constexpr int kSelfReported = 999;
 
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool isStatementEnd(const char* line, int pos) {
   return line[pos] == '}' || (line[pos] == 'p' && source::isDigit(line[pos + 1]));
@@ -47,8 +46,8 @@ int readOutputSpecifier(RunContext& run) {
   if (cursor.line[cursor.pos] == '(') {
     ++cursor.pos;
     if (int code = source::skipSpace(run); code > 0) return code;
-    char a = lower(cursor.line[cursor.pos]);
-    char b = a ? lower(cursor.line[cursor.pos + 1]) : '\0';
+    char a = source::toLower(cursor.line[cursor.pos]);
+    char b = a ? source::toLower(cursor.line[cursor.pos + 1]) : '\0';
     if (!isSpecifierName(a, b)) return kBadSpecifier;
     if (!globals::recogniseCommand(format, cursor.line, cursor.pos, state)) return kBadSpecifier;
     if (state.pfield <= 3 && format != globals::kRe) return kTimesMustBeReal;

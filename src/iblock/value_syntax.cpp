@@ -16,7 +16,6 @@ constexpr float kMaxDecibels = 96;
 constexpr int kMaxOctave = 9;
 constexpr float kMidiShift = 12;  // MIDI note numbers put c4 at 60 instead of 48
 
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 // The whole part of e^(n * 0.11512925): 0 dB is 1, 60 dB is 999, 96 dB is 63095.
@@ -72,7 +71,7 @@ bool parseRhythm(const char* line, int& pos, float& value) {
 bool parseNoteName(RunContext& run, const char* line, int& pos, float& value) {
   static constexpr int kPitchClass[] = {9, 11, 0, 2, 4, 5, 7};  // a..g
   IBlockState& state = run.iblock;
-  char letter = lower(line[pos]);
+  char letter = source::toLower(line[pos]);
   if (letter == 'r') {
     ++pos;
     value = -1;
@@ -128,7 +127,7 @@ bool parseValue(RunContext& run, float& value) {
   source::SourceCursor& cursor = run.cursor;
   const char* line = cursor.line;
   int& pos = cursor.pos;
-  if (lower(line[pos]) == 'z') {
+  if (source::toLower(line[pos]) == 'z') {
     ++pos;
     value = run.iblock.lastValue;
     return true;
@@ -154,7 +153,7 @@ bool parseValue(RunContext& run, float& value) {
 }
 
 bool canStartValue(const RunContext& run, char c) {
-  c = lower(c);
+  c = source::toLower(c);
   bool number = source::isDigit(c) || c == '+' || c == '-';
   switch (run.iblock.inputMode) {
     case globals::kRe:

@@ -35,6 +35,8 @@ inline bool isWhite(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 inline bool isDigit(char c) { return c >= '0' && c <= '9'; }
+// ASCII lower case; command words compare without regard to case.
+inline char toLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Reads the next line into the cursor, turns line feeds, carriage returns and byte 0xFF into
 // spaces, handles #if/#endif lines, runs the macro and constant hooks and, with -x, copies the
