@@ -85,6 +85,21 @@ Event* newEvent(EventList& list, int pfieldCount) {
   return event;
 }
 
+namespace {
+
+// A new unlinked event with the start, duration, beat and values of `from`.
+Event* copyOf(EventList& list, const Event& from, int pfieldCount) {
+  Event* copy = newEvent(list, pfieldCount);
+  if (!copy) return nullptr;
+  copy->start = from.start;
+  copy->duration = from.duration;
+  copy->beat = from.beat;
+  copyValues(*copy, from, pfieldCount);
+  return copy;
+}
+
+}  // namespace
+
 int appendEvent(RunContext& run, EventList& list, int pfieldCount, int32_t& fusePending, float d,
                 float s, float b) {
   Event* event = newEvent(list, pfieldCount);
@@ -125,12 +140,8 @@ int storeValue(RunContext& run, Event*& cursor, EventList& list, int k, int pfie
     cursor->mark = 0;
     currentEvent = cursor;
   } else {
-    Event* copy = newEvent(list, pfieldCount);
+    Event* copy = copyOf(list, *cursor, pfieldCount);
     if (!copy) return 0;
-    copy->start = cursor->start;
-    copy->duration = cursor->duration;
-    copy->beat = cursor->beat;
-    copyValues(*copy, *cursor, pfieldCount);
     copy->values()[k - 4] = w;
     copy->mark = 1;
     insertAfter(list, cursor, copy);
@@ -169,12 +180,8 @@ int copyEventGroup(RunContext&, EventList& list, Event*& cursor, const Event* so
   }
   const Event* follower = source->next;
   for (uint64_t i = 0; i < followers; ++i, follower = follower->next) {
-    Event* copy = newEvent(list, pfieldCount);
+    Event* copy = copyOf(list, *cursor, pfieldCount);
     if (!copy) return 0;
-    copy->start = cursor->start;
-    copy->duration = cursor->duration;
-    copy->beat = cursor->beat;
-    copyValues(*copy, *cursor, pfieldCount);
     copy->mark = follower->mark;
     copy->values()[k - 4] = follower->values()[k - 4];
     insertAfter(list, cursor, copy);
