@@ -114,7 +114,8 @@ def check_file(velk, path, update=False):
                           % (path, line))
                     failures += 1
                 elif update:
-                    replacements.append((line, len(body.split("\n")) - 1 if body.strip() else 0,
+                    length = len(body.split("\n")) - 1 if body.strip() else 0
+                    replacements.append((line, length,
                                          normalised(last_score).split("\n")))
                 elif normalised(last_score) != normalised(body):
                     print("%s:%d: the score differs; velk wrote:\n%s"
