@@ -40,7 +40,7 @@ instr 1 ; plucked tone: p4 amplitude, p5 pitch (octave.pitch-class)
   iatt = Onset(p3)
   kenv linseg 0, iatt, 1, p3 - iatt, 0
   kdecay expseg 1, p3, 0.2
-  asig oscili p4 * 0.3 * kenv * kdecay, icps, 1
+  asig oscili p4 * 0.6 * kenv * kdecay, icps, 1
   outs asig, asig
 endin
 
@@ -51,7 +51,7 @@ instr 2 ; pad: p4 amplitude, p5 pitch (octave.pitch-class), p6 pan 0..1
   a1 vco2 1, icps * 0.997
   a2 vco2 1, icps * 1.003
   afilt moogladder (a1 + a2) * 0.5, icps * 4, 0.2
-  asig = afilt * p4 * 0.2 * kenv
+  asig = afilt * p4 * 0.4 * kenv
   aleft, aright pan2 asig, limit(p6, 0, 1)
   outs aleft, aright
 endin
@@ -60,7 +60,7 @@ instr 3 ; bell: p4 amplitude, p5 frequency in Hz
   iatt = Onset(p3)
   kenv linseg 0, iatt, 1, p3 - iatt, 0
   kindex expseg 6, p3, 0.5
-  asig foscili p4 * 0.2 * kenv, p5, 1, 1.4, kindex, gisine
+  asig foscili p4 * 0.4 * kenv, p5, 1, 1.4, kindex, gisine
   outs asig, asig
 endin
 
@@ -72,7 +72,7 @@ instr 4 ; tuned drum: p4 amplitude, p5 pitch (octave.pitch-class), p6 pan 0..1
   anoise rand 1
   anoise butterbp anoise, icps * 4, icps
   asweep oscili 1, icps * kfall, gisine
-  asig = (asweep + anoise * 0.6) * p4 * 0.3 * kenv
+  asig = (asweep + anoise * 0.6) * p4 * 0.6 * kenv
   aleft, aright pan2 asig, limit(p6, 0, 1)
   outs aleft, aright
 endin
