@@ -83,9 +83,9 @@ int readCommandWord(RunContext& run, StatementContext& statement) {
 }
 
 // Passes over the text of a full block up to the next "p", the "}" or the end of input.
-// It always moves on from a "p" it starts on, so text after a "p" that is not a statement is
-// read once as items and then passed over, never read again and again.
-int passOver(RunContext& run) {
+// With `leaveFirstP` it moves on from a "p" it starts on: the item read there made no
+// progress, and stopping on it again would read the same item again and again.
+int passOver(RunContext& run, bool leaveFirstP) {
   source::SourceCursor& cursor = run.cursor;
   bool first = true;
   for (;; first = false) {
@@ -97,7 +97,7 @@ int passOver(RunContext& run) {
       if (code > 0) return code;
     } else if (source::isCommentStart(cursor.line, cursor.pos, kind)) {
       if (source::skipComment(run, kind) != 0) return kOpenComment;
-    } else if (c == '}' || (c == 'p' && !first)) {
+    } else if (c == '}' || (c == 'p' && !(first && leaveFirstP))) {
       return 0;
     } else {
       ++cursor.pos;
@@ -105,7 +105,8 @@ int passOver(RunContext& run) {
   }
 }
 
-// Where a pass-over ended: the item there is read before passing over again.
+// Where a pass-over ended: the item there is read once, and passing over moves on from it
+// when that item left the cursor there.
 struct ResumePoint {
   int64_t lineNumber = -1;
   int pos = -1;
@@ -135,12 +136,8 @@ int readItems(RunContext& run, StatementContext& statement) {
   for (;;) {
     if (isStatementEnd(cursor.line, cursor.pos)) return 0;
     if (statement.stopped) {
-      if (resume.at(cursor)) {
-        resume = ResumePoint{};
-      } else {
-        if (int code = passOver(run); code) return code;
-        resume = ResumePoint{cursor.lineNumber, cursor.pos};
-      }
+      if (int code = passOver(run, resume.at(cursor)); code) return code;
+      resume = ResumePoint{cursor.lineNumber, cursor.pos};
     }
     source::skipSpaceInLine(cursor.line, cursor.pos);
     if (cursor.line[cursor.pos] == '\0') {

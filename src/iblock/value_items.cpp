@@ -143,7 +143,9 @@ int readPlainValue(RunContext& run, StatementContext& statement) {
 }
 
 // Replays the loop from its first entry, cycling, until the block is full without cutting a
-// fused group.
+// fused group. In P3 a fused value makes no event of its own (see readFuseMark), so there the
+// replay stops as soon as the block is full: going on would wrap round the list and apply a
+// second duration code to its first events.
 int replayLoop(RunContext& run, StatementContext& statement) {
   IBlockState& state = run.iblock;
   const std::vector<engine::LoopEntry>& entries = statement.loopList.entries;
@@ -155,7 +157,8 @@ int replayLoop(RunContext& run, StatementContext& statement) {
     if (int code = deliverValue(run, statement, entry.value); code) return code;
     ++state.filledCount;
     i = (i + 1) % entries.size();
-    if (engine::limitReached(run) && entries[i].mark != 1) return 0;
+    bool keepsGroup = entries[i].mark == 1 && state.pfield != 3;
+    if (engine::limitReached(run) && !keepsGroup) return 0;
   }
 }
 

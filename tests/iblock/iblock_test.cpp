@@ -74,6 +74,8 @@ TEST(IBlockTest, BlocksGiveTheirEvents) {
       {"i1=4 0 -2 {p2 1 2 3 4 p3 1 p4 5}", "0 0 1 0 | 5; 0 1 2 1 | 5"},
       // a fuse mark in P3 has no event to insert: the count stays and nothing wraps round
       {"i1=4 0 -2 {p2 1 p3 1 : 2 p4 5}", "0 0 1 0 | 5; 0 1 2 1 | 5"},
+      // nor does the replay of a P3 loop that ends on a fused value
+      {"i1=4 0 -3 {p2 1 2 4 p3 <.5 : .25> p4 1}", "0 0 0.5 0 | 1; 0 1 0.5 1 | 1; 0 3 2 3 | 1"},
       // start 4 beats at tempo 60 is 4 seconds
       {"i1=3 4 -1 {p2 1 p3 1}", "0 4 1 4"},
   };
@@ -257,6 +259,11 @@ TEST(IBlockTest, FullBlockStillReadsTheNextCommand) {
   EXPECT_EQ(p.dump, "0 0 1 0 | 1");
   Parsed q = parse("i1=4 0 -1 {p2 1 p3 1 p4 no c d pz pe }");
   EXPECT_EQ(q.code, 0) << q.screen;
+  // d meets the full block; pz and pe are each read once as a note and warned about once
+  const std::string line = "i1=4 0 -1 {p2 1 p3 1 p4 no c d pz pe }\n";
+  const std::string warning = "\n\nWARNING: Line 1: Reached end of i-time or i-events -- event(s) not added.\n";
+  EXPECT_EQ(q.screen, warning + line + std::string(29, ' ') + "^\n" + warning + line +
+                          std::string(31, ' ') + "^\n" + warning + line + std::string(34, ' ') + "^\n");
 }
 
 TEST(IBlockTest, IsCommandStart) {
