@@ -47,7 +47,12 @@ int scanReal(T& target, const char* line, int& pos) {
     ++pos;
     int fractionDigits = 0;
     while (isDigit(line[pos])) {
-      value = value * T(10) + T(line[pos++] - '0');
+      // A fraction digit that would carry the running mantissa past the largest T (some 39
+      // digits for a float) is passed over instead: taken in, it would make the value
+      // infinite, where the digit is far below the type's precision.
+      T next = value * T(10) + T(line[pos++] - '0');
+      if (std::isinf(next)) continue;
+      value = next;
       ++fractionDigits;
     }
     value = static_cast<T>(value / std::pow(10.0, fractionDigits));

@@ -118,5 +118,21 @@ TEST(ScanFloat, SinglePrecisionRunningMantissa) {
   EXPECT_EQ(d, 16777217.0);
 }
 
+TEST(ScanReal, LongFractionsStayFinite) {
+  // Enough fraction digits to carry the running mantissa past the type's largest value.
+  std::string floatText = "1." + std::string(45, '0') + "1)";
+  float f = 0;
+  int pos = 0;
+  ASSERT_EQ(scanFloat(f, floatText.c_str(), pos), 1);
+  EXPECT_FLOAT_EQ(f, 1.0f);  // the running mantissa rounds; it must not become infinite
+  EXPECT_EQ(floatText[pos], ')');
+  std::string doubleText = "2.5" + std::string(400, '0');
+  double d = 0;
+  pos = 0;
+  ASSERT_EQ(scanDouble(d, doubleText.c_str(), pos), 1);
+  EXPECT_DOUBLE_EQ(d, 2.5);
+  EXPECT_EQ(pos, static_cast<int>(doubleText.size()));
+}
+
 }  // namespace
 }  // namespace velk::source
