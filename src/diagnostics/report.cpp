@@ -13,8 +13,8 @@ FILE* logStream(const RunContext& run) {
   return run.settings.logEnabled ? run.files.log : nullptr;
 }
 
-// One write per piece: the screen is unbuffered, and a character at a time would cost a
-// system call per character on long traces.
+// One write per piece rather than one per character: the screen and the log still receive
+// the same characters in the same order.
 void putBoth(FILE* screen, FILE* log, std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), screen);
   if (log) std::fwrite(text.data(), 1, text.size(), log);
