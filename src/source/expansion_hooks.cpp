@@ -1,5 +1,7 @@
 #include "source/expansion_hooks.h"
 
+#include <cstring>
+
 #include "driver/run_context.h"
 #include "preprocess/constants.h"
 #include "preprocess/macros.h"
@@ -66,6 +68,22 @@ int scanDefinition(ExpansionScanState& scan, MacroWalk& walk, const char* line, 
 
 bool endsMacroScan(char next) { return next == 'c' || next == 'e' || next == 'i' || next == 'u'; }
 
+// A reference at `at` was replaced by text `delta` characters longer (or shorter): the marks
+// of the characters after it move with them, so that a definition later on the line stays
+// marked where it now stands. The reference itself is never marked.
+void shiftMarks(ExpansionScanState& scan, int at, int oldLength, int delta) {
+  if (!scan.marksSet || delta == 0) return;
+  bool* marks = scan.definitionMarks;
+  int from = at + 1;
+  if (delta > 0) {
+    std::memmove(marks + from + delta, marks + from, oldLength - from);
+    std::memset(marks + from, 0, delta);
+  } else {
+    std::memmove(marks + from, marks + from - delta, oldLength - from + delta);
+    std::memset(marks + oldLength + delta, 0, -delta);
+  }
+}
+
 }  // namespace
 
 int expandMacroCalls(RunContext& run) {
@@ -129,11 +147,13 @@ int expandConstants(RunContext& run) {
     char next = line[i + 1];
     if (c == '~' && !inComment && !scan.definitionMarks[i]) {
       int pos = i + 1;
+      int oldLength = static_cast<int>(std::strlen(line));
       int code = preprocess::expandConstantRef(run, pos);
       if (code > 0) {
         cursor.pos = pos;
         return code;
       }
+      shiftMarks(scan, i, oldLength, static_cast<int>(std::strlen(line)) - oldLength);
       i = pos;
       continue;
     }
