@@ -15,7 +15,9 @@ struct MacroWalk {
   bool block = false;  // the comment being tracked is a block comment
 };
 
-// Follows ";" and "/*" comments; a ">" ends the chance of a definition on this line.
+// Follows ";" and "/*" comments; a ">" ends the chance of a definition on this line. The
+// ">" counts wherever it stands: no column is treated differently, so text after a
+// pass-through mark is never taken for a definition.
 void trackComment(ExpansionScanState& scan, MacroWalk& walk, const char* line, int i) {
   char c = line[i];
   char next = c ? line[i + 1] : '\0';
