@@ -202,6 +202,8 @@ int expandConstantRef(RunContext& run, int& pos) {
 }
 
 // equation -> "[" ( term | operation | space )* "]"
+// The number of terms has no limit of its own: an equation is bounded by its line, and a
+// longer one is computed like any other rather than refused.
 int evaluateConstEquation(RunContext& run, const char* line, int& pos, double& value) {
   ++pos;
   source::skipSpaceInLine(line, pos);

@@ -1,5 +1,7 @@
 #include "source/expansion_hooks.h"
 
+#include <cstring>
+
 #include "driver/run_context.h"
 #include "preprocess/constants.h"
 #include "preprocess/macros.h"
@@ -13,7 +15,9 @@ struct MacroWalk {
   bool block = false;  // the comment being tracked is a block comment
 };
 
-// Follows ";" and "/*" comments; a ">" ends the chance of a definition on this line.
+// Follows ";" and "/*" comments; a ">" ends the chance of a definition on this line. The
+// ">" counts wherever it stands: no column is treated differently, so text after a
+// pass-through mark is never taken for a definition.
 void trackComment(ExpansionScanState& scan, MacroWalk& walk, const char* line, int i) {
   char c = line[i];
   char next = c ? line[i + 1] : '\0';
@@ -65,6 +69,22 @@ int scanDefinition(ExpansionScanState& scan, MacroWalk& walk, const char* line, 
 }
 
 bool endsMacroScan(char next) { return next == 'c' || next == 'e' || next == 'i' || next == 'u'; }
+
+// A reference at `at` was replaced by text `delta` characters longer (or shorter): the marks
+// of the characters after it move with them, so that a definition later on the line stays
+// marked where it now stands. The reference itself is never marked.
+void shiftMarks(ExpansionScanState& scan, int at, int oldLength, int delta) {
+  if (!scan.marksSet || delta == 0) return;
+  bool* marks = scan.definitionMarks;
+  int from = at + 1;
+  if (delta > 0) {
+    std::memmove(marks + from + delta, marks + from, oldLength - from);
+    std::memset(marks + from, 0, delta);
+  } else {
+    std::memmove(marks + from, marks + from - delta, oldLength - from + delta);
+    std::memset(marks + oldLength + delta, 0, -delta);
+  }
+}
 
 }  // namespace
 
@@ -129,11 +149,13 @@ int expandConstants(RunContext& run) {
     char next = line[i + 1];
     if (c == '~' && !inComment && !scan.definitionMarks[i]) {
       int pos = i + 1;
+      int oldLength = static_cast<int>(std::strlen(line));
       int code = preprocess::expandConstantRef(run, pos);
       if (code > 0) {
         cursor.pos = pos;
         return code;
       }
+      shiftMarks(scan, i, oldLength, static_cast<int>(std::strlen(line)) - oldLength);
       i = pos;
       continue;
     }

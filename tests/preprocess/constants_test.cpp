@@ -62,6 +62,12 @@ TEST_F(EquationTest, TermsAreCombinedStrictlyLeftToRight) {
   double value = 0;
   EXPECT_EQ(evaluate("[1 / 0]", value), 0);
   EXPECT_TRUE(std::isinf(value));
+  // More than 30 terms are computed like any other equation.
+  std::string many = "[1";
+  for (int k = 0; k < 39; ++k) many += " + 1";
+  reset();
+  EXPECT_EQ(evaluate((many + "]").c_str(), value), 0);
+  EXPECT_EQ(value, 40);
 }
 
 TEST_F(EquationTest, BadEquations) {

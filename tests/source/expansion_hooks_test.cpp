@@ -48,6 +48,33 @@ TEST_F(ExpansionHookTest, CommentsAndDefinitionsAreLeftAlone) {
   EXPECT_EQ(readAll(far + "\n"), std::string(85, ' ') + "> #x M ");
 }
 
+TEST_F(ExpansionHookTest, CommentStateCarriesAcrossLinesAndReplacements) {
+  const struct {
+    const char* text;
+    const char* seen;
+  } cases[] = {
+      // A "/*" inside a ";" comment opens a block comment for the hooks.
+      {"$m ; /* x\n$m */ $m\n", "M ; /* x |$m */ M "},
+      {"/* x\n*/ #define y #$m ~a# $m ~a\n", "/* x |*/ #define y #$m ~a# M 2.500 "},
+      {"; #define y #$m\n$m\n", "; #define y #$m |M "},
+      // A block comment inside a definition hides its "#" on the next line as well.
+      {"#define y #b /* x\n# */ $m ~a # $m ~a\n", "#define y #b /* x |# */ $m ~a # M 2.500 "},
+      // A line feed of a replacement ends a ";" comment for macro calls, not for constants.
+      {"$k\n", "x ; c\nM ~a "},
+      // A reference expanded before a definition on its line leaves the definition's body
+      // alone, whether its text is longer or shorter than the reference.
+      {"~a #define y #~a# ~a\n", "2.500 #define y #~a# 2.500 "},
+      {"~abcdefgh #define y #~a# ~a\n", "1.000 #define y #~a# 2.500 "},
+      {"~[1] ~abcdefgh #define y #~a\n~a # ~a\n", "1.000 1.000 #define y #~a |~a # 2.500 "},
+  };
+  for (const auto& c : cases) {
+    reset();
+    run().macros.macros.push_back({"k", {}, "x ; c\n$m ~a"});
+    run().constants.constants.push_back({"abcdefgh", 1});
+    EXPECT_EQ(readAll(c.text), c.seen) << c.text;
+  }
+}
+
 TEST_F(ExpansionHookTest, TheExpansionsFileGetsEveryExpandedLine) {
   run().settings.expansionEnabled = 1;
   run().files.expansions = scratch();
