@@ -218,11 +218,11 @@ int generateP2Step(RunContext& run, GeneratorRun& gen, iblock::StatementContext&
   float v = 0;
   if (int code = nextValue(run, gen, index, nullptr, v); code) return code;
   float magnitude = std::fabs(v);
-  // A span in beats ends only when its beats are made, and a block in beats only when its
-  // beats are: a value that cannot add to them (0, or too small to change the sum) would
-  // make events forever.
-  bool stuck = gen.elapsed + magnitude == gen.elapsed ||
-               (state.eventCount == 0 && state.currentBeat + magnitude == state.currentBeat);
+  // A span in beats ends when its beats are made or when the block is full. A block of
+  // events fills by its count whatever the values; a block in beats fills only by its beats,
+  // so there a value that cannot add to them (0, or too small to change the sum) is refused,
+  // as a plain value would be, before it makes events forever.
+  bool stuck = state.eventCount == 0 && state.currentBeat + magnitude == state.currentBeat;
   if (gen.span > 0 && stuck) return kZeroP2InBeats;
   state.lastValue = v;
   float seconds = tempo::secondsForBeats(run, v);

@@ -46,8 +46,8 @@ struct GeneratorRun {
 
 // Reads the arguments of the command of `kind` (cursor after its word) and makes its values
 // in the current statement. 0, the parser's ErrorCode, 42 (shares not adding up to 1), 32
-// (memory), 60 (ex division by a p-field holding 0) or 72 (a P2 value that cannot move a
-// span in beats on).
+// (memory), 60 (ex division by a p-field holding 0) or 72 (a P2 value of a span in beats
+// that cannot move a block in beats on).
 int executeGenerator(RunContext& run, iblock::StatementContext& statement, int kind);
 
 // Makes one P2 event from the next value of `gen`. 0, -1 when the block was already full

@@ -272,6 +272,8 @@ int operationCode(char c) {
 // equation -> "[" operand ( op operand )+ "]"
 int readEquation(RunContext& run, GenSegment& s, bool& usedPfield) {
   source::SourceCursor& cursor = run.cursor;
+  // A number may follow "[" after spaces (the scanner skips them), so a reference may too:
+  // "[ p4 * 2]" reads like "[ 2 * p4]" instead of failing on the space.
   source::skipSpaceInLine(cursor.line, cursor.pos);
   if (int code = readOperand(run, s.firstIsPfield, s.firstOperand, usedPfield); code) return code;
   do {

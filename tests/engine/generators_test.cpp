@@ -97,6 +97,8 @@ TEST(Generators, DeterministicBlocks) {
       {"i1=3 0 4 {p2 mo(4 1 f* .5 1.5) p3 1}",
        "0 0 0.5 0; 0 0.5 0.625 0.5; 0 1.125 0.7812 1.125; 0 1.9062 0.9766 1.9062; "
        "0 2.8828 1.2207 2.8828"},
+      // zero intervals in a block of events: simultaneous events until the block is full
+      {"i1=3 0 -3 {p2 ho(4 0) p3 1}", "0 0 0 0; 0 0 0 0; 0 0 0 0"},
       // a span of 0 in p4 covers the next event and the events fused to it
       {"i1=4 0 -3 {p2 1 :1 1 p3 1 p4 ho(0 5) 7}", "0 0 1 0 | 5; 0 0 1 0 | 5; 0 1 1 2 | 7"},
       // a second command goes on from the first event the first one left
@@ -216,7 +218,9 @@ TEST(Generators, Errors) {
       {"i1=3 0 4 {p2 ms(4 1 f 0 0) p3 1}", 72},
       {"i1=3 0 4 {p2 rw(4 1 0 0 0 0) p3 1}", 72},
       {"i1=3 9000 4 {p2 ho(1 .0001) p3 1}", 72},
-      {"i1=3 0 -4 {p2 ho(4 0) p3 1}", 72},
+      // a block of events ends by its events, whatever the intervals
+      {"i1=3 0 -4 {p2 ho(4 0) p3 1}", 0},
+      {"i1=3 0 -4 {p2 se(4 1 [0 1]) p3 1}", 0},
       {"i1=3 0 -4 {p2 ho(-4 0) p3 1}", 0},
       {"i1=3 0 4 {p2 ho(-4 0) 1 p3 1}", 0},
       {"i1=4 0 -2 {p2 1 p3 1 p4 #define x}", 23},
