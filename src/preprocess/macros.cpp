@@ -246,13 +246,10 @@ int lineTooLong(RunContext& run, std::string_view name) {
   return kOwnMessage;
 }
 
-// Expands the calls in a copy of `body`: parameter references become their argument texts,
-// other macros their expansions. The result replaces `body`.
-int expandBody(RunContext& run, std::string& body, const MacroBindings& bindings, int depth) {
-  // A line-sized buffer on the stack: a body never exceeds a line, and a buffer per call on
-  // the heap would cost an allocation for every expansion.
-  char buffer[source::kLineBufferSize];
-  char* work = buffer;
+// Expands the calls in a copy of `body` made in `work` (kLineBufferSize bytes): parameter
+// references become their argument texts, other macros their expansions.
+int expandBody(RunContext& run, std::string_view body, const MacroBindings& bindings, int depth,
+               char* work) {
   size_t length = std::min(body.size(), static_cast<size_t>(source::kLineBufferSize - 1));
   std::memcpy(work, body.data(), length);
   work[length] = '\0';
@@ -269,7 +266,6 @@ int expandBody(RunContext& run, std::string& body, const MacroBindings& bindings
     // An argument text that begins with a call is left for the rescan of the line.
     if (work[i] == '$') skipMacroCall(work, i);
   }
-  body.assign(work);
   return 0;
 }
 
@@ -336,15 +332,21 @@ int expandMacroCall(RunContext& run, char* buffer, int& pos, const MacroBindings
                     ExpansionNesting& nesting) {
   int start = pos - 1;
   leaveFinished(nesting, start);
-  std::string name;
-  if (isNameStart(buffer[pos])) readNameChars(buffer, pos, name);
-  const Macro* macro = bindings ? findBinding(*bindings, name) : nullptr;
-  if (!macro) macro = findMacro(run.macros, name);
-  if (!macro) return noSuchMacro(run, name);
+  int nameStart = pos;
+  if (isNameStart(buffer[pos]))
+    while (isNameChar(buffer[pos])) ++pos;
+  std::string_view called(buffer + nameStart, static_cast<size_t>(pos - nameStart));
+  const Macro* macro = bindings ? findBinding(*bindings, called) : nullptr;
+  if (!macro) macro = findMacro(run.macros, called);
+  if (!macro) return noSuchMacro(run, called);
+  const std::string& name = macro->name;
   int depth = nesting.outerDepth + nesting.count;
   if (depth >= kMaxExpansionDepth) return selfExpanding(run, name);
 
-  std::string text = macro->body;
+  std::string_view text = macro->body;
+  // A line-sized buffer on the stack for an expanded body: a body never exceeds a line, and
+  // a buffer per call on the heap would cost an allocation for every expansion.
+  char work[source::kLineBufferSize];
   int end = pos;
   if (macro->argNames.empty()) {
     end = start;
@@ -354,7 +356,8 @@ int expandMacroCall(RunContext& run, char* buffer, int& pos, const MacroBindings
     MacroBindings arguments;
     if (int code = readArguments(buffer, pos, *macro, arguments); code > 0) return code;
     end = pos;
-    if (int code = expandBody(run, text, arguments, depth + 1); code > 0) return code;
+    if (int code = expandBody(run, text, arguments, depth + 1, work); code > 0) return code;
+    text = work;
   }
   if (int code = spliceMacro(run, buffer, start, end, name, text, nesting); code > 0) return code;
   pos = start;

@@ -11,8 +11,8 @@ namespace {
 
 // Line feeds, carriage returns and byte 0xFF all read as spaces.
 void blankLineEnds(char* line) {
-  for (char* c = line; *c; ++c)
-    if (*c == '\n' || *c == '\r' || static_cast<unsigned char>(*c) == 0xFF) *c = ' ';
+  static constexpr char kBlanked[] = {'\n', '\r', static_cast<char>(0xFF), '\0'};
+  for (char* c = line + std::strcspn(line, kBlanked); *c; c += std::strcspn(c, kBlanked)) *c = ' ';
 }
 
 bool startsWith(const char* text, const char* prefix) {

@@ -98,6 +98,11 @@ int expandMacroCalls(RunContext& run) {
   preprocess::ExpansionNesting nesting;  // how deep the walk is inside replacements
   int i = cursor.pos;
   while (line[i] != '\0') {
+    // Outside a definition only these characters change anything: jump to the next one.
+    if (scan.definitionHashes == 0) {
+      i += static_cast<int>(std::strcspn(line + i, "$#*/;\n>"));
+      if (line[i] == '\0') break;
+    }
     char c = line[i];
     if (scan.inComment) {
       if (walk.allow && scan.definitionHashes > 0) {
@@ -145,6 +150,9 @@ int expandConstants(RunContext& run) {
   bool block = inComment;
   int i = cursor.pos;
   while (line[i] != '\0') {
+    // Only references and comment marks matter here: jump to the next one.
+    i += static_cast<int>(std::strcspn(line + i, "~*/;"));
+    if (line[i] == '\0') break;
     char c = line[i];
     char next = line[i + 1];
     if (c == '~' && !inComment && !scan.definitionMarks[i]) {
