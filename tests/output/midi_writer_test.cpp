@@ -110,9 +110,15 @@ std::string noteTrack(const std::string& file, bool velocities = false) {
     unsigned char status = file.at(at), key = file.at(at + 1), data = file.at(at + 2);
     at += 3;
     if (!text.empty()) text += ' ';
-    text += (status == 0x90 ? "on" : status == 0x80 && data == 0x40 ? "off" : "bad") + std::to_string(key);
-    if (velocities && status == 0x90) text += ":" + std::to_string(data);
-    text += "@" + std::to_string(ticks);
+    // Appended piece by piece: "literal" + std::string trips a false -Wrestrict of g++ 12 at -O2.
+    text += status == 0x90 ? "on" : status == 0x80 && data == 0x40 ? "off" : "bad";
+    text += std::to_string(key);
+    if (velocities && status == 0x90) {
+      text += ':';
+      text += std::to_string(data);
+    }
+    text += '@';
+    text += std::to_string(ticks);
   }
   EXPECT_EQ(hex(file.substr(at)), "00 FF 2F 00");
   return text;
