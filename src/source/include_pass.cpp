@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <string>
+#include <vector>
 
 #include "diagnostics/report.h"
 #include "driver/run_context.h"
@@ -11,10 +12,30 @@
 namespace velk::source {
 namespace {
 
-// The pass copies the whole input byte by byte; the streams belong to this thread alone, so
-// the unlocked forms spare a lock per byte.
-int readByte(FILE* in) { return getc_unlocked(in); }
+// The input of one file, read in large pieces: most of a score is text the pass only copies,
+// and that is written out a run at a time instead of a byte at a time.
+struct ByteSource {
+  FILE* in;
+  std::vector<unsigned char> buffer = std::vector<unsigned char>(size_t(1) << 16);
+  size_t pos = 0;
+  size_t length = 0;
+};
+
+int readByte(ByteSource& source) {
+  if (source.pos == source.length) {
+    source.length = std::fread(source.buffer.data(), 1, source.buffer.size(), source.in);
+    source.pos = 0;
+    if (source.length == 0) return EOF;
+  }
+  return source.buffer[source.pos++];
+}
+
 void writeByte(int c, FILE* out) { putc_unlocked(c, out); }
+
+// Characters that change the pass's comment state or may open a directive.
+bool isMarker(unsigned char c) {
+  return c == '#' || c == ';' || c == '>' || c == '*' || c == '/' || c == '\n';
+}
 
 // Comment state of one file being copied; each included file starts afresh.
 struct CopyState {
@@ -38,7 +59,7 @@ void noteCopied(CopyState& state, int c) {
 
 // Reads the name between the two "|" marks; line feeds count towards the limit but are dropped.
 // Returns 0, or 999 after the too-long message.
-int readIncludeName(RunContext& run, FILE* in, std::string& name) {
+int readIncludeName(RunContext& run, ByteSource& in, std::string& name) {
   int count = 0;
   for (int c = readByte(in); c != EOF && c != '|'; c = readByte(in)) {
     if (++count >= kMaxIncludeNameLength + 1) {
@@ -64,7 +85,7 @@ FILE* openForReading(const std::string& name) {
 }
 
 // After "#include": white space, "|name|", then the named file copied in place.
-int includeFile(RunContext& run, FILE* in, FILE* out, int& includeCount) {
+int includeFile(RunContext& run, ByteSource& in, FILE* out, int& includeCount) {
   int c = readByte(in);
   while (c != EOF && isWhite(static_cast<char>(c))) c = readByte(in);
   if (c != '|') {
@@ -86,7 +107,7 @@ int includeFile(RunContext& run, FILE* in, FILE* out, int& includeCount) {
 
 }  // namespace
 
-int copyWithIncludes(RunContext& run, FILE* in, FILE* out, int& includeCount) {
+int copyWithIncludes(RunContext& run, FILE* file, FILE* out, int& includeCount) {
   int earlier = includeCount++;
   if (earlier >= kMaxIncludeFiles) {
     diagnostics::printMessage(run, "\n\nToo many embedded include files! (Max = %d)\n", {kMaxIncludeFiles});
@@ -94,7 +115,17 @@ int copyWithIncludes(RunContext& run, FILE* in, FILE* out, int& includeCount) {
   }
   static constexpr char kDirective[] = "include";
   CopyState state;
-  for (int c = readByte(in); c != EOF; c = readByte(in)) {
+  ByteSource in{file};
+  for (;;) {
+    // A run of plain characters is copied as it stands; only its last one is remembered.
+    size_t plainStart = in.pos;
+    while (in.pos < in.length && !isMarker(in.buffer[in.pos])) ++in.pos;
+    if (in.pos > plainStart) {
+      std::fwrite(in.buffer.data() + plainStart, 1, in.pos - plainStart, out);
+      state.previous = in.buffer[in.pos - 1];
+    }
+    int c = readByte(in);
+    if (c == EOF) break;
     if (c != '#' || state.lineComment || state.blockDepth > 0) {
       writeByte(c, out);
       noteCopied(state, c);
