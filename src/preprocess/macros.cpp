@@ -256,12 +256,10 @@ int expandBody(RunContext& run, std::string_view body, const MacroBindings& bind
   ExpansionNesting nesting;
   nesting.outerDepth = depth;
   int i = 0;
-  while (work[i] != '\0') {
-    if (work[i] != '$') {
-      ++i;
-      continue;
-    }
-    ++i;
+  for (;;) {
+    const char* call = std::strchr(work + i, '$');
+    if (!call) break;
+    i = static_cast<int>(call - work) + 1;
     if (int code = expandMacroCall(run, work, i, &bindings, nesting); code > 0) return code;
     // An argument text that begins with a call is left for the rescan of the line.
     if (work[i] == '$') skipMacroCall(work, i);

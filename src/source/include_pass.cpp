@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -33,9 +34,13 @@ int readByte(ByteSource& source) {
 void writeByte(int c, FILE* out) { putc_unlocked(c, out); }
 
 // Characters that change the pass's comment state or may open a directive.
-bool isMarker(unsigned char c) {
-  return c == '#' || c == ';' || c == '>' || c == '*' || c == '/' || c == '\n';
-}
+constexpr auto kMarkers = [] {
+  std::array<bool, 256> markers{};
+  for (unsigned char c : {'#', ';', '>', '*', '/', '\n'}) markers[c] = true;
+  return markers;
+}();
+
+bool isMarker(unsigned char c) { return kMarkers[c]; }
 
 // Comment state of one file being copied; each included file starts afresh.
 struct CopyState {
