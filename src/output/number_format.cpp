@@ -60,12 +60,19 @@ int formatSingleFixed(char* out, double value, int precision) {
   float single = static_cast<float>(value);
   if (static_cast<double>(single) != value) return -1;
   bool negative = std::signbit(value);
-  double magnitude = std::fabs(value);
-  if (magnitude >= 8589934592.0) return -1;  // 2^33: the shifted product stays below 2^58
+  if (std::fabs(value) >= 8589934592.0) return -1;  // 2^33: the shifted product stays below 2^58
+  // The float's own fields: magnitude = mantissa * 2^exponent.
+  uint32_t bits = 0;
+  std::memcpy(&bits, &single, sizeof bits);
+  int biased = static_cast<int>((bits >> 23) & 0xFF);
+  uint64_t mantissa = bits & 0x7FFFFF;
   int exponent = 0;
-  double fraction = std::frexp(magnitude, &exponent);  // magnitude = fraction * 2^exponent
-  uint64_t mantissa = static_cast<uint64_t>(std::ldexp(fraction, 24));  // exact: 24 bits
-  exponent -= 24;
+  if (biased == 0) {
+    exponent = -149;  // subnormal: no hidden bit
+  } else {
+    mantissa |= 0x800000;
+    exponent = biased - 150;
+  }
   uint64_t product = mantissa * kPowersOfFive[precision];
   int shift = exponent + precision;
   uint64_t scaled = 0;

@@ -125,7 +125,8 @@ void writeStatement(RunContext& run, LineBuffer& buffer, const std::vector<Field
 int writeScoreBlock(RunContext& run, EventList& list, int pfieldCount) {
   if (!list.last) return 0;
   std::vector<FieldFormat> formats = blockFormats(run.iblock, pfieldCount < 3 ? 3 : pfieldCount);
-  auto buffer = std::make_unique<LineBuffer>();
+  // Default-initialised: the text needs no clearing, only `used`.
+  std::unique_ptr<LineBuffer> buffer(new LineBuffer);
   buffer->out = run.files.output;
   if (dropRests(list, [&](const Event& e) { writeStatement(run, *buffer, formats, e); })) {
     buffer->put("\n");
