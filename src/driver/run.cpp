@@ -113,8 +113,9 @@ void summariseBlock(RunContext& run) {
   diagnostics::printMessage(run, "Total i-block duration: %f (secs), %f (beats)\n", {secs, beats});
   diagnostics::printMessage(run, "Cumulative i-block duration: %f (secs)\n", {end});
   ++run.blockNumber;
-  // The screen is buffered (see main); each block's summary is shown as soon as it is done.
-  std::fflush(run.files.screen);
+  // The screen is buffered (see main); on a terminal each block's summary is shown as soon
+  // as it is done, while a screen sent to a file or pipe is written in large pieces.
+  if (isatty(fileno(run.files.screen))) std::fflush(run.files.screen);
 }
 
 // Flushes every stream the run wrote. A write that failed (a full disk, /dev/full, an output
@@ -184,7 +185,9 @@ int runVelk(RunContext& run, int argc, const char* const* argv) {
     return 1;
   }
   // Scores of millions of lines are written in large pieces.
-  std::setvbuf(run.files.output, nullptr, _IOFBF, size_t(1) << 16);
+  constexpr size_t kOutputBufferSize = size_t(1) << 16;
+  run.files.outputBuffer.reset(new char[kOutputBufferSize]);
+  std::setvbuf(run.files.output, run.files.outputBuffer.get(), _IOFBF, kOutputBufferSize);
   printBanner(run.settings, run.files.screen);
   if (run.settings.logEnabled) printBanner(run.settings, run.files.log);
   if (int status = preprocessInput(run); status) return status;

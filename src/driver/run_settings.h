@@ -2,6 +2,7 @@
 // The run-wide records of the command line, the open streams and the durations.
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 namespace velk {
@@ -29,6 +30,7 @@ struct RunFiles {
   std::string temporaryPath;   // name of the temporary file; empty until it exists
   FILE* screen = stderr;       // where messages go; tests point it elsewhere
   FILE* standardOutput = stdout;  // the few texts that go to the standard output
+  std::unique_ptr<char[]> outputBuffer;  // the score's stream buffer, alive until it is closed
 };
 
 // Run-wide durations, in seconds.
