@@ -31,9 +31,10 @@ void runOnce(const std::string& input, bool midi) {
   FILE* screen = std::fopen("/dev/null", "w");
   run->files.screen = screen;
   run->files.standardOutput = screen;
-  // A fuzzed block may ask for billions of events; a smaller budget keeps each run short and
-  // still exercises the out-of-memory path.
-  run->events.byteLimit = size_t(64) << 20;
+  // A fuzzed block may ask for billions of events; a smaller budget keeps each run short
+  // under the sanitizers and still exercises the out-of-memory path. (A block of 800,000
+  // tiny intervals takes a third of a second in a release build but over ten seconds here.)
+  run->events.byteLimit = size_t(8) << 20;
   std::string output = workFolder() + (midi ? "/out.mid" : "/out.sco");
   const char* argv[] = {"velk", "-s", midi ? "-m" : "-s", input.c_str(), output.c_str()};
   int status = velk::driver::runVelk(*run, 5, argv);

@@ -26,7 +26,7 @@ find examples tests/e2e/cases fuzz/regressions -type f -not -path '*/expected/*'
   -not -name '.keep' -size -8k 2>/dev/null | sort | while read -r seed; do
   cp "$seed" "$corpus/$(sha1sum "$seed" | cut -c1-16)"
 done
-common=(-timeout=10 -rss_limit_mb=2048 -max_len=4096 -artifact_prefix=fuzz/findings/ -print_final_stats=1)
+common=(-timeout=30 -rss_limit_mb=2048 -max_len=4096 -artifact_prefix=fuzz/findings/ -print_final_stats=1)
 status=0
 if [ "$mode" = runs ]; then
   "$build"/velk_fuzz "$corpus" -seed=1 -runs="$limit" "${common[@]}" > "$build"/fuzz.log 2>&1 || status=$?
