@@ -200,8 +200,8 @@ int undefineMacro(RunContext& run) {
   return 0;
 }
 
-const Macro* findBinding(const MacroBindings& bindings, std::string_view name) {
-  for (const Macro& binding : bindings)
+const MacroBinding* findBinding(const MacroBindings& bindings, std::string_view name) {
+  for (const MacroBinding& binding : bindings)
     if (binding.name == name) return &binding;
   return nullptr;
 }
@@ -224,7 +224,7 @@ int readArguments(const char* buffer, int& pos, const Macro& macro, MacroBinding
       if (!last && (c == '\'' || c == '#')) break;
     }
     if (findBinding(bindings, macro.argNames[k])) return kDuplicateName;
-    bindings.push_back({macro.argNames[k], {}, std::string(buffer + start, pos - start)});
+    bindings.push_back({macro.argNames[k], std::string_view(buffer + start, static_cast<size_t>(pos - start))});
     ++pos;
   }
   return 0;
@@ -334,19 +334,27 @@ int expandMacroCall(RunContext& run, char* buffer, int& pos, const MacroBindings
   if (isNameStart(buffer[pos]))
     while (isNameChar(buffer[pos])) ++pos;
   std::string_view called(buffer + nameStart, static_cast<size_t>(pos - nameStart));
-  const Macro* macro = bindings ? findBinding(*bindings, called) : nullptr;
-  if (!macro) macro = findMacro(run.macros, called);
-  if (!macro) return noSuchMacro(run, called);
-  const std::string& name = macro->name;
+  // A parameter of the enclosing call is found first, then a macro of the table.
+  std::string_view name;
+  std::string_view text;
+  const Macro* macro = nullptr;
+  if (const MacroBinding* binding = bindings ? findBinding(*bindings, called) : nullptr) {
+    name = binding->name;
+    text = binding->text;
+  } else if ((macro = findMacro(run.macros, called))) {
+    name = macro->name;
+    text = macro->body;
+  } else {
+    return noSuchMacro(run, called);
+  }
   int depth = nesting.outerDepth + nesting.count;
   if (depth >= kMaxExpansionDepth) return selfExpanding(run, name);
 
-  std::string_view text = macro->body;
   // A line-sized buffer on the stack for an expanded body: a body never exceeds a line, and
   // a buffer per call on the heap would cost an allocation for every expansion.
   char work[source::kLineBufferSize];
   int end = pos;
-  if (macro->argNames.empty()) {
+  if (!macro || macro->argNames.empty()) {
     end = start;
     skipMacroCall(buffer, end);
   } else {

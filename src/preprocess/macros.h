@@ -31,8 +31,16 @@ struct MacroTable {
   std::vector<Macro> macros;
 };
 
+// One parameter of a call bound to its argument text. Both are views: the name into the
+// macro's definition, the text into the buffer holding the call, which stays unchanged until
+// the call has been replaced.
+struct MacroBinding {
+  std::string_view name;  // the parameter's name
+  std::string_view text;  // the argument text of the call
+};
+
 // The parameters of one call, bound to their argument texts.
-using MacroBindings = std::vector<Macro>;
+using MacroBindings = std::vector<MacroBinding>;
 
 // How deeply the text being scanned lies inside earlier expansions. A scan of a line (or of a
 // macro body) owns one; each expansion records where its replacement ends, so a call found
