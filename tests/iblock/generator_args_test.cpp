@@ -46,7 +46,10 @@ std::string dumpSegment(char command, const GenSegment& s) {
   };
   auto addValues = [&](size_t from, size_t to) {
     out += " [";
-    for (size_t i = from; i < to; ++i) out += (i > from ? " " : "") + number(s.values[i]);
+    for (size_t i = from; i < to; ++i) {
+      if (i > from) out += ' ';
+      out += number(s.values[i]);
+    }
     out += "]";
   };
   switch (command) {

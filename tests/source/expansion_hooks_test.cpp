@@ -15,7 +15,10 @@ class ExpansionHookTest : public velk::testing::PreprocessTest {
     feed(text);
     std::string seen;
     int code = 0;
-    while ((code = readLine(run())) == 0) seen += (seen.empty() ? "" : "|") + line();
+    while ((code = readLine(run())) == 0) {
+      if (!seen.empty()) seen += '|';
+      seen += line();
+    }
     EXPECT_EQ(code, -1) << text;
     return seen;
   }

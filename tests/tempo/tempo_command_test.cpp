@@ -91,7 +91,14 @@ TEST_F(TempoCommandTest, OrderConflictIsReportedAfterEveryLaterTe) {
 }
 
 TEST_F(TempoCommandTest, ManySegmentsAreKept) {
-  for (int i = 1; i <= 60; ++i) ASSERT_EQ(te("(" + std::to_string(i * 10) + " " + std::to_string(i * 10 + 5) + " 60 90)"), 0);
+  for (int i = 1; i <= 60; ++i) {
+    std::string arguments = "(";
+    arguments += std::to_string(i * 10);
+    arguments += ' ';
+    arguments += std::to_string(i * 10 + 5);
+    arguments += " 60 90)";
+    ASSERT_EQ(te(arguments), 0);
+  }
   EXPECT_EQ(run->tempo.segments.size(), 61u);
   EXPECT_FLOAT_EQ(tempoAt(run->tempo, 605), 90);
 }
