@@ -6,8 +6,9 @@ seconds) are checked against the i statements of the score Velk writes for the s
 Note names and octave.pitch-class numbers read 12 higher with -m (c4 is 60, not 48): when the
 input's p5 statement is written in one of those modes, the score's keys are raised by 12.
 
-Usage: check_midi.py VELK CASES_DIR. Exit status 0 when every file agrees, 1 on a mismatch,
-77 (reported as skipped) when mido is not installed.
+Usage: check_midi.py VELK CASES_DIR [INPUT.vk ...]: the midi_* cases, and each further input
+file (such as the MIDI example of the gallery) checked the same way. Exit status 0 when every
+file agrees, 1 on a mismatch, 77 (reported as skipped) when mido is not installed.
 """
 
 import math
@@ -93,6 +94,19 @@ def check_case(velk, case, work):
     for item in case.iterdir():
         if item.is_file():
             shutil.copy(item, folder)
+    return check_folder(velk, folder)
+
+
+def check_input(velk, source, work):
+    """Problems found for one input file, run in a folder of its own as in.vk."""
+    folder = work / ("input-" + source.stem)
+    folder.mkdir()
+    shutil.copy(source, folder / "in.vk")
+    return check_folder(velk, folder)
+
+
+def check_folder(velk, folder):
+    """Runs in.vk of `folder` with and without -m and compares the notes."""
     run = subprocess.run([velk, "-m", "-s", "in.vk", "out.mid"], cwd=folder, capture_output=True)
     if run.returncode != 0:
         return [f"velk -m exited with {run.returncode}"]
@@ -116,6 +130,7 @@ def check_case(velk, case, work):
 
 def main():
     velk, cases_dir = str(pathlib.Path(sys.argv[1]).resolve()), pathlib.Path(sys.argv[2])
+    inputs = [pathlib.Path(p).resolve() for p in sys.argv[3:]]
     cases = sorted(c for c in cases_dir.glob("midi_*") if (c / "in.vk").is_file())
     if not cases:
         print(f"no midi_* cases under {cases_dir}")
@@ -125,6 +140,12 @@ def main():
         for case in cases:
             problems = check_case(velk, case, pathlib.Path(work))
             print(f"{'FAIL' if problems else 'ok  '} {case.name}")
+            for p in problems:
+                print(f"     {p}")
+            failed += bool(problems)
+        for source in inputs:
+            problems = check_input(velk, source, pathlib.Path(work))
+            print(f"{'FAIL' if problems else 'ok  '} {source.name}")
             for p in problems:
                 print(f"     {p}")
             failed += bool(problems)
