@@ -1,5 +1,6 @@
 #include "engine/event_list.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -207,8 +208,12 @@ int repeatLoopGroup(LoopList& loop) {
   size_t end = entries.size();
   size_t first = end - 1;
   while (first > 0 && entries[first].mark != 0) --first;
+  // Room for the copies is made before copying (they are read from the same vector), and
+  // it grows at least twofold: repeats may come once per event, and room for exactly one more
+  // group each time would copy the whole record again at every repeat.
+  size_t needed = end + (end - first);
   try {
-    entries.reserve(end + (end - first));
+    if (entries.capacity() < needed) entries.reserve(std::max(needed, 2 * entries.capacity()));
   } catch (const std::bad_alloc&) {
     return 0;
   }
