@@ -12,15 +12,21 @@ trap 'rm -rf "$work"' EXIT
 cc -O2 -o "$work/printf_floor" bench/printf_floor.c
 python3 bench/make_inputs.py "$work" "$events"
 
-# measure NAME COMMAND...: sets SECONDS_TAKEN and PEAK_KB
+# measure COMMAND...: sets SECONDS_TAKEN (the best of three runs, so that a moment of other
+# work on the machine does not count) and PEAK_KB (the largest of the three)
 measure() {
-  local start end
-  start=$(date +%s.%N)
-  /usr/bin/time -f %M -o "$work/rss" "$@" >/dev/null 2>"$work/screen" || {
-    echo "failed: $*"; tail -5 "$work/screen"; exit 1; }
-  end=$(date +%s.%N)
-  SECONDS_TAKEN=$(echo "$end - $start" | bc -l)
-  PEAK_KB=$(cat "$work/rss")
+  local start end seconds best="" peak=0
+  for _ in 1 2 3; do
+    start=$(date +%s.%N)
+    /usr/bin/time -f %M -o "$work/rss" "$@" >/dev/null 2>"$work/screen" || {
+      echo "failed: $*"; tail -5 "$work/screen"; exit 1; }
+    end=$(date +%s.%N)
+    seconds=$(echo "$end - $start" | bc -l)
+    if [ -z "$best" ] || [ "$(echo "$seconds < $best" | bc -l)" = 1 ]; then best=$seconds; fi
+    [ "$(cat "$work/rss")" -gt "$peak" ] && peak=$(cat "$work/rss")
+  done
+  SECONDS_TAKEN=$best
+  PEAK_KB=$peak
 }
 
 velk=build-release/velk
