@@ -10,22 +10,13 @@
 #include "driver/run_context.h"
 #include "engine/event_list.h"
 #include "globals/command_names.h"
+#include "support/streams.h"
 
 namespace velk::output {
 namespace {
 
 using engine::Event;
 using engine::EventList;
-
-// Everything written to a temporary stream, from its start.
-std::string contents(FILE* stream) {
-  std::fflush(stream);
-  std::rewind(stream);
-  std::string text;
-  char chunk[4096];
-  while (size_t n = std::fread(chunk, 1, sizeof chunk, stream)) text.append(chunk, n);
-  return text;
-}
 
 // One event as the test writes it: start, duration, then p4..pN.
 struct EventRow {
@@ -89,8 +80,8 @@ struct Block {
     return starts;
   }
 
-  std::string score() { return contents(run.files.output); }
-  std::string screen() { return contents(run.files.screen); }
+  std::string score() { return testing::readAll(run.files.output); }
+  std::string screen() { return testing::readAll(run.files.screen); }
 
   RunContext run;
   EventList list;

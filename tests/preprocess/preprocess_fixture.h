@@ -13,6 +13,7 @@
 #include "driver/run_context.h"
 #include "globals/global_block.h"
 #include "source/cursor.h"
+#include "support/streams.h"
 
 namespace velk::testing {
 
@@ -48,23 +49,14 @@ class PreprocessTest : public ::testing::Test {
   }
 
   // Everything written to `stream` so far.
-  static std::string contents(FILE* stream) {
-    std::fflush(stream);
-    std::rewind(stream);
-    std::string text;
-    for (int c; (c = std::fgetc(stream)) != EOF;) text += static_cast<char>(c);
-    std::fseek(stream, 0, SEEK_END);
-    return text;
-  }
+  static std::string contents(FILE* stream) { return readAll(stream); }
 
   std::string screen() { return contents(screen_); }
   std::string line() { return run().cursor.line; }
 
  private:
   FILE* tmpfileWith(std::string_view text) {
-    FILE* stream = std::tmpfile();
-    std::fwrite(text.data(), 1, text.size(), stream);
-    std::rewind(stream);
+    FILE* stream = streamWith(text);
     streams_.push_back(stream);
     return stream;
   }

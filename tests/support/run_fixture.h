@@ -9,16 +9,15 @@
 
 #include "driver/run_context.h"
 #include "source/cursor.h"
+#include "support/streams.h"
 
 namespace velk::testing {
 
 class RunFixture {
  public:
   explicit RunFixture(const std::string& text = "") : run_(std::make_unique<RunContext>()) {
-    input_ = std::tmpfile();
+    input_ = streamWith(text);
     screen_ = std::tmpfile();
-    std::fputs(text.c_str(), input_);
-    std::rewind(input_);
     run_->cursor.stream = input_;
     run_->files.screen = screen_;
   }
@@ -35,16 +34,7 @@ class RunFixture {
   int readFirstLine() { return source::readLine(*run_); }
 
   // Everything printed on the screen so far.
-  std::string screen() {
-    std::fflush(screen_);
-    long end = std::ftell(screen_);
-    std::string text(static_cast<size_t>(end), '\0');
-    std::rewind(screen_);
-    size_t got = std::fread(text.data(), 1, text.size(), screen_);
-    text.resize(got);
-    std::fseek(screen_, 0, SEEK_END);
-    return text;
-  }
+  std::string screen() { return readAll(screen_); }
 
  private:
   std::unique_ptr<RunContext> run_;

@@ -8,6 +8,7 @@
 
 #include "driver/run_context.h"
 #include "source/cursor.h"
+#include "support/streams.h"
 #include "tempo/tempo_map.h"
 
 namespace velk::tempo {
@@ -29,20 +30,12 @@ class TempoCommandTest : public ::testing::Test {
 
   int te(const std::string& arguments) {
     if (run->cursor.stream) std::fclose(run->cursor.stream);
-    run->cursor.stream = std::tmpfile();
-    std::fputs(arguments.c_str(), run->cursor.stream);
-    std::rewind(run->cursor.stream);
+    run->cursor.stream = testing::streamWith(arguments);
     source::readLine(*run);
     return parseTempoCommand(*run);
   }
 
-  std::string screenText() {
-    std::fflush(screen);
-    std::string text;
-    std::rewind(screen);
-    for (int c; (c = std::fgetc(screen)) != EOF;) text.push_back(static_cast<char>(c));
-    return text;
-  }
+  std::string screenText() { return testing::readAll(screen); }
 
   std::string listing() {
     long before = std::ftell(screen);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "driver/run_context.h"
+#include "support/streams.h"
 
 namespace velk::tempo {
 namespace {
@@ -44,10 +45,7 @@ TEST(TempoMap, ConversionUsesTheTempoWhereTheLengthBeginsAndTracesWithT) {
   run->iblock.currentBeat = 5;
   EXPECT_FLOAT_EQ(secondsForBeats(*run, 1), 0.6666667f);
   EXPECT_FLOAT_EQ(run->tempo.currentTempo, 90);
-  std::rewind(screen);
-  char text[256] = {};
-  size_t n = std::fread(text, 1, sizeof text - 1, screen);
-  EXPECT_EQ(std::string(text, n), "\n  > Beat    5.00 Tempo =   90.00 Val =    1.00 (bts)    0.67 (secs)");
+  EXPECT_EQ(testing::readAll(screen), "\n  > Beat    5.00 Tempo =   90.00 Val =    1.00 (bts)    0.67 (secs)");
   std::fclose(screen);
 }
 
