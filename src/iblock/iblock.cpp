@@ -52,11 +52,6 @@ constexpr int kLongBlock = 21;
 
 constexpr int kSeparatorsBetweenFields = 4;
 
-
-bool isStatementStart(const char* line, int pos) {
-  return line[pos] == 'p' && source::isDigit(line[pos + 1]);
-}
-
 int skipSeparators(RunContext& run) {
   for (int i = 0; i < kSeparatorsBetweenFields; ++i)
     if (int code = source::skipSeparator(run); code > 0) return code;

@@ -23,10 +23,7 @@ constexpr int kBadP3Mode = 26;
 constexpr int kBadLoop = 43;
 constexpr int kSelfReported = 999;
 
-
-bool isStatementEnd(const char* line, int pos) {
-  return line[pos] == '}' || (line[pos] == 'p' && source::isDigit(line[pos + 1]));
-}
+bool isStatementEnd(const char* line, int pos) { return line[pos] == '}' || isStatementStart(line, pos); }
 
 bool isSpecifierName(char a, char b) {
   static constexpr const char* kNames[] = {"bn", "db", "hz", "in", "od", "op", "re", "tr", "xx"};

@@ -20,6 +20,11 @@ struct StatementContext {
   uint64_t eventsAtStart = 0;           // eventCount when the statement began
 };
 
+// True when a p-field statement ("p" and a digit) starts at `pos`.
+inline bool isStatementStart(const char* line, int pos) {
+  return line[pos] == 'p' && line[pos + 1] >= '0' && line[pos + 1] <= '9';
+}
+
 // Reads the statement whose "p" and number were read (pfield set, statement state reset).
 // 0 with the cursor on the next statement's "p" or on the block's "}", or an ErrorCode
 // (999 after printing the blank-statement message).

@@ -137,15 +137,11 @@ def main():
         return 1
     failed = 0
     with tempfile.TemporaryDirectory() as work:
-        for case in cases:
-            problems = check_case(velk, case, pathlib.Path(work))
-            print(f"{'FAIL' if problems else 'ok  '} {case.name}")
-            for p in problems:
-                print(f"     {p}")
-            failed += bool(problems)
-        for source in inputs:
-            problems = check_input(velk, source, pathlib.Path(work))
-            print(f"{'FAIL' if problems else 'ok  '} {source.name}")
+        checks = [(case.name, lambda c=case: check_case(velk, c, pathlib.Path(work))) for case in cases]
+        checks += [(s.name, lambda s=s: check_input(velk, s, pathlib.Path(work))) for s in inputs]
+        for name, check in checks:
+            problems = check()
+            print(f"{'FAIL' if problems else 'ok  '} {name}")
             for p in problems:
                 print(f"     {p}")
             failed += bool(problems)
