@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "diagnostics/codes.h"
-#include "driver/run_context.h"
+#include "run/run_context.h"
 
 namespace velk::diagnostics {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "driver/run_settings.h"
+#include "run/run_settings.h"
 
 namespace velk::driver {
 

@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "diagnostics/report.h"
-#include "driver/interrupts.h"
+#include "platform/interrupts.h"
 #include "driver/options.h"
 #include "engine/event_list.h"
 #include "globals/global_block.h"
@@ -38,7 +38,7 @@ FILE* createTemporaryFile(std::string& path) {
   int fd = mkstemp(name.data());
   if (fd < 0) return nullptr;
   path = name;
-  watchTemporaryFile(path.c_str());
+  platform::watchTemporaryFile(path.c_str());
   FILE* stream = fdopen(fd, "w");
   if (!stream) close(fd);
   return stream;
@@ -94,7 +94,7 @@ int preprocessInput(RunContext& run) {
   return 0;
 }
 
-void releasePfieldArrays(iblock::IBlockState& block) {
+void releasePfieldArrays(IBlockState& block) {
   for (std::vector<int32_t>* array : {&block.outputFormat, &block.decimalPlaces, &block.tableSizeIndex}) {
     array->clear();
     array->shrink_to_fit();
@@ -214,7 +214,7 @@ bool writeMidiBlock(RunContext& run, int& error) {
 int runIBlock(RunContext& run) {
   int code = iblock::parseIBlock(run);
   if (code > 0) return code;
-  iblock::IBlockState& block = run.iblock;
+  IBlockState& block = run.iblock;
   bool written = false;
   if (!run.settings.midiOutput && run.events.last) {
     std::fprintf(run.files.output, "\n;I-block #%d (i%d):", run.blockNumber, block.instrument);
@@ -251,7 +251,7 @@ void cleanupRun(RunContext& run) {
   if (!f.temporaryPath.empty()) {
     std::remove(f.temporaryPath.c_str());
     f.temporaryPath.clear();
-    forgetTemporaryFile();
+    platform::forgetTemporaryFile();
   }
 }
 

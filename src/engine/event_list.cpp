@@ -7,7 +7,7 @@
 #include <new>
 
 #include "diagnostics/report.h"
-#include "driver/run_context.h"
+#include "run/run_context.h"
 #include "engine/numeric.h"
 #include "globals/command_names.h"
 
@@ -250,7 +250,7 @@ uint64_t countEventsInSpan(float& firstBeat, float& lastBeat, const Event* curso
 }
 
 int limitReached(const RunContext& run) {
-  const iblock::IBlockState& state = run.iblock;
+  const IBlockState& state = run.iblock;
   if (state.eventCount != 0) return state.filledCount >= state.eventCount ? 1 : 0;
   return state.currentBeat >= state.blockLength + state.startBeat ? 1 : 0;
 }
@@ -304,7 +304,7 @@ void applyDurationCode(RunContext& run, Event*& cursor, float x) {
 }
 
 float roundSemitone(const RunContext& run, float v) {
-  const iblock::IBlockState& state = run.iblock;
+  const IBlockState& state = run.iblock;
   bool pitchMode = state.inputMode == globals::kNo || state.inputMode == globals::kOp;
   return (pitchMode && !state.quarterTones) ? nearestWhole(v) : v;
 }

@@ -5,10 +5,10 @@
 #include <new>
 
 #include "diagnostics/report.h"
-#include "driver/run_context.h"
+#include "run/run_context.h"
 #include "engine/event_list.h"
 #include "globals/command_names.h"
-#include "iblock/curve_type.h"
+#include "tempo/curve_type.h"
 #include "iblock/statement.h"
 #include "output/conversions.h"
 #include "tempo/tempo_map.h"
@@ -59,8 +59,8 @@ float pfieldOf(const Event& e, float k) {
 float curvePoint(RunContext& run, const GeneratorRun& gen, const GenSegment& s, const Event* e,
                  float a, float b) {
   int type = static_cast<int>(s.curveType);
-  bool beatRelated = type >= iblock::kBeatRelatedCurve;
-  if (beatRelated) type -= iblock::kBeatRelatedCurve;
+  bool beatRelated = type >= tempo::kBeatRelatedCurve;
+  if (beatRelated) type -= tempo::kBeatRelatedCurve;
   if (run.iblock.pfield == 2) {
     // P2 measures its progress in beats already; a beat-related curve is its plain curve.
     if (gen.span < 0)
@@ -145,7 +145,7 @@ int runInP2(RunContext& run, GeneratorRun& gen, iblock::StatementContext& statem
 
 // One value of p3 and above into the event after the fill cursor.
 int deliverLater(RunContext& run, iblock::StatementContext& statement, float v) {
-  iblock::IBlockState& state = run.iblock;
+  IBlockState& state = run.iblock;
   if (state.pfield == 3) {
     applyDurationCode(run, statement.fillCursor, v);
     // The duration code is the value a fuse mark waited for; left set, the mark would be
@@ -162,7 +162,7 @@ int deliverLater(RunContext& run, iblock::StatementContext& statement, float v) 
 }
 
 int runLater(RunContext& run, GeneratorRun& gen, iblock::StatementContext& statement) {
-  iblock::IBlockState& state = run.iblock;
+  IBlockState& state = run.iblock;
   gen.count = coveredEvents(run, statement, gen.span, gen.firstBeat, gen.lastBeat);
   for (gen.step = 0; gen.step < gen.count; ++gen.step) {
     if (state.filledCount >= state.eventCount) {
@@ -208,7 +208,7 @@ int executeGenerator(RunContext& run, iblock::StatementContext& statement, int k
 }
 
 int generateP2Step(RunContext& run, GeneratorRun& gen, iblock::StatementContext& statement) {
-  iblock::IBlockState& state = run.iblock;
+  IBlockState& state = run.iblock;
   if (limitReached(run)) {
     diagnostics::warnAtCursor(run, kTruncated);
     statement.stopped = true;
@@ -241,7 +241,7 @@ int generateP2Step(RunContext& run, GeneratorRun& gen, iblock::StatementContext&
 }
 
 int storeGeneratedValue(RunContext& run, iblock::StatementContext& statement, float v) {
-  iblock::IBlockState& state = run.iblock;
+  IBlockState& state = run.iblock;
   float w = deviate(run.random, v, run.globals.randomDeviation + state.pfDeviation);
   w = roundSemitone(run, w);
   if (!storeValue(run, statement.fillCursor, run.events, state.pfield, state.pfieldCount,
@@ -279,7 +279,7 @@ int evaluateEquation(const GenSegment& s, const Event& e, float& value) {
 
 uint64_t coveredEvents(RunContext& run, iblock::StatementContext& statement, float span,
                        float& firstBeat, float& lastBeat) {
-  const iblock::IBlockState& state = run.iblock;
+  const IBlockState& state = run.iblock;
   if (span < 0) return eventsIn(span);
   // With no event left the count would start again at the first event: one step is enough
   // to find the block full and say so.

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "diagnostics/report.h"
-#include "driver/run_context.h"
+#include "run/run_context.h"
 #include "engine/event_list.h"
 #include "engine/generators.h"
 #include "engine/numeric.h"
@@ -24,7 +24,7 @@ constexpr int kTruncated = 11;  // warning
 // Stores the values of group `g` of segment `s`: the first into the next event, the others
 // into copies of it that sound with it.
 int storeGroup(RunContext& run, iblock::StatementContext& statement, const GenSegment& s, size_t g) {
-  iblock::IBlockState& state = run.iblock;
+  IBlockState& state = run.iblock;
   size_t first = static_cast<size_t>(s.groupStart[g]);
   size_t size = static_cast<size_t>(s.groupSize[g]);
   float v = 0;
@@ -45,7 +45,7 @@ int storeGroup(RunContext& run, iblock::StatementContext& statement, const GenSe
 }
 
 int execute(RunContext& run, iblock::StatementContext& statement) {
-  iblock::IBlockState& state = run.iblock;
+  IBlockState& state = run.iblock;
   std::vector<GenSegment> segments;
   float span = 0;
   if (int code = iblock::parseS2Args(run, segments, span); code) return code;

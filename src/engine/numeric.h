@@ -7,9 +7,14 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/random.h"
+#include "numeric/random.h"
 
 namespace velk::engine {
+
+// The toolkit draws from Velk's own generator.
+using numeric::nextRandom;
+using numeric::RandomGenerator;
+using numeric::seedRandom;
 
 // u = single(rand()) * 2^-31, in [0, 1]. Draws 1.
 float unitRandom(RandomGenerator& random);

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "iblock/iblock_state.h"
+#include "run/block_state.h"
 #include "source/cursor.h"
 #include "source/scanners.h"
 
@@ -25,7 +25,7 @@ constexpr Word kWords[] = {
 
 
 // Entry p-2 of a per-p-field array, when the current p-field has one.
-int32_t* entryFor(std::vector<int32_t>& array, const iblock::IBlockState& state) {
+int32_t* entryFor(std::vector<int32_t>& array, const IBlockState& state) {
   int index = state.pfield - 2;
   if (index < 0 || index >= static_cast<int>(array.size())) return nullptr;
   return &array[index];
@@ -33,7 +33,7 @@ int32_t* entryFor(std::vector<int32_t>& array, const iblock::IBlockState& state)
 
 // Digits directly after "re" or "bn": a whole number no greater than `limit`.
 int readSuffixNumber(const char* line, int& pos, std::vector<int32_t>& array,
-                     const iblock::IBlockState& state, int32_t limit, int32_t fallback) {
+                     const IBlockState& state, int32_t limit, int32_t fallback) {
   int32_t* entry = entryFor(array, state);
   if (!source::isDigit(line[pos])) {
     if (entry) *entry = fallback;
@@ -47,7 +47,7 @@ int readSuffixNumber(const char* line, int& pos, std::vector<int32_t>& array,
 
 }  // namespace
 
-int recogniseCommand(int& code, const char* line, int& pos, iblock::IBlockState& state) {
+int recogniseCommand(int& code, const char* line, int& pos, IBlockState& state) {
   char a = source::toLower(line[pos]);
   if (a == '#') {
     code = source::toLower(line[pos + 1]) == 'c' ? kConst : kMacro;

@@ -1,7 +1,7 @@
 #pragma once
 // The command words of the language: two-letter names, "#" and ">", and their codes.
 
-namespace velk::iblock {
+namespace velk {
 struct IBlockState;
 }
 
@@ -43,6 +43,6 @@ enum CommandCode : int {
 // past the word and its suffix: digits after "re" (decimals, 0..7) and "bn" (table index,
 // 0..6) and an "x" after "no" and "op" (quarter tones), written into `state` for its current
 // p-field. Returns 1, or 0 when no word is recognised or a suffix is out of range.
-int recogniseCommand(int& code, const char* line, int& pos, iblock::IBlockState& state);
+int recogniseCommand(int& code, const char* line, int& pos, IBlockState& state);
 
 }  // namespace velk::globals

@@ -3,7 +3,7 @@
 #include <cctype>
 #include <cstring>
 
-#include "driver/run_context.h"
+#include "run/run_context.h"
 #include "globals/command_names.h"
 #include "globals/settings.h"
 #include "preprocess/constants.h"

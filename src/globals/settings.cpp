@@ -1,8 +1,8 @@
 #include "globals/settings.h"
 
 #include "diagnostics/report.h"
-#include "driver/run_context.h"
-#include "engine/random.h"
+#include "run/run_context.h"
+#include "numeric/random.h"
 #include "source/cursor.h"
 #include "source/scanners.h"
 
@@ -59,7 +59,7 @@ int parseRs(RunContext& run) {
     return source::scanUInt16(seed, line, pos);
   });
   if (code) return code;
-  engine::seedRandom(run.random, seed);
+  numeric::seedRandom(run.random, seed);
   return 0;
 }
 

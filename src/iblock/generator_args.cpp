@@ -5,13 +5,13 @@
 #include <utility>
 
 #include "diagnostics/report.h"
-#include "driver/run_context.h"
+#include "run/run_context.h"
 #include "engine/generators.h"
 #include "engine/group_sequence.h"
 #include "engine/numeric.h"
 #include "globals/command_names.h"
 #include "globals/settings.h"
-#include "iblock/curve_type.h"
+#include "tempo/curve_type.h"
 #include "iblock/statement.h"
 #include "iblock/value_syntax.h"
 #include "source/cursor.h"
@@ -190,7 +190,7 @@ int readRwSegment(RunContext& run, GenSegment& s) {
 // The curve of mo and ms, with "*" allowed only when the span is in beats.
 int readCurve(RunContext& run, GenSegment& s, float span) {
   int type = 0;
-  if (int code = parseCurveType(run, type, s.curveParam, span > 0); code) return code;
+  if (int code = tempo::parseCurveType(run, type, s.curveParam, span > 0); code) return code;
   s.curveType = static_cast<float>(type);
   return separator(run);
 }

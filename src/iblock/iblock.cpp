@@ -4,7 +4,7 @@
 #include <new>
 
 #include "diagnostics/report.h"
-#include "driver/run_context.h"
+#include "run/run_context.h"
 #include "engine/event_list.h"
 #include "globals/command_names.h"
 #include "globals/settings.h"

@@ -1,7 +1,7 @@
 #include "iblock/statement.h"
 
 #include "diagnostics/report.h"
-#include "driver/run_context.h"
+#include "run/run_context.h"
 #include "globals/command_names.h"
 #include "iblock/generator_args.h"
 #include "iblock/iblock.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "driver/run_context.h"
+#include "run/run_context.h"
 #include "engine/numeric.h"
 #include "globals/command_names.h"
 #include "source/cursor.h"

@@ -7,7 +7,7 @@
 #include <new>
 
 #include "diagnostics/report.h"
-#include "driver/run_context.h"
+#include "run/run_context.h"
 #include "engine/event_list.h"
 #include "output/number_format.h"
 #include "output/rest_walk.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "diagnostics/report.h"
-#include "driver/run_context.h"
+#include "run/run_context.h"
 #include "engine/event_list.h"
 #include "globals/command_names.h"
 #include "output/conversions.h"
@@ -32,7 +32,7 @@ struct FieldFormat {
 // The format of p-field p. Entries the block never set read as plain "re" with the default
 // digits, so a short array can never be read past its end; decimals outside 0..7 (which
 // the statement parser never stores) read as the default too.
-FieldFormat fieldFormat(const iblock::IBlockState& state, int p) {
+FieldFormat fieldFormat(const IBlockState& state, int p) {
   size_t k = static_cast<size_t>(p - 2);
   FieldFormat f{globals::kRe, kDefaultDecimals, kDefaultTableIndex};
   if (k < state.outputFormat.size()) f.code = state.outputFormat[k];
@@ -43,7 +43,7 @@ FieldFormat fieldFormat(const iblock::IBlockState& state, int p) {
 }
 
 // The formats of p2..pN, entry p-2, looked up once per block.
-std::vector<FieldFormat> blockFormats(const iblock::IBlockState& state, int pfieldCount) {
+std::vector<FieldFormat> blockFormats(const IBlockState& state, int pfieldCount) {
   std::vector<FieldFormat> formats;
   for (int p = 2; p <= pfieldCount; ++p) formats.push_back(fieldFormat(state, p));
   return formats;
@@ -99,7 +99,7 @@ int formatValue(char* out, const FieldFormat& f, float v, uint64_t sampleRate) {
 // "\ni<instrument> p2 p3 p4 ... pN " for one event.
 void writeStatement(RunContext& run, LineBuffer& buffer, const std::vector<FieldFormat>& formats,
                     const Event& e) {
-  const iblock::IBlockState& state = run.iblock;
+  const IBlockState& state = run.iblock;
   int d2 = formats[0].decimals;
   int d3 = formats[1].decimals;
   char* out = buffer.reserve();

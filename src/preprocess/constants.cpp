@@ -7,9 +7,9 @@
 #include <cstring>
 
 #include "diagnostics/report.h"
-#include "driver/run_context.h"
+#include "run/run_context.h"
 #include "engine/numeric.h"
-#include "engine/random.h"
+#include "numeric/random.h"
 #include "preprocess/macros.h"
 #include "source/cursor.h"
 #include "source/scanners.h"
@@ -61,7 +61,7 @@ double applyOperation(char op, double x, double m) {
 
 // A "?" term: the next number of the shared generator, on [0, 1) in single precision.
 double randomTerm(RunContext& run) {
-  int32_t r = engine::nextRandom(run.random);
+  int32_t r = numeric::nextRandom(run.random);
   double value = static_cast<float>(r % 32767) / 32767.0f;
   if (!run.settings.silent)
     diagnostics::printMessage(run, "\n\tLine %d: '?' evaluated at = %f",

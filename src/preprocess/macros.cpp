@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "diagnostics/report.h"
-#include "driver/run_context.h"
+#include "run/run_context.h"
 #include "preprocess/conditionals.h"
 #include "source/cursor.h"
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "driver/run_context.h"
+#include "run/run_context.h"
 #include "preprocess/constants.h"
 #include "preprocess/macros.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "diagnostics/report.h"
-#include "driver/run_context.h"
+#include "run/run_context.h"
 #include "source/cursor.h"
 
 namespace velk::source {

@@ -3,9 +3,9 @@
 #include <cctype>
 
 #include "diagnostics/report.h"
-#include "driver/run_context.h"
+#include "run/run_context.h"
 #include "globals/settings.h"
-#include "iblock/curve_type.h"
+#include "tempo/curve_type.h"
 #include "source/cursor.h"
 #include "source/scanners.h"
 
@@ -96,7 +96,7 @@ int addTempoChange(RunContext& run, TempoSegment& s) {
   s.Vcurve = 1;
   if (std::isalpha(static_cast<unsigned char>(cursor.line[cursor.pos]))) {
     int type = 0;
-    if (int code = iblock::parseCurveType(run, type, s.Vcurve, false); code) return code;
+    if (int code = tempo::parseCurveType(run, type, s.Vcurve, false); code) return code;
     s.Type = static_cast<float>(type);
     if (int code = skipSeparator(run); code) return code;
   }

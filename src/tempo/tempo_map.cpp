@@ -3,7 +3,7 @@
 #include <string>
 
 #include "diagnostics/report.h"
-#include "driver/run_context.h"
+#include "run/run_context.h"
 #include "engine/numeric.h"
 
 namespace velk::tempo {

@@ -147,7 +147,7 @@ TEST(EventListTest, CopyEventGroupAfterTheLastUsesTheSourceMagnitude) {
 
 TEST(EventListTest, LimitReachedByEventsOrBeats) {
   RunFixture fixture;
-  iblock::IBlockState& state = fixture.run().iblock;
+  IBlockState& state = fixture.run().iblock;
   state.eventCount = 4;
   state.filledCount = 3;
   EXPECT_EQ(limitReached(fixture.run()), 0);

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "iblock/iblock_state.h"
+#include "run/block_state.h"
 
 namespace velk::globals {
 namespace {
@@ -48,7 +48,7 @@ TEST(RecogniseCommand, WordsAndSuffixes) {
       {"", 0, 0, -1, -1, -1, true},
   };
   for (const WordCase& c : cases) {
-    iblock::IBlockState state;
+    IBlockState state;
     state.pfield = 4;
     state.decimalPlaces.assign(4, -1);
     state.tableSizeIndex.assign(4, -1);
@@ -78,7 +78,7 @@ TEST(RecogniseCommand, EveryTwoLetterWordInAnyCase) {
   for (const auto& [word, expected] : words) {
     for (std::string text : {std::string(word), std::string{char(std::toupper(word[0])), word[1]},
                              std::string{word[0], char(std::toupper(word[1]))}}) {
-      iblock::IBlockState state;
+      IBlockState state;
       int code = -1;
       int pos = 0;
       text += " ";
@@ -90,7 +90,7 @@ TEST(RecogniseCommand, EveryTwoLetterWordInAnyCase) {
 }
 
 TEST(RecogniseCommand, SuffixWithoutAPfieldArrayIsHarmless) {
-  iblock::IBlockState state;  // no arrays yet, pfield 0
+  IBlockState state;  // no arrays yet, pfield 0
   int code = 0;
   int pos = 0;
   EXPECT_EQ(recogniseCommand(code, "re5", pos, state), 1);

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "engine/random.h"
+#include "numeric/random.h"
 #include "source/cursor.h"
 #include "support/text_run.h"
 
@@ -140,10 +140,10 @@ TEST(ParseRs, SeedsTheGenerator) {
     ASSERT_EQ(source::readLine(t.run()), 0);
     t->cursor.pos = 2;
     EXPECT_EQ(parseRs(t.run()), c.result) << c.input;
-    engine::RandomGenerator expected;
-    if (c.result == 0) engine::seedRandom(expected, c.seed);
+    numeric::RandomGenerator expected;
+    if (c.result == 0) numeric::seedRandom(expected, c.seed);
     for (int i = 0; i < 3; ++i)
-      EXPECT_EQ(engine::nextRandom(t->random), engine::nextRandom(expected)) << c.input;
+      EXPECT_EQ(numeric::nextRandom(t->random), numeric::nextRandom(expected)) << c.input;
   }
 }
 

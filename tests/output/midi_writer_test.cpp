@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/run_context.h"
+#include "run/run_context.h"
 #include "engine/event_list.h"
 #include "support/text_run.h"
 

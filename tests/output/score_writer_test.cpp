@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/run_context.h"
+#include "run/run_context.h"
 #include "engine/event_list.h"
 #include "globals/command_names.h"
 #include "support/streams.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/random.h"
+#include "numeric/random.h"
 #include "preprocess_fixture.h"
 
 namespace velk::preprocess {
@@ -86,15 +86,15 @@ TEST_F(EquationTest, BadEquations) {
 }
 
 TEST_F(ConstantTest, RandomTermsDrawFromTheSharedGenerator) {
-  engine::RandomGenerator expected;
-  engine::seedRandom(expected, 7);
-  engine::seedRandom(run().random, 7);
+  numeric::RandomGenerator expected;
+  numeric::seedRandom(expected, 7);
+  numeric::seedRandom(run().random, 7);
   run().cursor.lineNumber = 3;
   for (int k = 0; k < 3; ++k) {
     double value = -1;
     int pos = 0;
     ASSERT_EQ(evaluateConstEquation(run(), "[?]", pos, value), 0);
-    double want = static_cast<float>(engine::nextRandom(expected) % 32767) / 32767.0f;
+    double want = static_cast<float>(numeric::nextRandom(expected) % 32767) / 32767.0f;
     EXPECT_EQ(value, want);
     EXPECT_GE(value, 0);
     EXPECT_LT(value, 1);

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/run_context.h"
+#include "run/run_context.h"
 #include "globals/global_block.h"
 #include "source/cursor.h"
 #include "support/streams.h"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "driver/run_context.h"
+#include "run/run_context.h"
 #include "source/cursor.h"
 #include "support/streams.h"
 

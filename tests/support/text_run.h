@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "driver/run_context.h"
+#include "run/run_context.h"
 #include "support/streams.h"
 
 namespace velk::testing {

@@ -2,11 +2,11 @@
 // The run context: every run-wide record of one run of Velk, created at its start and
 // released by cleanupRun. It is passed explicitly, so a process can hold many runs.
 
-#include "driver/run_settings.h"
+#include "run/run_settings.h"
 #include "engine/event_list.h"
-#include "engine/random.h"
+#include "numeric/random.h"
 #include "globals/settings.h"
-#include "iblock/iblock_state.h"
+#include "run/block_state.h"
 #include "preprocess/conditionals.h"
 #include "preprocess/constants.h"
 #include "preprocess/macros.h"
@@ -22,8 +22,8 @@ struct RunContext {
   source::SourceCursor cursor;             // the line being read
   source::ExpansionScanState scan;         // comment/definition state of the read-time hooks
   globals::GlobalSettings globals;         // sample rate and random deviation
-  engine::RandomGenerator random;          // the generator rs seeds
-  iblock::IBlockState iblock;              // the i-block being read
+  numeric::RandomGenerator random;          // the generator rs seeds
+  IBlockState iblock;              // the i-block being read
   engine::EventList events;                // the events of the current i-block
   tempo::TempoMap tempo;                   // the tempo curve
   preprocess::MacroTable macros;           // #define'd macros

@@ -1,6 +1,6 @@
-#include "engine/random.h"
+#include "numeric/random.h"
 
-namespace velk::engine {
+namespace velk::numeric {
 namespace {
 
 constexpr int kRingSize = 34;
@@ -44,4 +44,4 @@ int32_t nextRandom(RandomGenerator& generator) {
   return static_cast<int32_t>(advance(generator) >> 1);
 }
 
-}  // namespace velk::engine
+}  // namespace velk::numeric

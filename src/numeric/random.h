@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace velk::engine {
+namespace velk::numeric {
 
 inline constexpr int32_t kRandomMax = 2147483647;  // the largest value nextRandom returns
 
@@ -21,4 +21,4 @@ void seedRandom(RandomGenerator& generator, uint32_t seed);
 // The next number, 0..kRandomMax. Before any seeding the generator acts as seeded with 1.
 int32_t nextRandom(RandomGenerator& generator);
 
-}  // namespace velk::engine
+}  // namespace velk::numeric

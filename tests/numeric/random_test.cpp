@@ -1,10 +1,10 @@
-#include "engine/random.h"
+#include "numeric/random.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
-namespace velk::engine {
+namespace velk::numeric {
 namespace {
 
 // The generator must give the C library's sequence number for number, since that sequence
@@ -48,4 +48,4 @@ TEST(RandomGenerator, ReseedingRestartsTheSequence) {
 }
 
 }  // namespace
-}  // namespace velk::engine
+}  // namespace velk::numeric

@@ -6,7 +6,7 @@ namespace velk {
 struct RunContext;
 }
 
-namespace velk::iblock {
+namespace velk::tempo {
 
 inline constexpr int kBeatRelatedCurve = 100;  // added to the type by a "*"
 
@@ -15,4 +15,4 @@ inline constexpr int kBeatRelatedCurve = 100;  // added to the type by a "*"
 // consumed. ErrorCode 63 for "v" without an exponent above 0, 64 for a "*" not allowed here.
 int parseCurveType(RunContext& run, int& type, float& parameter, bool allowBeatRelated);
 
-}  // namespace velk::iblock
+}  // namespace velk::tempo

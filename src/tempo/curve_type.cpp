@@ -1,12 +1,12 @@
-#include "iblock/curve_type.h"
+#include "tempo/curve_type.h"
 
 #include <cctype>
 
-#include "driver/run_context.h"
+#include "run/run_context.h"
 #include "source/cursor.h"
 #include "source/scanners.h"
 
-namespace velk::iblock {
+namespace velk::tempo {
 namespace {
 
 constexpr int kBadExponent = 63;
@@ -43,4 +43,4 @@ int parseCurveType(RunContext& run, int& type, float& parameter, bool allowBeatR
   return 0;
 }
 
-}  // namespace velk::iblock
+}  // namespace velk::tempo

@@ -9,7 +9,7 @@ namespace velk::engine {
 struct Event;
 }
 
-namespace velk::iblock {
+namespace velk {
 
 inline constexpr int kMaxPfields = 128;
 
@@ -39,4 +39,4 @@ struct IBlockState {
   bool quarterTones = false;  // note and octave-point values keep quarter tones
 };
 
-}  // namespace velk::iblock
+}  // namespace velk

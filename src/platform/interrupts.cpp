@@ -1,10 +1,10 @@
-#include "driver/interrupts.h"
+#include "platform/interrupts.h"
 
 #include <csignal>
 #include <cstring>
 #include <unistd.h>
 
-namespace velk::driver {
+namespace velk::platform {
 namespace {
 
 // A signal handler can reach nothing but static storage, so the name of the file to remove
@@ -51,4 +51,4 @@ void watchTemporaryFile(const char* path) {
 
 void forgetTemporaryFile() { pathSet = 0; }
 
-}  // namespace velk::driver
+}  // namespace velk::platform
