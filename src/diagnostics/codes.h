@@ -1,15 +1,37 @@
 #pragma once
-// The two message tables of the program: every ErrorCode and WarningCode with its exact text.
+// The result codes of Velk and their messages, one vocabulary for every folder (namespace velk). A step that can fail returns an ErrorCode:
+// kOk, a code above 0 with a message of its own, or one of the named outcomes below 0 that
+// are no errors. The enumerations come from the one list in diagnostics/code_list.h.
 
 #include <span>
 
-namespace velk::diagnostics {
+#include "diagnostics/code_list.h"
 
-// Result codes with a conventional meaning rather than a message of their own.
-inline constexpr int kOk = 0;
-inline constexpr int kEndOfInput = -1;
-inline constexpr int kSelfReported = 999;      // the raising code printed its whole message
-inline constexpr int kSelfReportedLine = 1000; // it printed its message; only the source line is left
+namespace velk {
+
+// [[nodiscard]] on the type: no caller can drop a code by accident.
+enum [[nodiscard]] ErrorCode : int {
+  kOk = 0,
+  // Outcomes that are no errors.
+  kEndOfInput = -1,    // the input ended (or a skipped i-block was passed over)
+  kFoundIBlock = -2,   // the g-block reader stopped at the "i" of an i-block
+  kNothingWritten = -3,  // a writer had nothing to write (an empty block, or all rests)
+#define VELK_ERROR_ENUMERATOR(name, number, text) name = number,
+  VELK_ERROR_CODES(VELK_ERROR_ENUMERATOR)
+#undef VELK_ERROR_ENUMERATOR
+  kSelfReported = 999,       // the raising code printed its whole message
+  kSelfReportedLine = 1000,  // it printed its message; only the source line is left
+};
+
+enum WarningCode : int {
+#define VELK_WARNING_ENUMERATOR(name, number, text) name = number,
+  VELK_WARNING_CODES(VELK_WARNING_ENUMERATOR)
+#undef VELK_WARNING_ENUMERATOR
+};
+
+}  // namespace velk
+
+namespace velk::diagnostics {
 
 struct CodeText {
   int code;          // the ErrorCode or WarningCode
@@ -22,7 +44,8 @@ const char* errorMessage(int code);
 // The message of a WarningCode, or "Unspecified warning..." outside 1..35.
 const char* warningMessage(int code);
 
-// The full tables, for tests that walk them.
+// The full tables, for tests that walk them: every error of the list, and the warnings
+// indexed by code - 1, the numbers without a warning of their own holding the unspecified text.
 std::span<const CodeText> errorTable();
 std::span<const CodeText> warningTable();
 

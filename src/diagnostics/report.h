@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "diagnostics/codes.h"
+
 namespace velk {
 struct RunContext;
 }

@@ -22,8 +22,6 @@
 namespace velk::driver {
 namespace {
 
-constexpr int kTemporaryReopenFailed = 9;
-constexpr int kUnclosedIf = 119;
 
 void closeStream(FILE*& stream) {
   if (stream) std::fclose(stream);

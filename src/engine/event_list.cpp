@@ -14,7 +14,6 @@
 namespace velk::engine {
 namespace {
 
-constexpr int kNegativeDuration = 1;        // warning
 constexpr size_t kFirstBlockBytes = 4096;   // small blocks stay small
 constexpr size_t kLargestBlockBytes = size_t(1) << 20;
 
@@ -290,7 +289,7 @@ void applyDurationCode(RunContext& run, Event*& cursor, float x) {
       break;
     case Code::Subtract:
       result = old - d;
-      if (result < 0) diagnostics::warnAtCursor(run, kNegativeDuration);
+      if (result < 0) diagnostics::warnAtCursor(run, kWarnNegativeDuration);
       break;
     case Code::Beats:
       result = d * (60.0f / run.tempo.currentTempo);

@@ -18,12 +18,6 @@ namespace {
 
 using iblock::GenSegment;
 
-constexpr int kOutOfMemory = 32;
-constexpr int kSharesNotOne = 42;
-constexpr int kDivisionByZero = 60;
-constexpr int kZeroP2InBeats = 72;
-constexpr int kTruncated = 11;       // warnings
-constexpr int kDurationAltered = 14;
 constexpr float kSpanSlack = 5;      // beats a span may reach past the events left unwarned
 
 using Parser = int (*)(RunContext&, std::vector<GenSegment>&, float&);
@@ -166,7 +160,7 @@ int runLater(RunContext& run, GeneratorRun& gen, iblock::StatementContext& state
   gen.count = coveredEvents(run, statement, gen.span, gen.firstBeat, gen.lastBeat);
   for (gen.step = 0; gen.step < gen.count; ++gen.step) {
     if (state.filledCount >= state.eventCount) {
-      diagnostics::warnAtCursor(run, kTruncated);
+      diagnostics::warnAtCursor(run, kWarnDataTruncated);
       statement.stopped = true;
       break;
     }
@@ -210,7 +204,7 @@ int executeGenerator(RunContext& run, iblock::StatementContext& statement, int k
 int generateP2Step(RunContext& run, GeneratorRun& gen, iblock::StatementContext& statement) {
   IBlockState& state = run.iblock;
   if (limitReached(run)) {
-    diagnostics::warnAtCursor(run, kTruncated);
+    diagnostics::warnAtCursor(run, kWarnDataTruncated);
     statement.stopped = true;
     return -1;
   }
@@ -266,7 +260,7 @@ int evaluateEquation(const GenSegment& s, const Event& e, float& value) {
         case 1: acc = acc - x; break;
         case 2: acc = acc * x; break;
         case 3:
-          if (x == 0) return kDivisionByZero;
+          if (x == 0) return kDivisionByPfieldZero;
           acc = acc / x;
           break;
         default: acc = floatRemainder(acc, x); break;
@@ -286,7 +280,7 @@ uint64_t coveredEvents(RunContext& run, iblock::StatementContext& statement, flo
   if (state.filledCount >= state.eventCount) return 1;
   uint64_t n = countEventsInSpan(firstBeat, lastBeat, statement.fillCursor, run.events, span);
   if (span - kSpanSlack > lastBeat - firstBeat && !run.settings.silent) {
-    diagnostics::warnAtCursor(run, kDurationAltered);
+    diagnostics::warnAtCursor(run, kWarnDurationAltered);
     diagnostics::printMessage(run, "Old duration = %f, New duration = %f\n",
                               {span, lastBeat - firstBeat});
   }

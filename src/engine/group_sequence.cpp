@@ -17,9 +17,6 @@ namespace {
 
 using iblock::GenSegment;
 
-constexpr int kOutOfMemory = 32;
-constexpr int kSharesNotOne = 42;
-constexpr int kTruncated = 11;  // warning
 
 // Stores the values of group `g` of segment `s`: the first into the next event, the others
 // into copies of it that sound with it.
@@ -58,7 +55,7 @@ int execute(RunContext& run, iblock::StatementContext& statement) {
   uint64_t n = coveredEvents(run, statement, span, firstBeat, lastBeat);
   for (uint64_t step = 0; step < n; ++step) {
     if (state.filledCount >= state.eventCount) {
-      diagnostics::warnAtCursor(run, kTruncated);
+      diagnostics::warnAtCursor(run, kWarnDataTruncated);
       statement.stopped = true;
       break;
     }

@@ -3,21 +3,18 @@
 #include <cctype>
 #include <cstring>
 
-#include "run/run_context.h"
+#include "diagnostics/codes.h"
 #include "globals/command_names.h"
 #include "globals/settings.h"
 #include "preprocess/constants.h"
 #include "preprocess/macros.h"
+#include "run/run_context.h"
 #include "source/cursor.h"
 #include "tempo/tempo_command.h"
 #include "tempo/tempo_map.h"
 
 namespace velk::globals {
 namespace {
-
-constexpr int kUnclosedComment = 3;
-constexpr int kInvalidCommand = 22;
-constexpr int kInvalidData = 47;
 
 // ">": the rest of the line goes to the score as it stands, after a line feed.
 int passThrough(RunContext& run) {
@@ -39,7 +36,7 @@ int readCommands(RunContext& run) {
     source::skipSpaceInLine(cursor.line, cursor.pos);
     if (!isGlobalCommandStart(cursor.line, cursor.pos)) return 0;
     int code = 0;
-    if (!recogniseCommand(code, cursor.line, cursor.pos, run.iblock)) return kInvalidCommand;
+    if (!recogniseCommand(code, cursor.line, cursor.pos, run.iblock)) return kInvalidGlobalCommand;
     if (int result = runGlobalCommand(run, code); result > 0) return result;
   }
 }
@@ -58,7 +55,7 @@ int readUntilIBlock(RunContext& run) {
     } else if (source::isCommentStart(cursor.line, cursor.pos, kind)) {
       if (source::skipComment(run, kind) != 0) return kUnclosedComment;
     } else {
-      return kInvalidCommand;
+      return kInvalidGlobalCommand;
     }
   }
 }
@@ -108,7 +105,7 @@ int runGlobalCommand(RunContext& run, int code) {
     case kMacro:
       return preprocess::macroCommand(run);
     default:
-      return kInvalidData;
+      return kInvalidGlobalData;
   }
 }
 

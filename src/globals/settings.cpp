@@ -9,13 +9,6 @@
 namespace velk::globals {
 namespace {
 
-constexpr int kMissingParen = 19;
-constexpr int kBadDeviation = 28;
-constexpr int kBadSeed = 29;
-constexpr int kBadSampleRate = 65;
-constexpr int kBadFactor = 125;
-constexpr int kFactorInP2 = 126;
-constexpr int kDeviationAboveOne = 26;  // warning
 
 // "(" argument ")" with white space allowed around the argument; `scan` reads the argument.
 template <typename Scan>
@@ -34,7 +27,7 @@ int parseArgument(RunContext& run, int formatError, Scan scan) {
 // rd and dv accept 0..100; above 1 is allowed with a warning.
 int checkDeviation(RunContext& run, float value) {
   if (value > 100 || value < 0) return kBadDeviation;
-  if (value > 1) diagnostics::warnAtCursor(run, kDeviationAboveOne);
+  if (value > 1) diagnostics::warnAtCursor(run, kWarnDeviationAboveOne);
   return 0;
 }
 
@@ -50,7 +43,7 @@ int parseDeviation(RunContext& run, float& setting) {
 int expectOpenParen(RunContext& run) {
   int code = source::skipSpace(run);
   if (code > 0) return code;
-  return run.cursor.line[run.cursor.pos] == '(' ? 0 : 96;
+  return run.cursor.line[run.cursor.pos] == '(' ? 0 : kCharactersBeforeParen;
 }
 
 int parseRs(RunContext& run) {

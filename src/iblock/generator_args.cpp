@@ -20,30 +20,6 @@
 namespace velk::iblock {
 namespace {
 
-constexpr int kBadPfield = 16;
-constexpr int kBadValue = 23;
-constexpr int kOutOfMemory = 32;
-constexpr int kNoOpenParen = 36;
-constexpr int kTooManyValues = 37;
-constexpr int kNoShare = 38;
-constexpr int kBadBracketValue = 39;
-constexpr int kBadSpan = 40;
-constexpr int kBadSingleValue = 41;
-constexpr int kBadExShare = 48;
-constexpr int kBadWindow = 50;
-constexpr int kBadWalkStart = 51;
-constexpr int kBadRangeValue = 52;
-constexpr int kBadTimeFactor = 53;
-constexpr int kBadOperation = 55;
-constexpr int kBadReference = 57;
-constexpr int kNoReference = 58;
-constexpr int kDivisionByZero = 59;
-constexpr int kHoNotClosed = 61;
-constexpr int kS2TooEarly = 62;
-constexpr int kZeroP2InBeats = 72;
-constexpr int kEmptyGroups = 97;
-constexpr int kDivisionByPfield = 22;  // warnings
-constexpr int kExInP3 = 24;
 
 using Parser = int (*)(RunContext&, std::vector<GenSegment>&, float&);
 
@@ -285,7 +261,7 @@ int readEquation(RunContext& run, GenSegment& s, bool& usedPfield) {
     ExOperation& operation = s.operations.emplace_back();
     operation.opCode = static_cast<float>(op);
     if (int code = readOperand(run, operation.isPfield, operation.operand, usedPfield); code) return code;
-    if (op == 3 && operation.isPfield == 1) diagnostics::warnAtCursor(run, kDivisionByPfield);
+    if (op == 3 && operation.isPfield == 1) diagnostics::warnAtCursor(run, kWarnDivisionByPfield);
     if (op == 3 && operation.isPfield == 0 && operation.operand == 0) return kDivisionByZero;
     source::skipSpaceInLine(cursor.line, cursor.pos);
   } while (charAt(run) != ']');
@@ -392,7 +368,7 @@ int seArgs(RunContext& run, std::vector<GenSegment>& segments, float& span) {
 
 int exArgs(RunContext& run, std::vector<GenSegment>& segments, float& span) {
   if (run.iblock.pfield == 2) return kBadReference;
-  if (run.iblock.pfield == 3) diagnostics::warnAtCursor(run, kExInP3);
+  if (run.iblock.pfield == 3) diagnostics::warnAtCursor(run, kWarnExDurationCodes);
   if (int code = parseSpan(run, span, segments); code) return code;
   bool usedPfield = false;  // one reference anywhere in the command is enough
   return readSegments(run, segments, [&](GenSegment& s) { return readExSegment(run, s, usedPfield); });

@@ -16,27 +16,6 @@
 namespace velk::iblock {
 namespace {
 
-constexpr int kEndBeforeBrace = 5;
-constexpr int kBadInstrument = 11;
-constexpr int kBadStart = 12;
-constexpr int kBadBeats = 13;
-constexpr int kBadEvents = 14;
-constexpr int kP2First = 15;
-constexpr int kBadPfield = 16;
-constexpr int kInvalidCommand = 20;
-constexpr int kBadValue = 23;
-constexpr int kOpenComment = 25;
-constexpr int kMissingBrace = 30;
-constexpr int kOutOfMemory = 32;
-constexpr int kMissingEquals = 34;
-constexpr int kBadCount = 35;
-constexpr int kPfieldAboveCount = 44;
-constexpr int kDuplicatePfield = 70;
-constexpr int kSkippedPfields = 71;
-constexpr int kInvalidCharacter = 73;
-constexpr int kLengthSkipped = 120;
-constexpr int kBadLength = 121;
-constexpr int kSelfReportedLine = 1000;
 
 constexpr int kMinPfields = 3;
 constexpr int kWarnPfields = 51;
@@ -44,11 +23,6 @@ constexpr float kWarnStart = 240;
 constexpr float kWarnBeats = 600;
 constexpr float kMaxBeats = 10000;
 
-constexpr int kBlockSkipped = 2;    // warnings
-constexpr int kLoopTerminated = 15;
-constexpr int kManyPfields = 19;
-constexpr int kLateStart = 20;
-constexpr int kLongBlock = 21;
 
 constexpr int kSeparatorsBetweenFields = 4;
 
@@ -90,12 +64,12 @@ int readPfieldCount(RunContext& run) {
   ++cursor.pos;
   if (int code = source::skipSpace(run); code > 0) return code;
   int32_t count = 0;
-  if (!source::scanInt16(count, cursor.line, cursor.pos)) return kBadCount;
+  if (!source::scanInt16(count, cursor.line, cursor.pos)) return kBadPfieldCount;
   if (count < kMinPfields || count > kMaxPfields) {
     diagnostics::printMessage(run, "\n\nERROR: Bad number of p-fields (3 - %d)\n", {kMaxPfields});
     return kSelfReportedLine;
   }
-  if (count >= kWarnPfields) diagnostics::warnAtCursor(run, kManyPfields);
+  if (count >= kWarnPfields) diagnostics::warnAtCursor(run, kWarnManyPfields);
   state.pfieldCount = count;
   size_t entries = static_cast<size_t>(count - 1);
   try {
@@ -114,7 +88,7 @@ int readStart(RunContext& run) {
   IBlockState& state = run.iblock;
   float start = 0;
   if (!source::scanFloat(start, cursor.line, cursor.pos) || start < 0) return kBadStart;
-  if (start > kWarnStart) diagnostics::warnAtCursor(run, kLateStart);
+  if (start > kWarnStart) diagnostics::warnAtCursor(run, kWarnLateStart);
   state.startTime = start;
   state.startBeat = start;
   return 0;
@@ -144,7 +118,7 @@ int readLength(RunContext& run) {
                               {cursor.lineNumber, kMaxBeats});
     return kSelfReportedLine;
   }
-  if (beats > kWarnBeats) diagnostics::warnAtCursor(run, kLongBlock);
+  if (beats > kWarnBeats) diagnostics::warnAtCursor(run, kWarnLongBlock);
   return 0;
 }
 
@@ -152,7 +126,7 @@ int readLength(RunContext& run) {
 int readStatement(RunContext& run) {
   source::SourceCursor& cursor = run.cursor;
   IBlockState& state = run.iblock;
-  if (state.loopOpen) diagnostics::warnAtCursor(run, kLoopTerminated);
+  if (state.loopOpen) diagnostics::warnAtCursor(run, kWarnLoopTerminated);
   ++cursor.pos;
   int32_t number = 0;
   if (!source::scanInt16(number, cursor.line, cursor.pos)) return kBadPfield;
@@ -277,7 +251,7 @@ int parseIBlock(RunContext& run) {
   int code = parseIBlockHeader(run);
   if (code > 0) return code;
   if (code < 0) {
-    diagnostics::warnAtCursor(run, kBlockSkipped);
+    diagnostics::warnAtCursor(run, kWarnBlockSkipped);
     return -1;
   }
   for (;;) {

@@ -12,16 +12,6 @@
 namespace velk::iblock {
 namespace {
 
-constexpr int kEndBeforeBrace = 5;
-constexpr int kBadSpecifier = 17;
-constexpr int kTimesMustBeReal = 18;
-constexpr int kMissingParen = 19;
-constexpr int kInvalidCommand = 20;
-constexpr int kBadP2Mode = 21;
-constexpr int kOpenComment = 25;
-constexpr int kBadP3Mode = 26;
-constexpr int kBadLoop = 43;
-constexpr int kSelfReported = 999;
 
 bool isStatementEnd(const char* line, int pos) { return line[pos] == '}' || isStatementStart(line, pos); }
 

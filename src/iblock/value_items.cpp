@@ -17,16 +17,6 @@
 namespace velk::iblock {
 namespace {
 
-constexpr int kBadValue = 23;
-constexpr int kBadRepeatCount = 24;
-constexpr int kBadStart = 27;
-constexpr int kOutOfMemory = 32;
-constexpr int kLoopEntryRefused = 45;
-constexpr int kMultipleFuse = 49;
-constexpr int kZeroInterval = 54;
-constexpr int kNotAtStart = 73;
-constexpr int kValueNotAdded = 10;   // warning
-constexpr int kRepeatTruncated = 12;  // warning
 
 // Sets `stopped` with the given warning: the block is full.
 int stopFull(RunContext& run, StatementContext& statement, int warning) {
@@ -102,7 +92,7 @@ int readSlashes(RunContext& run, StatementContext& statement) {
   source::skipSpaceInLine(cursor.line, cursor.pos);
   // A "/" that opens a "/*" comment is no repeat.
   while (cursor.line[cursor.pos] == '/' && cursor.line[cursor.pos + 1] != '*') {
-    if (engine::limitReached(run)) return stopFull(run, statement, kRepeatTruncated);
+    if (engine::limitReached(run)) return stopFull(run, statement, kWarnRepeatTruncated);
     ++cursor.pos;
     if (int code = repeatOnce(run, statement, true); code) return code;
     source::skipSpaceInLine(cursor.line, cursor.pos);
@@ -119,7 +109,7 @@ int readRepeatCount(RunContext& run, StatementContext& statement) {
   if (!source::scanULong(n, cursor.line, cursor.pos)) return kBadRepeatCount;
   if (n == 1) return 0;
   for (uint64_t done = 0; n == 0 || done < n - 1; ++done) {
-    if (engine::limitReached(run)) return stopFull(run, statement, kRepeatTruncated);
+    if (engine::limitReached(run)) return stopFull(run, statement, kWarnRepeatTruncated);
     if (int code = repeatOnce(run, statement, true); code) return code;
   }
   return 0;
@@ -128,8 +118,8 @@ int readRepeatCount(RunContext& run, StatementContext& statement) {
 // value: one plain value of the current input mode.
 int readPlainValue(RunContext& run, StatementContext& statement) {
   IBlockState& state = run.iblock;
-  if (!canStartValue(run, run.cursor.line[run.cursor.pos])) return kBadStart;
-  if (engine::limitReached(run)) return stopFull(run, statement, kValueNotAdded);
+  if (!canStartValue(run, run.cursor.line[run.cursor.pos])) return kDataOutOfBounds;
+  if (engine::limitReached(run)) return stopFull(run, statement, kWarnValueNotAdded);
   statement.awaitingFirstValue = false;
   float value = 0;
   if (!parseValue(run, value)) return kBadValue;
@@ -181,7 +171,7 @@ int readValueItem(RunContext& run, StatementContext& statement) {
   char c = run.cursor.line[run.cursor.pos];
   bool isOperator = c == ',' || c == ':' || c == '\'' || c == '/' || c == 'x';
   if (!isOperator) return readPlainValue(run, statement);
-  if (statement.awaitingFirstValue) return kNotAtStart;
+  if (statement.awaitingFirstValue) return kInvalidCharacter;
   switch (c) {
     case ':':
     case '\'':

@@ -19,7 +19,6 @@ using engine::Event;
 using engine::EventList;
 
 constexpr float kTicksPerSecond = 480.0f;
-constexpr int kOutOfMemory = 32;
 constexpr double kVelocityFactor = 0.003875850703452;  // 127 / 32767
 constexpr float kNoteOffAmplitude = 15480.47265625f;    // scales to 60, shown in the trace
 // A block without p4 or p5 has nothing to scale: its notes sound middle c at a medium

@@ -2,20 +2,15 @@
 
 #include <cstring>
 
-#include "run/run_context.h"
+#include "diagnostics/codes.h"
 #include "preprocess/constants.h"
 #include "preprocess/macros.h"
+#include "run/run_context.h"
 #include "source/cursor.h"
 #include "source/scanners.h"
 
 namespace velk::preprocess {
 namespace {
-
-constexpr int kBadIf = 114;
-constexpr int kBadIfValue = 115;
-constexpr int kMissingIfParenthesis = 116;
-constexpr int kSkippedToEnd = 117;
-constexpr int kMismatchedEndif = 118;
 
 // Expands the calls and the reference that may open the value of an #if.
 int expandIfValue(RunContext& run) {
@@ -87,7 +82,7 @@ int readIfCondition(RunContext& run, float& value) {
   if (!source::isDigit(cursor.line[cursor.pos])) return kBadIfValue;
   if (!source::scanFloat(value, cursor.line, cursor.pos)) return kBadIfValue;
   source::skipSpaceInLine(cursor.line, cursor.pos);
-  if (cursor.line[cursor.pos] != ')') return kMissingIfParenthesis;
+  if (cursor.line[cursor.pos] != ')') return kMissingIfParen;
   ++cursor.pos;
   return 0;
 }

@@ -17,16 +17,6 @@
 namespace velk::preprocess {
 namespace {
 
-constexpr int kDuplicateConst = 100;
-constexpr int kBadConstStatement = 101;
-constexpr int kMacroInConst = 103;
-constexpr int kEquationNotClosed = 105;
-constexpr int kBadTimeVariable = 106;
-constexpr int kIllegalEquationCharacter = 107;
-constexpr int kTermsAndOperations = 108;
-constexpr int kBadConstName = 109;
-constexpr int kBadNumber = 500;
-constexpr int kOwnMessage = 1000;
 constexpr int kMaxLineLength = source::kLineBufferSize - 1;
 
 constexpr const char* kTimeLabels[] = {"@1 (Last IB Time)", "@2 (Cumulative Time)",
@@ -117,7 +107,7 @@ int constNameTooLong(RunContext& run) {
                             {run.cursor.lineNumber});
   diagnostics::printMessage(run, " maximum number\nof characters allowed (%d).\n",
                             {kMaxConstNameLength + 1});
-  return kOwnMessage;
+  return kSelfReportedLine;
 }
 
 int valueTooLarge(RunContext& run, std::string_view label) {
@@ -125,14 +115,14 @@ int valueTooLarge(RunContext& run, std::string_view label) {
   diagnostics::printMessage(run,
                             "\n\nERROR: Line %d: The value of const \"%s\" is too large to be written out.\n",
                             {run.cursor.lineNumber, label});
-  return kOwnMessage;
+  return kSelfReportedLine;
 }
 
 int lineTooLong(RunContext& run, std::string_view label) {
   diagnostics::printMessage(run, "\n\nERROR: Line %d: Expanding const \"%s\" makes the line exceed the",
                             {run.cursor.lineNumber, label});
   diagnostics::printMessage(run, " maximum number\nof characters allowed (%d).\n", {kMaxLineLength});
-  return kOwnMessage;
+  return kSelfReportedLine;
 }
 
 // reference -> "@" digit | equation | name, with `pos` just after the "~"
@@ -176,7 +166,7 @@ int defineConstant(RunContext& run) {
   if (cursor.line[cursor.pos] == '$') return kMacroInConst;
   if (!source::scanDouble(constant.value, cursor.line, cursor.pos)) return kBadNumber;
   for (const Constant& existing : run.constants.constants)
-    if (existing.name == constant.name) return kDuplicateConst;
+    if (existing.name == constant.name) return kConstAlreadyDefined;
   run.constants.constants.push_back(std::move(constant));
   return 0;
 }
@@ -238,7 +228,7 @@ int findConstant(RunContext& run, std::string_view name, double& value) {
   }
   diagnostics::printMessage(run, "\n\nERROR: Line %d: There is no constant \"%s\" in your input file!\n",
                             {run.cursor.lineNumber, name});
-  return kOwnMessage;
+  return kSelfReportedLine;
 }
 
 bool formatConstantValue(double value, std::string& text) {

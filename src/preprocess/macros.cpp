@@ -11,16 +11,6 @@
 namespace velk::preprocess {
 namespace {
 
-constexpr int kMissingBodyEnd = 8;
-constexpr int kBadDirective = 80;
-constexpr int kBodyNotEnclosed = 81;
-constexpr int kTooManyArguments = 82;
-constexpr int kDuplicateName = 84;
-constexpr int kMissingParenthesis = 85;
-constexpr int kUnclosedArguments = 86;
-constexpr int kBadName = 88;
-constexpr int kNothingToUndefine = 91;
-constexpr int kOwnMessage = 1000;
 constexpr int kMaxLineLength = source::kLineBufferSize - 1;
 
 // The directive word `word` followed by a white-space character.
@@ -41,20 +31,20 @@ int nameTooLong(RunContext& run) {
                             {run.cursor.lineNumber});
   diagnostics::printMessage(run, " maximum number\nof characters allowed (%d).\n",
                             {kMaxMacroNameLength + 1});
-  return kOwnMessage;
+  return kSelfReportedLine;
 }
 
 int noSuchMacro(RunContext& run, std::string_view name) {
   diagnostics::printMessage(run, "\n\nERROR: Line %d: There is no macro \"%s\" in your input file!\n",
                             {run.cursor.lineNumber, name});
-  return kOwnMessage;
+  return kSelfReportedLine;
 }
 
 // name -> letter ( letter | digit | "_" )*, after white space and one comment
 int readMacroName(RunContext& run, std::string& name) {
   source::SourceCursor& cursor = run.cursor;
   if (int code = source::skipSpaceAndComment(run); code > 0) return code;
-  if (!isNameStart(cursor.line[cursor.pos])) return kBadName;
+  if (!isNameStart(cursor.line[cursor.pos])) return kBadMacroName;
   readNameChars(cursor.line, cursor.pos, name);
   return static_cast<int>(name.size()) > kMaxMacroNameLength ? nameTooLong(run) : 0;
 }
@@ -63,7 +53,7 @@ int readMacroName(RunContext& run, std::string& name) {
 int readParameterName(RunContext& run, std::string& name) {
   source::SourceCursor& cursor = run.cursor;
   if (int code = source::skipSpaceAndComment(run); code > 0) return code;
-  if (!isNameStart(cursor.line[cursor.pos])) return kBadName;
+  if (!isNameStart(cursor.line[cursor.pos])) return kBadMacroName;
   for (;;) {
     readNameChars(cursor.line, cursor.pos, name);
     if (cursor.line[cursor.pos] != '\0') break;
@@ -80,7 +70,7 @@ int tooManyParameters(RunContext& run) {
                             {run.cursor.lineNumber});
   diagnostics::printMessage(run, " maximum number\nof parameters allowed (%d).\n",
                             {kMaxMacroParams});
-  return kOwnMessage;
+  return kSelfReportedLine;
 }
 
 // parameters -> parameter ( ( "," | "'" | "#" )? parameter )* ")", after the "("
@@ -107,7 +97,7 @@ int bodyTooLong(RunContext& run) {
                             {run.cursor.lineNumber});
   diagnostics::printMessage(run, " maximum number\nof characters allowed (%d).\n",
                             {kMaxMacroBodyLength + 1});
-  return kOwnMessage;
+  return kSelfReportedLine;
 }
 
 // Copies body text up to the next "#" outside comments, across lines; comments are kept.
@@ -177,7 +167,7 @@ int defineMacro(RunContext& run) {
     if (int code = readParameters(run, macro.argNames); code > 0) return code;
   }
   if (int code = readBody(run, macro.body); code > 0) return code;
-  if (findMacro(run.macros, macro.name)) return kDuplicateName;
+  if (findMacro(run.macros, macro.name)) return kMacroAlreadyDefined;
   run.macros.macros.push_back(std::move(macro));
   return 0;
 }
@@ -209,7 +199,7 @@ const MacroBinding* findBinding(const MacroBindings& bindings, std::string_view 
 // arguments -> "(" text ( ( "'" | "#" ) text )* ")", one text per parameter
 int readArguments(const char* buffer, int& pos, const Macro& macro, MacroBindings& bindings) {
   source::skipSpaceInLine(buffer, pos);
-  if (buffer[pos] != '(') return kMissingParenthesis;
+  if (buffer[pos] != '(') return kMissingArgumentParen;
   ++pos;
   size_t count = macro.argNames.size();
   bindings.reserve(count);
@@ -223,7 +213,7 @@ int readArguments(const char* buffer, int& pos, const Macro& macro, MacroBinding
       if (last && c == '\'') return kTooManyArguments;
       if (!last && (c == '\'' || c == '#')) break;
     }
-    if (findBinding(bindings, macro.argNames[k])) return kDuplicateName;
+    if (findBinding(bindings, macro.argNames[k])) return kMacroAlreadyDefined;
     bindings.push_back({macro.argNames[k], std::string_view(buffer + start, static_cast<size_t>(pos - start))});
     ++pos;
   }
@@ -236,14 +226,14 @@ int selfExpanding(RunContext& run, std::string_view name) {
   diagnostics::printMessage(
       run, "\n\nERROR: Line %d: Macro \"%s\" keeps expanding into itself (more than %d nested expansions).\n",
       {run.cursor.lineNumber, name, kMaxExpansionDepth});
-  return kOwnMessage;
+  return kSelfReportedLine;
 }
 
 int lineTooLong(RunContext& run, std::string_view name) {
   diagnostics::printMessage(run, "\n\nERROR: Line %d: Expanding macro \"%s\" makes the line exceed the",
                             {run.cursor.lineNumber, name});
   diagnostics::printMessage(run, " maximum number\nof characters allowed (%d).\n", {kMaxLineLength});
-  return kOwnMessage;
+  return kSelfReportedLine;
 }
 
 // Expands the calls in a copy of `body` made in `work` (kLineBufferSize bytes): parameter

@@ -70,7 +70,7 @@ int readIncludeName(RunContext& run, ByteSource& in, std::string& name) {
     if (++count >= kMaxIncludeNameLength + 1) {
       diagnostics::printMessage(run, "\nERROR: Include filename has exceeded maximum");
       diagnostics::printMessage(run, "\nlength of %d characters.\n\n", {kMaxIncludeNameLength});
-      return 999;
+      return kSelfReported;
     }
     if (c != '\n') name.push_back(static_cast<char>(c));
   }
@@ -95,14 +95,14 @@ int includeFile(RunContext& run, ByteSource& in, FILE* out, int& includeCount) {
   while (c != EOF && isWhite(static_cast<char>(c))) c = readByte(in);
   if (c != '|') {
     diagnostics::printMessage(run, "\n\nInclude filename must be preceeded by a |.\n");
-    return 1;
+    return kSelfReported;
   }
   std::string name;
   if (int code = readIncludeName(run, in, name); code) return code;
   FILE* included = openForReading(name);
   if (!included) {
     diagnostics::printMessage(run, "\nBad include file name: \"%s\"\n\n", {name});
-    return 999;
+    return kSelfReported;
   }
   diagnostics::printMessage(run, "\n\tOpening include file \"%s\"...", {name});
   int code = copyWithIncludes(run, included, out, includeCount);
@@ -116,7 +116,7 @@ int copyWithIncludes(RunContext& run, FILE* file, FILE* out, int& includeCount) 
   int earlier = includeCount++;
   if (earlier >= kMaxIncludeFiles) {
     diagnostics::printMessage(run, "\n\nToo many embedded include files! (Max = %d)\n", {kMaxIncludeFiles});
-    return 1;
+    return kSelfReported;
   }
   static constexpr char kDirective[] = "include";
   CopyState state;

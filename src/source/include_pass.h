@@ -14,8 +14,8 @@ inline constexpr int kMaxIncludeFiles = 12;     // files in one run, the main in
 inline constexpr int kMaxIncludeNameLength = 255;
 
 // Copies `in` to `out` with its include files. `includeCount` counts every file copied and is
-// never lowered. 0 on success; after printing its message, 1 (too many files, no "|") or 999
-// (name too long, file not openable).
+// never lowered. 0 on success, or kSelfReported after printing its message (too many files,
+// no "|", a name too long, a file that cannot be opened).
 int copyWithIncludes(RunContext& run, FILE* in, FILE* out, int& includeCount);
 
 }  // namespace velk::source

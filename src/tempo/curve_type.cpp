@@ -2,15 +2,13 @@
 
 #include <cctype>
 
+#include "diagnostics/codes.h"
 #include "run/run_context.h"
 #include "source/cursor.h"
 #include "source/scanners.h"
 
 namespace velk::tempo {
 namespace {
-
-constexpr int kBadExponent = 63;
-constexpr int kBeatRelatedRefused = 64;
 
 }  // namespace
 

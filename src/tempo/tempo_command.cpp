@@ -12,8 +12,6 @@
 namespace velk::tempo {
 namespace {
 
-constexpr int kMissingParen = 19;
-constexpr int kBadSingleTempo = 46;
 
 // Limits (inclusive) and warning thresholds (strict).
 constexpr float kMaxTime = 10000;
@@ -54,43 +52,43 @@ int setConstantTempo(RunContext& run, float tempo) {
   first.Etime = 1000;
   first.Type = 0;
   if (tempo > kFastTempo)
-    diagnostics::warnAtCursor(run, 30);
+    diagnostics::warnAtCursor(run, kWarnFastStartTempo);
   else if (tempo < kSlowTempo)
-    diagnostics::warnAtCursor(run, 31);
+    diagnostics::warnAtCursor(run, kWarnSlowStartTempo);
   checkOrder(run);
   return 0;
 }
 
 int checkRanges(const TempoSegment& s) {
-  if (outside(s.Stime, 0, kMaxTime)) return 155;
-  if (outside(s.Etime, 0, kMaxTime)) return 156;
-  if (outside(s.Stempo, kMinTempo, kMaxTempo)) return 157;
-  if (outside(s.Etempo, kMinTempo, kMaxTempo)) return 158;
-  if (s.Stime > s.Etime) return 159;
+  if (outside(s.Stime, 0, kMaxTime)) return kTempoStartOutOfRange;
+  if (outside(s.Etime, 0, kMaxTime)) return kTempoEndOutOfRange;
+  if (outside(s.Stempo, kMinTempo, kMaxTempo)) return kStartTempoOutOfRange;
+  if (outside(s.Etempo, kMinTempo, kMaxTempo)) return kEndTempoOutOfRange;
+  if (s.Stime > s.Etime) return kTempoTimesBackwards;
   return 0;
 }
 
 void warnAboutChange(RunContext& run, const TempoSegment& s) {
-  if (s.Stime > kLateTime) diagnostics::warnAtCursor(run, 34);
-  if (s.Etime > kLateTime) diagnostics::warnAtCursor(run, 35);
+  if (s.Stime > kLateTime) diagnostics::warnAtCursor(run, kWarnLateChange);
+  if (s.Etime > kLateTime) diagnostics::warnAtCursor(run, kWarnLongChange);
   if (s.Stempo > kFastTempo)
-    diagnostics::warnAtCursor(run, 30);
+    diagnostics::warnAtCursor(run, kWarnFastStartTempo);
   else if (s.Stempo < kSlowTempo)
-    diagnostics::warnAtCursor(run, 31);
+    diagnostics::warnAtCursor(run, kWarnSlowStartTempo);
   if (s.Etempo > kFastTempo)
-    diagnostics::warnAtCursor(run, 32);
+    diagnostics::warnAtCursor(run, kWarnFastEndTempo);
   else if (s.Etempo < kSlowTempo)
-    diagnostics::warnAtCursor(run, 33);
+    diagnostics::warnAtCursor(run, kWarnSlowEndTempo);
 }
 
 // te ( Stime sep Etime sep Stempo sep Etempo [sep curve] )
 int addTempoChange(RunContext& run, TempoSegment& s) {
   source::SourceCursor& cursor = run.cursor;
-  if (int code = readTerm(run, s.Etime, 151); code) return code;
+  if (int code = readTerm(run, s.Etime, kBadTempoEndTime); code) return code;
   if (int code = skipSeparator(run); code) return code;
-  if (int code = readTerm(run, s.Stempo, 152); code) return code;
+  if (int code = readTerm(run, s.Stempo, kBadStartTempo); code) return code;
   if (int code = skipSeparator(run); code) return code;
-  if (int code = readTerm(run, s.Etempo, 153); code) return code;
+  if (int code = readTerm(run, s.Etempo, kBadEndTempo); code) return code;
   if (int code = skipSeparator(run); code) return code;
   s.Type = 1;
   s.Vcurve = 1;
@@ -121,7 +119,7 @@ int parseTempoCommand(RunContext& run) {
   if (int code = globals::expectOpenParen(run); code) return code;
   ++cursor.pos;
   TempoSegment segment{};
-  if (int code = readTerm(run, segment.Stime, 150); code) return code;
+  if (int code = readTerm(run, segment.Stime, kBadTempoStart); code) return code;
   if (int code = skipSeparator(run); code) return code;
   if (cursor.line[cursor.pos] == ')') return setConstantTempo(run, segment.Stime);
   return addTempoChange(run, segment);

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "diagnostics/codes.h"
 #include "support/text_run.h"
 
 namespace velk::source {
@@ -88,26 +89,26 @@ TEST_F(IncludePass, Failures) {
   std::string long255(255, 'n');
   std::string long256(256, 'n');
   CopyCase bar = copied("x\n#include  a.inc");
-  EXPECT_EQ(bar.result, 1);
+  EXPECT_EQ(bar.result, kSelfReported);
   EXPECT_EQ(bar.output, "x\n");
   EXPECT_EQ(bar.screen, "\n\nInclude filename must be preceeded by a |.\n");
-  EXPECT_EQ(copied("#include ").result, 1);
+  EXPECT_EQ(copied("#include ").result, kSelfReported);
 
   CopyCase folder = copied("#include |" + folder_.string() + "|");
-  EXPECT_EQ(folder.result, 999);
+  EXPECT_EQ(folder.result, kSelfReported);
   EXPECT_EQ(folder.screen, "\nBad include file name: \"" + folder_.string() + "\"\n\n");
 
   CopyCase missing = copied("#include |no such file|");
-  EXPECT_EQ(missing.result, 999);
+  EXPECT_EQ(missing.result, kSelfReported);
   EXPECT_EQ(missing.screen, "\nBad include file name: \"no such file\"\n\n");
 
   EXPECT_EQ(copied("#include |" + long255 + "|").screen,
             "\nBad include file name: \"" + long255 + "\"\n\n");
   CopyCase tooLong = copied("#include |" + long256 + "|");
-  EXPECT_EQ(tooLong.result, 999);
+  EXPECT_EQ(tooLong.result, kSelfReported);
   EXPECT_EQ(tooLong.screen, "\nERROR: Include filename has exceeded maximum\nlength of 255 characters.\n\n");
   // Line feeds count towards the limit although they are dropped from the name.
-  EXPECT_EQ(copied("#include |" + long255.substr(1) + "\n|").result, 999);
+  EXPECT_EQ(copied("#include |" + long255.substr(1) + "\n|").result, kSelfReported);
   EXPECT_EQ(copied("#include |" + long255.substr(1) + "\n\n|").screen.substr(0, 7), "\nERROR:");
 }
 
@@ -116,7 +117,7 @@ TEST_F(IncludePass, TheCountOfFilesIsNeverLowered) {
   FILE* out = std::tmpfile();
   int count = 11;
   FILE* in = streamWith("#include |" + a() + "|");
-  EXPECT_EQ(copyWithIncludes(t.run(), in, out, count), 1);  // the 12th file is one too many
+  EXPECT_EQ(copyWithIncludes(t.run(), in, out, count), kSelfReported);  // the 12th file is one too many
   EXPECT_EQ(count, 13);
   EXPECT_EQ(t.screen(), "\n\tOpening include file \"" + a() +
                             "\"...\n\nToo many embedded include files! (Max = 12)\n");
