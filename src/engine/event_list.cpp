@@ -10,6 +10,7 @@
 #include "run/run_context.h"
 #include "engine/numeric.h"
 #include "globals/command_names.h"
+#include "numeric/rounding.h"
 
 namespace velk::engine {
 namespace {
@@ -305,7 +306,7 @@ void applyDurationCode(RunContext& run, Event*& cursor, float x) {
 float roundSemitone(const RunContext& run, float v) {
   const IBlockState& state = run.iblock;
   bool pitchMode = state.inputMode == globals::kNo || state.inputMode == globals::kOp;
-  return (pitchMode && !state.quarterTones) ? nearestWhole(v) : v;
+  return (pitchMode && !state.quarterTones) ? numeric::nearestWhole(v) : v;
 }
 
 void blockTotals(const EventList& list, double& secs, double& beats, double& end,

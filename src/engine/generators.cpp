@@ -3,36 +3,21 @@
 #include <cmath>
 #include <cstdio>
 #include <new>
+#include <utility>
 
 #include "diagnostics/report.h"
 #include "run/run_context.h"
 #include "engine/event_list.h"
 #include "globals/command_names.h"
 #include "tempo/curve_type.h"
-#include "iblock/statement.h"
-#include "output/conversions.h"
+#include "numeric/curves.h"
+#include "numeric/rounding.h"
 #include "tempo/tempo_map.h"
 
 namespace velk::engine {
 namespace {
 
-using iblock::GenSegment;
-
 constexpr float kSpanSlack = 5;      // beats a span may reach past the events left unwarned
-
-using Parser = int (*)(RunContext&, std::vector<GenSegment>&, float&);
-
-Parser parserFor(int kind) {
-  switch (kind) {
-    case kRandomRange: return iblock::parseRaArgs;
-    case kRandomWalk: return iblock::parseRwArgs;
-    case kMove: return iblock::parseMoArgs;
-    case kSequence: return iblock::parseSeArgs;
-    case kEquation: return iblock::parseExArgs;
-    case kMoveSets: return iblock::parseMsArgs;
-    default: return iblock::parseHoArgs;
-  }
-}
 
 // The whole part of |span|, as a count of events (huge spans are as good as endless).
 uint64_t eventsIn(float span) {
@@ -58,16 +43,16 @@ float curvePoint(RunContext& run, const GeneratorRun& gen, const GenSegment& s, 
   if (run.iblock.pfield == 2) {
     // P2 measures its progress in beats already; a beat-related curve is its plain curve.
     if (gen.span < 0)
-      return curveAtStep(static_cast<int64_t>(gen.step), static_cast<int64_t>(eventsIn(gen.span)),
+      return numeric::curveAtStep(static_cast<int64_t>(gen.step), static_cast<int64_t>(eventsIn(gen.span)),
                          type, a, b, s.curveParam);
-    return curveAt(type, gen.elapsed, gen.span, a, b, s.curveParam);
+    return numeric::curveAt(type, gen.elapsed, gen.span, a, b, s.curveParam);
   }
   if (!beatRelated)
-    return curveAtStep(static_cast<int64_t>(gen.step), static_cast<int64_t>(gen.count), type, a, b,
+    return numeric::curveAtStep(static_cast<int64_t>(gen.step), static_cast<int64_t>(gen.count), type, a, b,
                        s.curveParam);
   float t = e->beat - gen.firstBeat;
   std::fprintf(run.files.standardOutput, "\ntime = %f", static_cast<double>(t));
-  return curveAt(type, t, gen.lastBeat - gen.firstBeat, a, b, s.curveParam);
+  return numeric::curveAt(type, t, gen.lastBeat - gen.firstBeat, a, b, s.curveParam);
 }
 
 // ms: a value of list A with the chance the curve from 1 to 0 gives, else one of list B.
@@ -116,7 +101,7 @@ int chooseSegment(RunContext& run, const GeneratorRun& gen) {
   return weightedChoice(run.random, gen.shares.data(), static_cast<int>(gen.shares.size()));
 }
 
-int runInP2(RunContext& run, GeneratorRun& gen, iblock::StatementContext& statement) {
+int runInP2(RunContext& run, GeneratorRun& gen, StatementContext& statement) {
   if (gen.span < 0) {
     uint64_t n = eventsIn(gen.span);
     for (uint64_t i = 0; i < n; ++i) {
@@ -138,7 +123,7 @@ int runInP2(RunContext& run, GeneratorRun& gen, iblock::StatementContext& statem
 }
 
 // One value of p3 and above into the event after the fill cursor.
-int deliverLater(RunContext& run, iblock::StatementContext& statement, float v) {
+int deliverLater(RunContext& run, StatementContext& statement, float v) {
   IBlockState& state = run.iblock;
   if (state.pfield == 3) {
     applyDurationCode(run, statement.fillCursor, v);
@@ -155,7 +140,7 @@ int deliverLater(RunContext& run, iblock::StatementContext& statement, float v) 
   return 0;
 }
 
-int runLater(RunContext& run, GeneratorRun& gen, iblock::StatementContext& statement) {
+int runLater(RunContext& run, GeneratorRun& gen, StatementContext& statement) {
   IBlockState& state = run.iblock;
   gen.count = coveredEvents(run, statement, gen.span, gen.firstBeat, gen.lastBeat);
   for (gen.step = 0; gen.step < gen.count; ++gen.step) {
@@ -167,21 +152,20 @@ int runLater(RunContext& run, GeneratorRun& gen, iblock::StatementContext& state
     int index = chooseSegment(run, gen);
     float v = 0;
     if (int code = nextValue(run, gen, index, statement.fillCursor->next, v); code) return code;
-    if (state.inputMode == globals::kIn) v = nearestWhole(v);
+    if (state.inputMode == globals::kIn) v = numeric::nearestWhole(v);
     state.lastValue = v;
     if (int code = deliverLater(run, statement, v); code) return code;
   }
   return 0;
 }
 
-int execute(RunContext& run, iblock::StatementContext& statement, GeneratorRun& gen) {
-  if (int code = parserFor(gen.kind)(run, gen.segments, gen.span); code) return code;
+int execute(RunContext& run, StatementContext& statement, GeneratorRun& gen) {
   if (gen.kind == kSequence) {
     gen.picks.resize(gen.segments.size());
     for (size_t i = 0; i < gen.segments.size(); ++i)
       gen.picks[i].used.assign(static_cast<size_t>(gen.segments[i].itemCount), 0);
   }
-  gen.shares = iblock::collectShares(gen.segments);
+  gen.shares = collectShares(gen.segments);
   if (gen.kind != kHold &&
       !sharesSumToOne(gen.shares.data(), static_cast<int>(gen.shares.size())))
     return kSharesNotOne;
@@ -191,9 +175,12 @@ int execute(RunContext& run, iblock::StatementContext& statement, GeneratorRun& 
 
 }  // namespace
 
-int executeGenerator(RunContext& run, iblock::StatementContext& statement, int kind) {
+int executeGenerator(RunContext& run, StatementContext& statement, int kind,
+                     std::vector<GenSegment>& segments, float span) {
   GeneratorRun gen;
   gen.kind = kind;
+  gen.span = span;
+  gen.segments = std::move(segments);
   try {
     return execute(run, statement, gen);
   } catch (const std::bad_alloc&) {
@@ -201,7 +188,7 @@ int executeGenerator(RunContext& run, iblock::StatementContext& statement, int k
   }
 }
 
-int generateP2Step(RunContext& run, GeneratorRun& gen, iblock::StatementContext& statement) {
+int generateP2Step(RunContext& run, GeneratorRun& gen, StatementContext& statement) {
   IBlockState& state = run.iblock;
   if (limitReached(run)) {
     diagnostics::warnAtCursor(run, kWarnDataTruncated);
@@ -234,7 +221,7 @@ int generateP2Step(RunContext& run, GeneratorRun& gen, iblock::StatementContext&
   return 0;
 }
 
-int storeGeneratedValue(RunContext& run, iblock::StatementContext& statement, float v) {
+int storeGeneratedValue(RunContext& run, StatementContext& statement, float v) {
   IBlockState& state = run.iblock;
   float w = deviate(run.random, v, run.globals.randomDeviation + state.pfDeviation);
   w = roundSemitone(run, w);
@@ -253,7 +240,7 @@ int evaluateEquation(const GenSegment& s, const Event& e, float& value) {
     acc = pfieldOf(e, s.firstOperand);
   } else {
     acc = s.firstIsPfield == 1 ? pfieldOf(e, s.firstOperand) : s.firstOperand;
-    for (const iblock::ExOperation& op : s.operations) {
+    for (const ExOperation& op : s.operations) {
       float x = op.isPfield == 1 ? pfieldOf(e, op.operand) : op.operand;
       switch (static_cast<int>(op.opCode)) {
         case 0: acc = acc + x; break;
@@ -263,15 +250,15 @@ int evaluateEquation(const GenSegment& s, const Event& e, float& value) {
           if (x == 0) return kDivisionByPfieldZero;
           acc = acc / x;
           break;
-        default: acc = floatRemainder(acc, x); break;
+        default: acc = numeric::floatRemainder(acc, x); break;
       }
     }
   }
-  value = s.resultKind == 1 ? static_cast<float>(output::nearestInteger(acc)) : acc;
+  value = s.resultKind == 1 ? static_cast<float>(numeric::nearestInteger(acc)) : acc;
   return 0;
 }
 
-uint64_t coveredEvents(RunContext& run, iblock::StatementContext& statement, float span,
+uint64_t coveredEvents(RunContext& run, StatementContext& statement, float span,
                        float& firstBeat, float& lastBeat) {
   const IBlockState& state = run.iblock;
   if (span < 0) return eventsIn(span);

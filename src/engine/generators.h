@@ -6,36 +6,22 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/generator_records.h"
 #include "engine/numeric.h"
-#include "iblock/generator_args.h"
 
 namespace velk {
 struct RunContext;
-}
-
-namespace velk::iblock {
-struct StatementContext;
 }
 
 namespace velk::engine {
 
 struct Event;
 
-enum GeneratorKind : int {
-  kRandomRange = 0,  // ra
-  kRandomWalk = 1,   // rw
-  kMove = 2,         // mo
-  kSequence = 3,     // se
-  kEquation = 4,     // ex
-  kMoveSets = 5,     // ms
-  kHold = 6,         // ho
-};
-
 // The working data of one run of a generator command.
 struct GeneratorRun {
   int kind = 0;                               // the GeneratorKind
   float span = 0;                             // > 0 beats, < 0 minus a number of events
-  std::vector<iblock::GenSegment> segments;   // the parsed arguments
+  std::vector<GenSegment> segments;   // the parsed arguments
   std::vector<float> shares;                  // each segment's share, in order
   std::vector<PickState> picks;               // se: selection state of each segment
   float elapsed = 0;                          // P2: beats made so far
@@ -44,30 +30,31 @@ struct GeneratorRun {
   float firstBeat = 0, lastBeat = 0;          // p3 and above, span in beats: beats covered
 };
 
-// Reads the arguments of the command of `kind` (cursor after its word) and makes its values
-// in the current statement. 0, the parser's ErrorCode, 42 (shares not adding up to 1), 32
-// (memory), 60 (ex division by a p-field holding 0) or 72 (a P2 value of a span in beats
+// Makes the values of the generator command of `kind` from its parsed `segments` and `span`
+// in the current statement (the segments are used up). 0, 42 (shares not adding up to 1),
+// 32 (memory), 60 (ex division by a p-field holding 0) or 72 (a P2 value of a span in beats
 // that cannot move a block in beats on).
-int executeGenerator(RunContext& run, iblock::StatementContext& statement, int kind);
+int executeGenerator(RunContext& run, StatementContext& statement, int kind,
+                     std::vector<GenSegment>& segments, float span);
 
 // Makes one P2 event from the next value of `gen`. 0, -1 when the block was already full
 // (warning 11, `stopped` set), or ErrorCode 32 or 72.
-int generateP2Step(RunContext& run, GeneratorRun& gen, iblock::StatementContext& statement);
+int generateP2Step(RunContext& run, GeneratorRun& gen, StatementContext& statement);
 
 // Deviates a generated value of p4..pN, rounds it to a semitone where the input mode asks,
 // stores it into the event after the fill cursor (or a fused copy) and records it in an open
 // loop. 0, or ErrorCode 32 when memory ran out.
-int storeGeneratedValue(RunContext& run, iblock::StatementContext& statement, float v);
+int storeGeneratedValue(RunContext& run, StatementContext& statement, float v);
 
 // The value of ex segment `s` for event `e` (p2 its start, p3 its duration, pk its value k),
 // operations strictly left to right. 0, or ErrorCode 60 for a division by 0.
-int evaluateEquation(const iblock::GenSegment& s, const Event& e, float& value);
+int evaluateEquation(const GenSegment& s, const Event& e, float& value);
 
 // The events a p3-and-above span covers: the whole part of |span| for a span in events; for a
 // span in beats (0 too) those from the fill cursor's successor within span beats of it, with
 // firstBeat and lastBeat set, and warning 14 with the old and new duration when the span
 // reaches more than 5 beats past the events left.
-uint64_t coveredEvents(RunContext& run, iblock::StatementContext& statement, float span,
+uint64_t coveredEvents(RunContext& run, StatementContext& statement, float span,
                        float& firstBeat, float& lastBeat);
 
 }  // namespace velk::engine

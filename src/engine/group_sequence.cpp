@@ -9,18 +9,15 @@
 #include "engine/generators.h"
 #include "engine/numeric.h"
 #include "globals/command_names.h"
-#include "iblock/generator_args.h"
-#include "iblock/statement.h"
+#include "numeric/rounding.h"
 
 namespace velk::engine {
 namespace {
 
-using iblock::GenSegment;
-
 
 // Stores the values of group `g` of segment `s`: the first into the next event, the others
 // into copies of it that sound with it.
-int storeGroup(RunContext& run, iblock::StatementContext& statement, const GenSegment& s, size_t g) {
+int storeGroup(RunContext& run, StatementContext& statement, const GenSegment& s, size_t g) {
   IBlockState& state = run.iblock;
   size_t first = static_cast<size_t>(s.groupStart[g]);
   size_t size = static_cast<size_t>(s.groupSize[g]);
@@ -36,17 +33,15 @@ int storeGroup(RunContext& run, iblock::StatementContext& statement, const GenSe
     v = s.values[first + j];
     if (int code = storeGeneratedValue(run, statement, v); code) return code;
   }
-  state.lastValue = state.inputMode == globals::kIn ? nearestWhole(v) : v;
+  state.lastValue = state.inputMode == globals::kIn ? numeric::nearestWhole(v) : v;
   ++state.filledCount;
   return 0;
 }
 
-int execute(RunContext& run, iblock::StatementContext& statement) {
+int execute(RunContext& run, StatementContext& statement, const std::vector<GenSegment>& segments,
+            float span) {
   IBlockState& state = run.iblock;
-  std::vector<GenSegment> segments;
-  float span = 0;
-  if (int code = iblock::parseS2Args(run, segments, span); code) return code;
-  std::vector<float> shares = iblock::collectShares(segments);
+  std::vector<float> shares = collectShares(segments);
   std::vector<PickState> picks(segments.size());
   for (size_t i = 0; i < segments.size(); ++i) picks[i].used.assign(segments[i].groupStart.size(), 0);
   int count = static_cast<int>(shares.size());
@@ -69,9 +64,10 @@ int execute(RunContext& run, iblock::StatementContext& statement) {
 
 }  // namespace
 
-int executeGroupSequence(RunContext& run, iblock::StatementContext& statement) {
+int executeGroupSequence(RunContext& run, StatementContext& statement,
+                         const std::vector<GenSegment>& segments, float span) {
   try {
-    return execute(run, statement);
+    return execute(run, statement, segments, span);
   } catch (const std::bad_alloc&) {
     return kOutOfMemory;
   }

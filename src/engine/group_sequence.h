@@ -2,19 +2,19 @@
 // The generator command s2: choices among groups of values (chords), each group stored into
 // one event and fused copies of it.
 
+#include <vector>
+
+#include "engine/generator_records.h"
+
 namespace velk {
 struct RunContext;
 }
 
-namespace velk::iblock {
-struct StatementContext;
-}
-
 namespace velk::engine {
 
-// Reads the arguments of s2 (cursor after its word) and stores one chosen group per event
-// of its span in the current statement (p4 and above). 0, the parser's ErrorCode, 42 (shares
-// not adding up to 1) or 32 (memory).
-int executeGroupSequence(RunContext& run, iblock::StatementContext& statement);
+// Stores one group chosen from the parsed s2 `segments` per event of its `span` in the
+// current statement (p4 and above). 0, 42 (shares not adding up to 1) or 32 (memory).
+int executeGroupSequence(RunContext& run, StatementContext& statement,
+                         const std::vector<GenSegment>& segments, float span);
 
 }  // namespace velk::engine

@@ -7,24 +7,6 @@ namespace velk::engine {
 namespace {
 
 constexpr float kUnitScale = 4.656612873077393e-10f;  // 2^-31
-constexpr double kHalfPi = 1.5707963267948966;
-
-// The shape of curve `type` at t in (0, 1); false for an unknown type.
-bool curveShape(int type, double t, double k, double& f) {
-  switch (type) {
-    case 0: f = t; return true;
-    case 1: f = std::pow(t, 2.0); return true;
-    case 2: f = std::pow(t, 0.5); return true;
-    case 3: f = std::pow(t, k); return true;
-    case 4: f = std::sin(t * kHalfPi); return true;
-    case 5: f = t - (std::sin(t * kHalfPi) - t); return true;
-    default: return false;
-  }
-}
-
-float along(float a, float b, double f) {
-  return static_cast<float>(a + static_cast<double>(b - a) * f);
-}
 
 // The cut-off of the exponential kinds, as a single-precision constant widened to double.
 constexpr double kExponentialScale = static_cast<double>(-6.9078f);
@@ -176,42 +158,6 @@ int pickIndex(RandomGenerator& random, int order, int count, PickState& state) {
   while (index == state.last);
   state.last = index;
   return index;
-}
-
-float curveAtStep(int64_t i, int64_t n, int type, float a, float b, double k) {
-  if (n - 1 == 0) return a;
-  if (i > n - 1) return b;
-  double t = static_cast<double>(i) / static_cast<double>(n - 1);
-  double f = 0;
-  if (!curveShape(type, t, k, f)) return a;
-  return along(a, b, f);
-}
-
-float curveAt(int type, float x, float L, float a, float b, double k) {
-  if (x >= L) return b;
-  if (x <= 0) return a;
-  double t = static_cast<double>(x) / static_cast<double>(L);
-  double f = 0;
-  if (!curveShape(type, t, k, f)) return b;
-  return along(a, b, f);
-}
-
-float nearestWhole(float v) {
-  float up = std::ceil(v);
-  float down = std::floor(v);
-  return (v - down < up - v) ? down : up;
-}
-
-float floatRemainder(float x, float m) {
-  if (m == 0) return 0;
-  float a = std::fabs(m);
-  float r = x - a * std::trunc(x / a);
-  // For quotients beyond float precision r can be many times a, and stepping by a would
-  // never end (or not change r at all): fmod finishes the job exactly.
-  for (int step = 0; r > a && step < 4; ++step) r -= a;
-  for (int step = 0; -r > a && step < 4; ++step) r += a;
-  if (std::fabs(r) > a) r = std::fmod(r, a);
-  return r;
 }
 
 }  // namespace velk::engine

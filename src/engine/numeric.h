@@ -1,6 +1,7 @@
 #pragma once
 // The numeric toolkit of the generators and input modes: unit random numbers, deviation,
-// distributions, random walk, weighted choice, selection orders, curves and rounding.
+// distributions, random walk, weighted choice and selection orders (curves and rounding are
+// in numeric/, shared with the preprocessor and the tempo map).
 // Each operation draws its random numbers in a fixed number and order, since that order is
 // what makes a seed reproduce a score.
 
@@ -59,20 +60,5 @@ struct PickState {
 // gives 1 with one draw; orders 1 and 2 draw until their rule admits the index. A count
 // below 1 gives 0 without drawing.
 int pickIndex(RandomGenerator& random, int order, int count, PickState& state);
-
-// The value at step i of n steps from a (step 0) to b (step n-1) along curve `type`
-// (0 line, 1 square, 2 root, 3 power k, 4 sine, 5 inverse sine); another type gives a.
-float curveAtStep(int64_t i, int64_t n, int type, float a, float b, double k);
-
-// The value at position x of a change of length L from a to b along curve `type`;
-// b at or beyond L, a at or before 0, b for an unknown type.
-float curveAt(int type, float x, float L, float a, float b, double k);
-
-// The nearest whole number; halves go toward plus infinity (2.5 -> 3, -2.5 -> -2).
-float nearestWhole(float v);
-
-// The remainder of x by m in single precision, keeping the sign of x (7 by 3 is 1, -7 by 3
-// is -1, 7 by -3 is 1); 0 when m is 0.
-float floatRemainder(float x, float m);
 
 }  // namespace velk::engine

@@ -8,7 +8,7 @@
 #include "run/run_context.h"
 #include "engine/generators.h"
 #include "engine/group_sequence.h"
-#include "engine/numeric.h"
+#include "numeric/rounding.h"
 #include "globals/command_names.h"
 #include "globals/settings.h"
 #include "tempo/curve_type.h"
@@ -408,12 +408,21 @@ int readWholeBlockSpan(RunContext& run, float& span) {
       return kBadTimeFactor;
   }
   if (state.blockLength < 0)
-    span = -engine::nearestWhole(f * static_cast<float>(state.eventCount));
+    span = -numeric::nearestWhole(f * static_cast<float>(state.eventCount));
   else
     span = f * state.blockLength;
   if (!run.settings.silent)
     diagnostics::printMessage(run, "\n\tLine %d: T evaluated at = %f", {cursor.lineNumber, span});
   return 0;
+}
+
+// Parses the arguments of the generator of `kind` and has the engine make its values.
+int runGenerator(RunContext& run, StatementContext& statement, int kind, Parser parse) {
+  std::vector<GenSegment> segments;
+  float span = 0;
+  if (int code = parse(run, segments, span); code) return code;
+  if (kind == engine::kGroupSequence) return engine::executeGroupSequence(run, statement, segments, span);
+  return engine::executeGenerator(run, statement, kind, segments, span);
 }
 
 }  // namespace
@@ -424,14 +433,14 @@ int dispatchStatementCommand(RunContext& run, StatementContext& statement, int c
     case globals::kPf: return globals::parsePf(run);
     case globals::kRd: return globals::parseRd(run);
     case globals::kRs: return globals::parseRs(run);
-    case globals::kRa: return engine::executeGenerator(run, statement, engine::kRandomRange);
-    case globals::kRw: return engine::executeGenerator(run, statement, engine::kRandomWalk);
-    case globals::kMo: return engine::executeGenerator(run, statement, engine::kMove);
-    case globals::kSe: return engine::executeGenerator(run, statement, engine::kSequence);
-    case globals::kEx: return engine::executeGenerator(run, statement, engine::kEquation);
-    case globals::kMs: return engine::executeGenerator(run, statement, engine::kMoveSets);
-    case globals::kHo: return engine::executeGenerator(run, statement, engine::kHold);
-    case globals::kS2: return engine::executeGroupSequence(run, statement);
+    case globals::kRa: return runGenerator(run, statement, engine::kRandomRange, parseRaArgs);
+    case globals::kRw: return runGenerator(run, statement, engine::kRandomWalk, parseRwArgs);
+    case globals::kMo: return runGenerator(run, statement, engine::kMove, parseMoArgs);
+    case globals::kSe: return runGenerator(run, statement, engine::kSequence, parseSeArgs);
+    case globals::kEx: return runGenerator(run, statement, engine::kEquation, parseExArgs);
+    case globals::kMs: return runGenerator(run, statement, engine::kMoveSets, parseMsArgs);
+    case globals::kHo: return runGenerator(run, statement, engine::kHold, parseHoArgs);
+    case globals::kS2: return runGenerator(run, statement, engine::kGroupSequence, parseS2Args);
     default: return kBadValue;
   }
 }
@@ -475,13 +484,6 @@ int parseHoArgs(RunContext& run, std::vector<GenSegment>& segments, float& span)
 }
 int parseS2Args(RunContext& run, std::vector<GenSegment>& segments, float& span) {
   return guarded(run, segments, span, s2Args);
-}
-
-std::vector<float> collectShares(const std::vector<GenSegment>& segments) {
-  std::vector<float> shares;
-  shares.reserve(segments.size());
-  for (const GenSegment& s : segments) shares.push_back(s.share);
-  return shares;
 }
 
 }  // namespace velk::iblock

@@ -1,10 +1,9 @@
 #pragma once
-// One p-field statement: its output specifier, its items and its closing work, and the state
-// the value producers (plain values, generator commands) share while it is read.
+// One p-field statement: its output specifier, its items and its closing work.
 
 #include <cstdint>
 
-#include "engine/event_list.h"
+#include "engine/generator_records.h"
 
 namespace velk {
 struct RunContext;
@@ -12,13 +11,7 @@ struct RunContext;
 
 namespace velk::iblock {
 
-struct StatementContext {
-  engine::Event* fillCursor = nullptr;  // p3 and above: the next value goes to its successor
-  engine::LoopList loopList;            // values recorded between "<" and ">"
-  bool awaitingFirstValue = true;       // no plain value yet: operators are refused
-  bool stopped = false;                 // the block is full: the rest is passed over
-  uint64_t eventsAtStart = 0;           // eventCount when the statement began
-};
+using engine::StatementContext;
 
 // True when a p-field statement ("p" and a digit) starts at `pos`.
 inline bool isStatementStart(const char* line, int pos) {

@@ -2,13 +2,15 @@
 // The value items of a statement (values and the operators , : ' / x) and the end fill that
 // completes the block with the statement's loop or its last value.
 
+#include "engine/generator_records.h"
+
 namespace velk {
 struct RunContext;
 }
 
 namespace velk::iblock {
 
-struct StatementContext;
+using engine::StatementContext;
 
 // Reads one value item at the cursor (white space already skipped). 0 or an ErrorCode; sets
 // statement.stopped, leaving a value unread, when the block is already full.

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "run/run_context.h"
-#include "engine/numeric.h"
+#include "numeric/rounding.h"
 #include "globals/command_names.h"
 #include "source/cursor.h"
 #include "source/scanners.h"
@@ -137,7 +137,7 @@ bool parseValue(RunContext& run, float& value) {
       return source::scanFloat(value, line, pos) != 0;
     case globals::kIn:
       if (!source::scanFloat(value, line, pos)) return false;
-      value = engine::nearestWhole(value);
+      value = numeric::nearestWhole(value);
       return true;
     case globals::kDb:
       return parseDecibels(line, pos, value);

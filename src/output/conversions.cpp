@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+#include "numeric/rounding.h"
+
 namespace velk::output {
 namespace {
 
@@ -10,14 +12,6 @@ constexpr double kLowestHz = 16.35159783;      // pitch number 0
 constexpr double kNepersPerDecibel = 0.11512925;  // ln(10) / 20
 constexpr double kSemitoneRatio = 1.059463094359;
 constexpr int kDefaultTableIndex = 4;
-
-// A whole-valued float as a 32-bit integer, saturating instead of overflowing.
-int32_t saturate(double whole) {
-  if (std::isnan(whole)) return 0;
-  if (whole >= 2147483647.0) return std::numeric_limits<int32_t>::max();
-  if (whole <= -2147483648.0) return std::numeric_limits<int32_t>::min();
-  return static_cast<int32_t>(whole);
-}
 
 struct OctaveAndClass {
   int32_t octave;     // the octave above pitch 0, truncated toward zero
@@ -27,7 +21,7 @@ struct OctaveAndClass {
 // Splits a pitch number the way all pitch outputs do: the class keeps the sign of v, so
 // -1 is octave 0, class -1.
 OctaveAndClass splitPitch(float v) {
-  int32_t octave = saturate(std::trunc(v)) / 12;
+  int32_t octave = numeric::saturateInt32(std::trunc(v)) / 12;
   float quotient = std::trunc(v / 12.0f);
   float pitchClass = v - 12.0f * quotient;
   // The class leaves (-12, 12] only through the rounding of huge pitch numbers, where
@@ -39,14 +33,6 @@ OctaveAndClass splitPitch(float v) {
 }
 
 }  // namespace
-
-int32_t nearestInteger(float v) {
-  if (std::isnan(v)) return 0;
-  int32_t up = saturate(std::ceil(v));
-  int32_t down = saturate(std::floor(v));
-  double value = v;
-  return (up - value) > (value - down) ? down : up;
-}
 
 float pitchToPch(float v) {
   OctaveAndClass split = splitPitch(v);
@@ -67,7 +53,7 @@ float pitchToHz(float v) {
 int32_t pitchToBin(int tableIndex, float v, uint64_t sampleRate) {
   if (tableIndex < 0 || tableIndex >= static_cast<int>(TransformSizes.size())) tableIndex = kDefaultTableIndex;
   float binWidth = static_cast<float>(sampleRate) / static_cast<float>(TransformSizes[tableIndex]);
-  return nearestInteger(pitchToHz(v) / binWidth);
+  return numeric::nearestInteger(pitchToHz(v) / binWidth);
 }
 
 float amplitudeToDb(int32_t n) {
@@ -78,7 +64,7 @@ float amplitudeToDb(int32_t n) {
 }
 
 int32_t dbToAmplitude(int32_t n) {
-  return saturate(std::trunc(std::exp(n * kNepersPerDecibel)));
+  return numeric::saturateInt32(std::trunc(std::exp(n * kNepersPerDecibel)));
 }
 
 float semitonesToRatio(float v) {

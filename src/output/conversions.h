@@ -1,5 +1,5 @@
 #pragma once
-// The value conversions of the output specifiers: rounding, pitch numbers to
+// The value conversions of the output specifiers: pitch numbers to
 // octave.pitch-class, octave point decimal, Hz and analysis bins, amplitudes to and from
 // decibels, and semitones to frequency ratios. Pitch numbers are semitones with 0 at
 // 16.35159783 Hz, 48 written as 8.00 and 57 at 440 Hz. All are pure functions.
@@ -11,10 +11,6 @@ namespace velk::output {
 
 // The analysis table sizes that "bn" output divides the sample rate by, index 0..6.
 inline constexpr std::array<int32_t, 7> TransformSizes = {256, 512, 1024, 2048, 4096, 8192, 16384};
-
-// The nearest integer to v; halves go toward plus infinity (2.5 -> 3, -2.5 -> -2). Values
-// beyond the 32-bit range give the nearest end of the range, not-a-number gives 0.
-int32_t nearestInteger(float v);
 
 // Pitch number as octave.pitch-class: 48 -> 8.00, 61 -> 9.01, -1 -> 3.99.
 float pitchToPch(float v);

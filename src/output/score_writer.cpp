@@ -10,6 +10,7 @@
 #include "globals/command_names.h"
 #include "output/conversions.h"
 #include "output/number_format.h"
+#include "numeric/rounding.h"
 #include "output/rest_walk.h"
 
 namespace velk::output {
@@ -81,8 +82,8 @@ int formatValue(char* out, const FieldFormat& f, float v, uint64_t sampleRate) {
   int n = 0;
   switch (f.code) {
     case globals::kXx: return 0;
-    case globals::kIn: n = formatInteger(out, nearestInteger(v), 5); break;
-    case globals::kDb: n = formatFixed(out, amplitudeToDb(nearestInteger(v)), 4, 1); break;
+    case globals::kIn: n = formatInteger(out, numeric::nearestInteger(v), 5); break;
+    case globals::kDb: n = formatFixed(out, amplitudeToDb(numeric::nearestInteger(v)), 4, 1); break;
     case globals::kHz: n = formatFixed(out, pitchToHz(v), 11, 5); break;
     case globals::kOp: n = formatFixed(out, pitchToPch(v), 6, 3); break;
     case globals::kOd: n = formatFixed(out, pitchToOct(v), 4, 2); break;

@@ -8,8 +8,8 @@
 
 #include "diagnostics/report.h"
 #include "run/run_context.h"
-#include "engine/numeric.h"
 #include "numeric/random.h"
+#include "numeric/rounding.h"
 #include "preprocess/macros.h"
 #include "source/cursor.h"
 #include "source/scanners.h"
@@ -45,7 +45,7 @@ double applyOperation(char op, double x, double m) {
     case '/':
       return x / m;
     default:
-      return engine::floatRemainder(static_cast<float>(x), static_cast<float>(m));
+      return numeric::floatRemainder(static_cast<float>(x), static_cast<float>(m));
   }
 }
 

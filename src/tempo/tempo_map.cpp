@@ -4,7 +4,7 @@
 
 #include "diagnostics/report.h"
 #include "run/run_context.h"
-#include "engine/numeric.h"
+#include "numeric/curves.h"
 
 namespace velk::tempo {
 
@@ -20,7 +20,7 @@ float tempoAt(const TempoMap& map, float t) {
   const TempoSegment& s = findTempoSegment(map, t);
   float x = t - s.Stime;
   float length = s.Etime - s.Stime;
-  return engine::curveAt(static_cast<int>(s.Type), x, length, s.Stempo, s.Etempo,
+  return numeric::curveAt(static_cast<int>(s.Type), x, length, s.Stempo, s.Etempo,
                          static_cast<double>(s.Vcurve));
 }
 

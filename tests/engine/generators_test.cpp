@@ -269,8 +269,8 @@ TEST(Generators, EvaluateEquation) {
   e->duration = 2;
   e->values()[0] = 7;
   e->values()[1] = 0;
-  auto segment = [](float first, bool isPfield, std::vector<iblock::ExOperation> ops, int kind = 0) {
-    iblock::GenSegment s;
+  auto segment = [](float first, bool isPfield, std::vector<ExOperation> ops, int kind = 0) {
+    GenSegment s;
     s.firstOperand = first;
     s.firstIsPfield = isPfield ? 1 : 0;
     s.operations = std::move(ops);
@@ -279,7 +279,7 @@ TEST(Generators, EvaluateEquation) {
     return s;
   };
   struct Case {
-    iblock::GenSegment s;
+    GenSegment s;
     int code;
     float value;
   };

@@ -294,56 +294,5 @@ TEST(PickIndex, OneValueGivesOneWithOneDrawInEveryOrder) {
   EXPECT_EQ(drawsOf(g, [&] { EXPECT_EQ(pickIndex(g, 1, 0, state), 0); }), 0u);
 }
 
-TEST(Curves, StepsFromAToB) {
-  struct Case {
-    int type;
-    int64_t n;
-    std::vector<float> values;  // steps 0..n, the last one past the end
-  };
-  const Case cases[] = {
-      {0, 5, {0, 2, 4, 6, 8, 8}},
-      {1, 5, {0, 0.5f, 2, 4.5f, 8, 8}},
-      {2, 5, {0, 4, 5.656854f, 6.928203f, 8, 8}},
-      {4, 3, {0, 5.656854f, 8, 8}},
-      {5, 3, {0, 2.343146f, 8, 8}},
-      {9, 3, {0, 0, 0, 8}},  // an unknown curve stays at a, but past the end is b
-      {0, 1, {0, 0}},        // one step is a
-  };
-  for (const Case& c : cases)
-    for (size_t i = 0; i < c.values.size(); ++i)
-      EXPECT_FLOAT_EQ(curveAtStep(static_cast<int64_t>(i), c.n, c.type, 0, 8, 2.0), c.values[i])
-          << "type " << c.type << " n " << c.n << " step " << i;
-  EXPECT_FLOAT_EQ(curveAtStep(2, 5, 3, 0, 8, 3.0), 1.0f);  // (1/2)^3 * 8
-}
-
-TEST(Curves, PositionAlongAChange) {
-  struct Case {
-    int type;
-    float x, length;
-    float expected;
-  };
-  const Case cases[] = {
-      {4, 1, 2, 0.7071068f}, {4, 2, 2, 1}, {4, 3, 2, 1}, {4, 0, 2, 0}, {4, -1, 2, 0},
-      {0, 1, 0, 1},          // a length of 0 gives b
-      {1, 1, 4, 0.0625f},    {9, 1, 2, 1},  // an unknown curve gives b
-  };
-  for (const Case& c : cases)
-    EXPECT_FLOAT_EQ(curveAt(c.type, c.x, c.length, 0, 1, 2.0), c.expected) << c.type << " " << c.x << " " << c.length;
-}
-
-TEST(NearestWhole, HalvesGoTowardPlusInfinity) {
-  const float cases[][2] = {{2.5f, 3}, {-2.5f, -2}, {2.49f, 2}, {-2.51f, -3}, {0.5f, 1}, {-0.5f, 0}, {4, 4}};
-  for (const auto& c : cases) EXPECT_EQ(nearestWhole(c[0]), c[1]) << c[0];
-}
-
-// The remainder keeps the sign of x and ignores the sign of m; a huge quotient still ends.
-TEST(FloatRemainder, KeepsTheSignOfX) {
-  const float cases[][3] = {{7, 3, 1},   {-7, 3, -1}, {7, -3, 1}, {6, 3, 0},     {7.5f, 2, 1.5f},
-                            {5, 0, 0},   {0, 4, 0},   {2, 5, 2},  {-2.5f, 1, -0.5f}};
-  for (const auto& c : cases) EXPECT_FLOAT_EQ(floatRemainder(c[0], c[1]), c[2]) << c[0] << " % " << c[1];
-  float r = floatRemainder(1e30f, 3);
-  EXPECT_LT(std::fabs(r), 3.0f);
-}
-
 }  // namespace
 }  // namespace velk::engine

@@ -379,8 +379,8 @@ TEST(GeneratorArgs, CollectShares) {
   segments[0].share = .25f;
   segments[1].share = .5f;
   segments[2].share = .25f;
-  EXPECT_EQ(collectShares(segments), (std::vector<float>{.25f, .5f, .25f}));
-  EXPECT_TRUE(collectShares({}).empty());
+  EXPECT_EQ(engine::collectShares(segments), (std::vector<float>{.25f, .5f, .25f}));
+  EXPECT_TRUE(engine::collectShares({}).empty());
 }
 
 }  // namespace

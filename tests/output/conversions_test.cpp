@@ -15,20 +15,6 @@ std::string printed(const char* format, double v) {
   return text;
 }
 
-TEST(NearestInteger, HalvesGoUpAndTheRangeSaturates) {
-  struct Case {
-    float v;
-    int32_t expected;
-  };
-  const Case cases[] = {
-      {2.5f, 3},     {-2.5f, -2},  {2.4999f, 2}, {-2.5001f, -3}, {0.0f, 0},
-      {-0.4f, 0},    {7.0f, 7},    {-7.0f, -7},  {1e10f, std::numeric_limits<int32_t>::max()},
-      {-1e10f, std::numeric_limits<int32_t>::min()},
-      {std::numeric_limits<float>::quiet_NaN(), 0},
-  };
-  for (const Case& c : cases) EXPECT_EQ(nearestInteger(c.v), c.expected) << c.v;
-}
-
 // Each conversion as the score shows it, in its specifier's format.
 TEST(PitchConversions, WrittenForms) {
   struct Case {

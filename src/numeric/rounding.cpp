@@ -1,0 +1,41 @@
+#include "numeric/rounding.h"
+
+#include <cmath>
+#include <limits>
+
+namespace velk::numeric {
+
+int32_t saturateInt32(double whole) {
+  if (std::isnan(whole)) return 0;
+  if (whole >= 2147483647.0) return std::numeric_limits<int32_t>::max();
+  if (whole <= -2147483648.0) return std::numeric_limits<int32_t>::min();
+  return static_cast<int32_t>(whole);
+}
+
+float nearestWhole(float v) {
+  float up = std::ceil(v);
+  float down = std::floor(v);
+  return (v - down < up - v) ? down : up;
+}
+
+float floatRemainder(float x, float m) {
+  if (m == 0) return 0;
+  float a = std::fabs(m);
+  float r = x - a * std::trunc(x / a);
+  // For quotients beyond float precision r can be many times a, and stepping by a would
+  // never end (or not change r at all): fmod finishes the job exactly.
+  for (int step = 0; r > a && step < 4; ++step) r -= a;
+  for (int step = 0; -r > a && step < 4; ++step) r += a;
+  if (std::fabs(r) > a) r = std::fmod(r, a);
+  return r;
+}
+
+int32_t nearestInteger(float v) {
+  if (std::isnan(v)) return 0;
+  int32_t up = saturateInt32(std::ceil(v));
+  int32_t down = saturateInt32(std::floor(v));
+  double value = v;
+  return (up - value) > (value - down) ? down : up;
+}
+
+}  // namespace velk::numeric

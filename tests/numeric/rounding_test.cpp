@@ -1,0 +1,40 @@
+#include "numeric/rounding.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace velk::numeric {
+namespace {
+
+TEST(NearestWhole, HalvesGoTowardPlusInfinity) {
+  const float cases[][2] = {{2.5f, 3}, {-2.5f, -2}, {2.49f, 2}, {-2.51f, -3}, {0.5f, 1}, {-0.5f, 0}, {4, 4}};
+  for (const auto& c : cases) EXPECT_EQ(nearestWhole(c[0]), c[1]) << c[0];
+}
+
+// The remainder keeps the sign of x and ignores the sign of m; a huge quotient still ends.
+TEST(FloatRemainder, KeepsTheSignOfX) {
+  const float cases[][3] = {{7, 3, 1},   {-7, 3, -1}, {7, -3, 1}, {6, 3, 0},     {7.5f, 2, 1.5f},
+                            {5, 0, 0},   {0, 4, 0},   {2, 5, 2},  {-2.5f, 1, -0.5f}};
+  for (const auto& c : cases) EXPECT_FLOAT_EQ(floatRemainder(c[0], c[1]), c[2]) << c[0] << " % " << c[1];
+  float r = floatRemainder(1e30f, 3);
+  EXPECT_LT(std::fabs(r), 3.0f);
+}
+
+TEST(NearestInteger, HalvesGoUpAndTheRangeSaturates) {
+  struct Case {
+    float v;
+    int32_t expected;
+  };
+  const Case cases[] = {
+      {2.5f, 3},     {-2.5f, -2},  {2.4999f, 2}, {-2.5001f, -3}, {0.0f, 0},
+      {-0.4f, 0},    {7.0f, 7},    {-7.0f, -7},  {1e10f, std::numeric_limits<int32_t>::max()},
+      {-1e10f, std::numeric_limits<int32_t>::min()},
+      {std::numeric_limits<float>::quiet_NaN(), 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(nearestInteger(c.v), c.expected) << c.v;
+}
+
+}  // namespace
+}  // namespace velk::numeric
