@@ -7,10 +7,10 @@
 #include <new>
 
 #include "diagnostics/report.h"
-#include "run/run_context.h"
 #include "engine/numeric.h"
-#include "globals/command_names.h"
 #include "numeric/rounding.h"
+#include "run/run_context.h"
+#include "source/command_table.h"
 
 namespace velk::engine {
 namespace {
@@ -44,7 +44,6 @@ bool addBlock(EventList& list, size_t atLeast) {
   list.bytesTaken += capacity;
   return true;
 }
-
 
 int valueCount(int pfieldCount) { return pfieldCount > 3 ? pfieldCount - 3 : 0; }
 
@@ -305,7 +304,7 @@ void applyDurationCode(RunContext& run, Event*& cursor, float x) {
 
 float roundSemitone(const RunContext& run, float v) {
   const IBlockState& state = run.iblock;
-  bool pitchMode = state.inputMode == globals::kNo || state.inputMode == globals::kOp;
+  bool pitchMode = state.inputMode == source::kNo || state.inputMode == source::kOp;
   return (pitchMode && !state.quarterTones) ? numeric::nearestWhole(v) : v;
 }
 

@@ -6,12 +6,12 @@
 #include <utility>
 
 #include "diagnostics/report.h"
-#include "run/run_context.h"
 #include "engine/event_list.h"
-#include "globals/command_names.h"
-#include "tempo/curve_type.h"
 #include "numeric/curves.h"
 #include "numeric/rounding.h"
+#include "run/run_context.h"
+#include "source/command_table.h"
+#include "tempo/curve_type.h"
 #include "tempo/tempo_map.h"
 
 namespace velk::engine {
@@ -152,7 +152,7 @@ int runLater(RunContext& run, GeneratorRun& gen, StatementContext& statement) {
     int index = chooseSegment(run, gen);
     float v = 0;
     if (int code = nextValue(run, gen, index, statement.fillCursor->next, v); code) return code;
-    if (state.inputMode == globals::kIn) v = numeric::nearestWhole(v);
+    if (state.inputMode == source::kIn) v = numeric::nearestWhole(v);
     state.lastValue = v;
     if (int code = deliverLater(run, statement, v); code) return code;
   }

@@ -4,16 +4,15 @@
 #include <vector>
 
 #include "diagnostics/report.h"
-#include "run/run_context.h"
 #include "engine/event_list.h"
 #include "engine/generators.h"
 #include "engine/numeric.h"
-#include "globals/command_names.h"
 #include "numeric/rounding.h"
+#include "run/run_context.h"
+#include "source/command_table.h"
 
 namespace velk::engine {
 namespace {
-
 
 // Stores the values of group `g` of segment `s`: the first into the next event, the others
 // into copies of it that sound with it.
@@ -33,7 +32,7 @@ int storeGroup(RunContext& run, StatementContext& statement, const GenSegment& s
     v = s.values[first + j];
     if (int code = storeGeneratedValue(run, statement, v); code) return code;
   }
-  state.lastValue = state.inputMode == globals::kIn ? numeric::nearestWhole(v) : v;
+  state.lastValue = state.inputMode == source::kIn ? numeric::nearestWhole(v) : v;
   ++state.filledCount;
   return 0;
 }

@@ -1,14 +1,13 @@
 #include "globals/global_block.h"
 
-#include <cctype>
 #include <cstring>
 
 #include "diagnostics/codes.h"
-#include "globals/command_names.h"
 #include "globals/settings.h"
 #include "preprocess/constants.h"
 #include "preprocess/macros.h"
 #include "run/run_context.h"
+#include "source/command_table.h"
 #include "source/cursor.h"
 #include "tempo/tempo_command.h"
 #include "tempo/tempo_map.h"
@@ -34,10 +33,10 @@ int readCommands(RunContext& run) {
   for (;;) {
     if (cursor.line[cursor.pos] == '\0') return 0;
     source::skipSpaceInLine(cursor.line, cursor.pos);
-    if (!isGlobalCommandStart(cursor.line, cursor.pos)) return 0;
-    int code = 0;
-    if (!recogniseCommand(code, cursor.line, cursor.pos, run.iblock)) return kInvalidGlobalCommand;
-    if (int result = runGlobalCommand(run, code); result > 0) return result;
+    if (!source::mayStartCommand(cursor.line, cursor.pos, source::kInGlobalBlock)) return 0;
+    source::RecognisedCommand command;
+    if (!source::recogniseCommand(command, cursor.line, cursor.pos)) return kInvalidGlobalCommand;
+    if (int result = runGlobalCommand(run, command.code); result > 0) return result;
   }
 }
 
@@ -77,32 +76,21 @@ int readGlobalBlock(RunContext& run) {
   }
 }
 
-int isGlobalCommandStart(const char* line, int pos) {
-  char a = static_cast<char>(std::tolower(static_cast<unsigned char>(line[pos])));
-  if (a == '#' || a == '>') return 1;
-  if (a == '\0') return 0;
-  char b = static_cast<char>(std::tolower(static_cast<unsigned char>(line[pos + 1])));
-  static constexpr const char* kPairs[] = {"pf", "rd", "rs", "sr", "te"};
-  for (const char* pair : kPairs)
-    if (a == pair[0] && b == pair[1]) return 1;
-  return 0;
-}
-
 int runGlobalCommand(RunContext& run, int code) {
   switch (code) {
-    case kTe:
+    case source::kTe:
       return tempo::parseTempoCommand(run);
-    case kRd:
+    case source::kRd:
       return parseRd(run);
-    case kRs:
+    case source::kRs:
       return parseRs(run);
-    case kSr:
+    case source::kSr:
       return parseSr(run);
-    case kPassThrough:
+    case source::kPassThrough:
       return passThrough(run);
-    case kConst:
+    case source::kConst:
       return preprocess::defineConstant(run);
-    case kMacro:
+    case source::kMacro:
       return preprocess::macroCommand(run);
     default:
       return kInvalidGlobalData;

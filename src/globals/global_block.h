@@ -14,10 +14,6 @@ namespace velk::globals {
 // the "i"), the end of the input (-1), or an ErrorCode.
 int readGlobalBlock(RunContext& run);
 
-// 1 when the two characters at `pos` may begin a g-block command: pf, rd, rs, sr, te (any
-// case), or a first character "#" or ">".
-int isGlobalCommandStart(const char* line, int pos);
-
 // Carries out the g-block command `code`, the cursor just after its name. 0 or an ErrorCode.
 int runGlobalCommand(RunContext& run, int code);
 

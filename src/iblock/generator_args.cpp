@@ -5,21 +5,20 @@
 #include <utility>
 
 #include "diagnostics/report.h"
-#include "run/run_context.h"
 #include "engine/generators.h"
 #include "engine/group_sequence.h"
-#include "numeric/rounding.h"
-#include "globals/command_names.h"
 #include "globals/settings.h"
-#include "tempo/curve_type.h"
 #include "iblock/statement.h"
 #include "iblock/value_syntax.h"
+#include "numeric/rounding.h"
+#include "run/run_context.h"
+#include "source/command_table.h"
 #include "source/cursor.h"
 #include "source/scanners.h"
+#include "tempo/curve_type.h"
 
 namespace velk::iblock {
 namespace {
-
 
 using Parser = int (*)(RunContext&, std::vector<GenSegment>&, float&);
 
@@ -429,18 +428,18 @@ int runGenerator(RunContext& run, StatementContext& statement, int kind, Parser 
 
 int dispatchStatementCommand(RunContext& run, StatementContext& statement, int code) {
   switch (code) {
-    case globals::kDv: return globals::parseDv(run);
-    case globals::kPf: return globals::parsePf(run);
-    case globals::kRd: return globals::parseRd(run);
-    case globals::kRs: return globals::parseRs(run);
-    case globals::kRa: return runGenerator(run, statement, engine::kRandomRange, parseRaArgs);
-    case globals::kRw: return runGenerator(run, statement, engine::kRandomWalk, parseRwArgs);
-    case globals::kMo: return runGenerator(run, statement, engine::kMove, parseMoArgs);
-    case globals::kSe: return runGenerator(run, statement, engine::kSequence, parseSeArgs);
-    case globals::kEx: return runGenerator(run, statement, engine::kEquation, parseExArgs);
-    case globals::kMs: return runGenerator(run, statement, engine::kMoveSets, parseMsArgs);
-    case globals::kHo: return runGenerator(run, statement, engine::kHold, parseHoArgs);
-    case globals::kS2: return runGenerator(run, statement, engine::kGroupSequence, parseS2Args);
+    case source::kDv: return globals::parseDv(run);
+    case source::kPf: return globals::parsePf(run);
+    case source::kRd: return globals::parseRd(run);
+    case source::kRs: return globals::parseRs(run);
+    case source::kRa: return runGenerator(run, statement, engine::kRandomRange, parseRaArgs);
+    case source::kRw: return runGenerator(run, statement, engine::kRandomWalk, parseRwArgs);
+    case source::kMo: return runGenerator(run, statement, engine::kMove, parseMoArgs);
+    case source::kSe: return runGenerator(run, statement, engine::kSequence, parseSeArgs);
+    case source::kEx: return runGenerator(run, statement, engine::kEquation, parseExArgs);
+    case source::kMs: return runGenerator(run, statement, engine::kMoveSets, parseMsArgs);
+    case source::kHo: return runGenerator(run, statement, engine::kHold, parseHoArgs);
+    case source::kS2: return runGenerator(run, statement, engine::kGroupSequence, parseS2Args);
     default: return kBadValue;
   }
 }

@@ -6,9 +6,9 @@
 #include "diagnostics/report.h"
 #include "run/run_context.h"
 #include "engine/event_list.h"
-#include "globals/command_names.h"
 #include "globals/settings.h"
 #include "iblock/statement.h"
+#include "source/command_table.h"
 #include "source/cursor.h"
 #include "source/scanners.h"
 #include "tempo/tempo_map.h"
@@ -73,9 +73,9 @@ int readPfieldCount(RunContext& run) {
   state.pfieldCount = count;
   size_t entries = static_cast<size_t>(count - 1);
   try {
-    state.outputFormat.assign(entries, globals::kRe);
-    state.decimalPlaces.assign(entries, 3);
-    state.tableSizeIndex.assign(entries, 4);
+    state.outputFormat.assign(entries, source::kRe);
+    state.decimalPlaces.assign(entries, source::kDefaultDecimals);
+    state.tableSizeIndex.assign(entries, source::kDefaultTableIndex);
   } catch (const std::bad_alloc&) {
     return kOutOfMemory;
   }
@@ -145,12 +145,14 @@ int readStatement(RunContext& run) {
 // One body-level command: only rd and rs may stand before the statements.
 int readBodyCommand(RunContext& run) {
   source::SourceCursor& cursor = run.cursor;
-  char first = cursor.line[cursor.pos];
-  if (!isCommandStart(first, cursor.line[cursor.pos + 1])) return kInvalidCharacter;
+  if (!source::mayStartCommand(cursor.line, cursor.pos, source::kInStatement)) return kInvalidCharacter;
   int code = 0;
-  if (!globals::recogniseCommand(code, cursor.line, cursor.pos, run.iblock)) return kInvalidCommand;
-  if (code == globals::kRd) return globals::parseRd(run);
-  if (code == globals::kRs) return globals::parseRs(run);
+  if (!recogniseAtCursor(run, code)) return kInvalidCommand;
+  const source::CommandWord* word = source::commandWordFor(code);
+  if (word && (word->places & source::kInBlockBody)) {
+    if (code == source::kRd) return globals::parseRd(run);
+    return globals::parseRs(run);
+  }
   return kBadValue;
 }
 
@@ -180,37 +182,27 @@ bool allStatementsSeen(const IBlockState& state) {
   return true;
 }
 
+// Entry p-2 of a per-p-field array, when the current p-field has one.
+int32_t* entryFor(std::vector<int32_t>& array, const IBlockState& state) {
+  int index = state.pfield - 2;
+  if (index < 0 || index >= static_cast<int>(array.size())) return nullptr;
+  return &array[index];
+}
+
 }  // namespace
 
-bool isCommandStart(char first, char second) {
-  char a = source::toLower(first);
-  char b = source::toLower(second);
-  switch (a) {
-    case '#':
-      return true;
-    case 'd':
-      return b == 'b' || b == 'v';
-    case 'e':
-      return b == 'x';
-    case 'h':
-      return b == 'o';
-    case 'i':
-      return b == 'n';
-    case 'm':
-      return b == 'o' || b == 's';
-    case 'n':
-      return b == 'o';
-    case 'o':
-      return b == 'p';
-    case 'p':
-      return b == 'f';
-    case 'r':
-      return b == 'a' || b == 'd' || b == 'e' || b == 'h' || b == 's' || b == 'w';
-    case 's':
-      return b == 'e' || b == '2';
-    default:
-      return false;
+bool recogniseAtCursor(RunContext& run, int& code) {
+  IBlockState& state = run.iblock;
+  source::RecognisedCommand command;
+  if (!source::recogniseCommand(command, run.cursor.line, run.cursor.pos)) return false;
+  code = command.code;
+  if (code == source::kRe || code == source::kBn) {
+    std::vector<int32_t>& array = code == source::kRe ? state.decimalPlaces : state.tableSizeIndex;
+    if (int32_t* entry = entryFor(array, state)) *entry = command.suffix;
+  } else if (code == source::kNo || code == source::kOp) {
+    state.quarterTones = command.quarterTones;
   }
+  return true;
 }
 
 int parseIBlockHeader(RunContext& run) {
@@ -285,7 +277,7 @@ void resetStatementState(RunContext& run) {
     state.currentBeat = state.startBeat;
     state.startTime *= 60.0f / tempo;
   }
-  state.inputMode = globals::kRe;
+  state.inputMode = source::kRe;
   state.fusePending = 0;
   state.loopOpen = false;
   state.hasData = false;

@@ -21,7 +21,10 @@ int parseIBlockHeader(RunContext& run);
 // and clears the fuse marks of the events.
 void resetStatementState(RunContext& run);
 
-// Whether the two characters may begin a command word inside an i-block (case-insensitive).
-bool isCommandStart(char first, char second);
+// Reads the command word at the cursor (see source::recogniseCommand) and applies what its
+// suffix sets for the current p-field: the decimals of "re" and the table index of "bn" (when
+// the p-field has an entry), the quarter tones of "no" and "op". False, with nothing applied,
+// when no word is recognised or a suffix is out of range.
+bool recogniseAtCursor(RunContext& run, int& code);
 
 }  // namespace velk::iblock

@@ -2,10 +2,10 @@
 
 #include "diagnostics/report.h"
 #include "run/run_context.h"
-#include "globals/command_names.h"
 #include "iblock/generator_args.h"
 #include "iblock/iblock.h"
 #include "iblock/value_items.h"
+#include "source/command_table.h"
 #include "source/cursor.h"
 #include "source/scanners.h"
 
@@ -15,29 +15,20 @@ namespace {
 
 bool isStatementEnd(const char* line, int pos) { return line[pos] == '}' || isStatementStart(line, pos); }
 
-bool isSpecifierName(char a, char b) {
-  static constexpr const char* kNames[] = {"bn", "db", "hz", "in", "od", "op", "re", "tr", "xx"};
-  for (const char* name : kNames)
-    if (name[0] == a && name[1] == b) return true;
-  return false;
-}
-
 // ( "(" name [digits | x] ")" )?
 int readOutputSpecifier(RunContext& run) {
   source::SourceCursor& cursor = run.cursor;
   IBlockState& state = run.iblock;
   size_t entry = static_cast<size_t>(state.pfield - 2);
   if (int code = source::skipSpace(run); code > 0) return code;
-  state.decimalPlaces[entry] = 3;
-  int format = globals::kRe;
+  state.decimalPlaces[entry] = source::kDefaultDecimals;
+  int format = source::kRe;
   if (cursor.line[cursor.pos] == '(') {
     ++cursor.pos;
     if (int code = source::skipSpace(run); code > 0) return code;
-    char a = source::toLower(cursor.line[cursor.pos]);
-    char b = a ? source::toLower(cursor.line[cursor.pos + 1]) : '\0';
-    if (!isSpecifierName(a, b)) return kBadSpecifier;
-    if (!globals::recogniseCommand(format, cursor.line, cursor.pos, state)) return kBadSpecifier;
-    if (state.pfield <= 3 && format != globals::kRe) return kTimesMustBeReal;
+    if (!source::mayStartCommand(cursor.line, cursor.pos, source::kInSpecifier)) return kBadSpecifier;
+    if (!recogniseAtCursor(run, format)) return kBadSpecifier;
+    if (state.pfield <= 3 && format != source::kRe) return kTimesMustBeReal;
     if (int code = source::skipSpace(run); code > 0) return code;
     if (cursor.line[cursor.pos] != ')') return kMissingParen;
     ++cursor.pos;
@@ -47,24 +38,19 @@ int readOutputSpecifier(RunContext& run) {
   return 0;
 }
 
-bool isInputMode(int code) {
-  return code == globals::kDb || code == globals::kIn || code == globals::kNo ||
-         code == globals::kOp || code == globals::kRe || code == globals::kRh;
-}
-
 // A command word: an input mode, or a command for the dispatcher.
 int readCommandWord(RunContext& run, StatementContext& statement) {
-  source::SourceCursor& cursor = run.cursor;
   IBlockState& state = run.iblock;
   int code = 0;
-  if (!globals::recogniseCommand(code, cursor.line, cursor.pos, state)) return kInvalidCommand;
-  if (!isInputMode(code)) {
+  if (!recogniseAtCursor(run, code)) return kInvalidCommand;
+  const source::CommandWord* word = source::commandWordFor(code);
+  if (!word || word->role != source::CommandRole::InputMode) {
     int result = dispatchStatementCommand(run, statement, code);
     return result > 0 ? result : 0;
   }
-  bool realOrWhole = code == globals::kIn || code == globals::kRe;
+  bool realOrWhole = code == source::kIn || code == source::kRe;
   if (state.pfield == 3 && !realOrWhole) return kBadP3Mode;
-  if (state.pfield == 2 && !realOrWhole && code != globals::kRh) return kBadP2Mode;
+  if (state.pfield == 2 && !realOrWhole && code != source::kRh) return kBadP2Mode;
   state.inputMode = code;
   return 0;
 }
@@ -104,7 +90,8 @@ struct ResumePoint {
 int readItem(RunContext& run, StatementContext& statement) {
   source::SourceCursor& cursor = run.cursor;
   char c = cursor.line[cursor.pos];
-  if (isCommandStart(c, cursor.line[cursor.pos + 1])) return readCommandWord(run, statement);
+  if (source::mayStartCommand(cursor.line, cursor.pos, source::kInStatement))
+    return readCommandWord(run, statement);
   int kind = 0;
   if (source::isCommentStart(cursor.line, cursor.pos, kind))
     return source::skipComment(run, kind) != 0 ? kOpenComment : 0;

@@ -4,19 +4,18 @@
 #include <cstdint>
 
 #include "diagnostics/report.h"
-#include "run/run_context.h"
 #include "engine/event_list.h"
 #include "engine/numeric.h"
-#include "globals/command_names.h"
 #include "iblock/statement.h"
 #include "iblock/value_syntax.h"
+#include "run/run_context.h"
+#include "source/command_table.h"
 #include "source/cursor.h"
 #include "source/scanners.h"
 #include "tempo/tempo_map.h"
 
 namespace velk::iblock {
 namespace {
-
 
 // Sets `stopped` with the given warning: the block is full.
 int stopFull(RunContext& run, StatementContext& statement, int warning) {
@@ -49,7 +48,7 @@ int deliverStored(RunContext& run, StatementContext& statement, float value) {
   if (!engine::storeValue(run, statement.fillCursor, run.events, state.pfield, state.pfieldCount,
                           state.fusePending, state.currentEvent, w))
     return kOutOfMemory;
-  if (state.inputMode == globals::kNo && value < 0)
+  if (state.inputMode == source::kNo && value < 0)
     statement.fillCursor->duration = -statement.fillCursor->duration;
   return 0;
 }

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstdint>
 
-#include "run/run_context.h"
 #include "numeric/rounding.h"
-#include "globals/command_names.h"
+#include "run/run_context.h"
+#include "source/command_table.h"
 #include "source/cursor.h"
 #include "source/scanners.h"
 
@@ -133,19 +133,19 @@ bool parseValue(RunContext& run, float& value) {
     return true;
   }
   switch (run.iblock.inputMode) {
-    case globals::kRe:
+    case source::kRe:
       return source::scanFloat(value, line, pos) != 0;
-    case globals::kIn:
+    case source::kIn:
       if (!source::scanFloat(value, line, pos)) return false;
       value = numeric::nearestWhole(value);
       return true;
-    case globals::kDb:
+    case source::kDb:
       return parseDecibels(line, pos, value);
-    case globals::kRh:
+    case source::kRh:
       return parseRhythm(line, pos, value);
-    case globals::kNo:
+    case source::kNo:
       return parseNoteName(run, line, pos, value);
-    case globals::kOp:
+    case source::kOp:
       return parseOctavePoint(run, line, pos, value);
     default:
       return false;
@@ -156,15 +156,15 @@ bool canStartValue(const RunContext& run, char c) {
   c = source::toLower(c);
   bool number = source::isDigit(c) || c == '+' || c == '-';
   switch (run.iblock.inputMode) {
-    case globals::kRe:
-    case globals::kRh:
-    case globals::kDb:
+    case source::kRe:
+    case source::kRh:
+    case source::kDb:
       return number || c == '.' || c == 'z';
-    case globals::kIn:
+    case source::kIn:
       return number;
-    case globals::kNo:
+    case source::kNo:
       return isLetter(c) || source::isDigit(c);
-    case globals::kOp:
+    case source::kOp:
       return number || c == 'z';
     default:
       return false;

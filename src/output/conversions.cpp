@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "numeric/rounding.h"
+#include "source/command_table.h"
 
 namespace velk::output {
 namespace {
@@ -11,7 +12,6 @@ namespace {
 constexpr double kLowestHz = 16.35159783;      // pitch number 0
 constexpr double kNepersPerDecibel = 0.11512925;  // ln(10) / 20
 constexpr double kSemitoneRatio = 1.059463094359;
-constexpr int kDefaultTableIndex = 4;
 
 struct OctaveAndClass {
   int32_t octave;     // the octave above pitch 0, truncated toward zero
@@ -44,6 +44,8 @@ float pitchToOct(float v) {
   return static_cast<float>(split.octave + 4) + split.pitchClass / 12.0f;
 }
 
+static_assert(TransformSizes.size() == source::kMaxTableIndex + 1, "one table size per \"bn\" index");
+
 float pitchToHz(float v) {
   OctaveAndClass split = splitPitch(v);
   float exponent = static_cast<float>(split.octave) + split.pitchClass / 12.0f;
@@ -51,7 +53,7 @@ float pitchToHz(float v) {
 }
 
 int32_t pitchToBin(int tableIndex, float v, uint64_t sampleRate) {
-  if (tableIndex < 0 || tableIndex >= static_cast<int>(TransformSizes.size())) tableIndex = kDefaultTableIndex;
+  if (tableIndex < 0 || tableIndex >= static_cast<int>(TransformSizes.size())) tableIndex = source::kDefaultTableIndex;
   float binWidth = static_cast<float>(sampleRate) / static_cast<float>(TransformSizes[tableIndex]);
   return numeric::nearestInteger(pitchToHz(v) / binWidth);
 }

@@ -9,7 +9,8 @@
 
 namespace velk::output {
 
-// The analysis table sizes that "bn" output divides the sample rate by, index 0..6.
+// The analysis table sizes that "bn" output divides the sample rate by, index 0..6
+// (source::kMaxTableIndex).
 inline constexpr std::array<int32_t, 7> TransformSizes = {256, 512, 1024, 2048, 4096, 8192, 16384};
 
 // Pitch number as octave.pitch-class: 48 -> 8.00, 61 -> 9.01, -1 -> 3.99.

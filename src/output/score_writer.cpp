@@ -5,23 +5,19 @@
 #include <vector>
 
 #include "diagnostics/report.h"
-#include "run/run_context.h"
 #include "engine/event_list.h"
-#include "globals/command_names.h"
+#include "numeric/rounding.h"
 #include "output/conversions.h"
 #include "output/number_format.h"
-#include "numeric/rounding.h"
 #include "output/rest_walk.h"
+#include "run/run_context.h"
+#include "source/command_table.h"
 
 namespace velk::output {
 namespace {
 
 using engine::Event;
 using engine::EventList;
-
-constexpr int kDefaultDecimals = 3;
-constexpr int kDefaultTableIndex = 4;
-constexpr int kMaxDecimals = 7;
 
 // How one p-field is written: its specifier and the digits that go with it.
 struct FieldFormat {
@@ -35,11 +31,11 @@ struct FieldFormat {
 // the statement parser never stores) read as the default too.
 FieldFormat fieldFormat(const IBlockState& state, int p) {
   size_t k = static_cast<size_t>(p - 2);
-  FieldFormat f{globals::kRe, kDefaultDecimals, kDefaultTableIndex};
+  FieldFormat f{source::kRe, source::kDefaultDecimals, source::kDefaultTableIndex};
   if (k < state.outputFormat.size()) f.code = state.outputFormat[k];
   if (k < state.decimalPlaces.size()) f.decimals = state.decimalPlaces[k];
   if (k < state.tableSizeIndex.size()) f.tableIndex = state.tableSizeIndex[k];
-  if (f.decimals < 0 || f.decimals > kMaxDecimals) f.decimals = kDefaultDecimals;
+  if (f.decimals < 0 || f.decimals > source::kMaxDecimals) f.decimals = source::kDefaultDecimals;
   return f;
 }
 
@@ -81,14 +77,14 @@ struct LineBuffer {
 int formatValue(char* out, const FieldFormat& f, float v, uint64_t sampleRate) {
   int n = 0;
   switch (f.code) {
-    case globals::kXx: return 0;
-    case globals::kIn: n = formatInteger(out, numeric::nearestInteger(v), 5); break;
-    case globals::kDb: n = formatFixed(out, amplitudeToDb(numeric::nearestInteger(v)), 4, 1); break;
-    case globals::kHz: n = formatFixed(out, pitchToHz(v), 11, 5); break;
-    case globals::kOp: n = formatFixed(out, pitchToPch(v), 6, 3); break;
-    case globals::kOd: n = formatFixed(out, pitchToOct(v), 4, 2); break;
-    case globals::kTr: n = formatFixed(out, semitonesToRatio(v), 8, 6); break;
-    case globals::kBn: n = formatInteger(out, pitchToBin(f.tableIndex, v, sampleRate), 5); break;
+    case source::kXx: return 0;
+    case source::kIn: n = formatInteger(out, numeric::nearestInteger(v), 5); break;
+    case source::kDb: n = formatFixed(out, amplitudeToDb(numeric::nearestInteger(v)), 4, 1); break;
+    case source::kHz: n = formatFixed(out, pitchToHz(v), 11, 5); break;
+    case source::kOp: n = formatFixed(out, pitchToPch(v), 6, 3); break;
+    case source::kOd: n = formatFixed(out, pitchToOct(v), 4, 2); break;
+    case source::kTr: n = formatFixed(out, semitonesToRatio(v), 8, 6); break;
+    case source::kBn: n = formatInteger(out, pitchToBin(f.tableIndex, v, sampleRate), 5); break;
     default:  // "re", and any code the statement parser does not store
       n = formatFixed(out, v, f.decimals + 6, f.decimals);
       break;

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "source/command_table.h"
+
 namespace velk::engine {
 struct Event;
 }
@@ -27,7 +29,7 @@ struct IBlockState {
   std::vector<int32_t> outputFormat;    // entry p-2: the p-field's output specifier code
   std::vector<int32_t> decimalPlaces;   // entry p-2: decimals of "re" output
   std::vector<int32_t> tableSizeIndex;  // entry p-2: table index of "bn" output
-  int32_t inputMode = 14;     // the statement's current input mode (a command code)
+  int32_t inputMode = source::kRe;  // the statement's current input mode (a command code)
   bool loopOpen = false;      // a "<" loop is open in the current statement
   int32_t fusePending = 0;    // fuse marks waiting for the next value
   bool hasData = false;       // the current statement has stored a value

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "globals/command_names.h"
+#include "source/command_table.h"
 #include "support/run_fixture.h"
 
 namespace velk::engine {
@@ -211,9 +211,9 @@ TEST(EventListTest, RoundSemitoneOnlyForPitchInput) {
     float expected;
   };
   const Case cases[] = {
-      {globals::kNo, false, 60.5f, 61}, {globals::kNo, false, 60.4f, 60},
-      {globals::kOp, false, 59.5f, 60}, {globals::kNo, true, 60.5f, 60.5f},
-      {globals::kRe, false, 60.5f, 60.5f},
+      {source::kNo, false, 60.5f, 61}, {source::kNo, false, 60.4f, 60},
+      {source::kOp, false, 59.5f, 60}, {source::kNo, true, 60.5f, 60.5f},
+      {source::kRe, false, 60.5f, 60.5f},
   };
   for (const Case& c : cases) {
     RunFixture fixture;

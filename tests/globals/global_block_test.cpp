@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "globals/command_names.h"
+#include "source/command_table.h"
 #include "support/text_run.h"
 #include "tempo/tempo_map.h"
 
@@ -13,17 +13,8 @@ namespace {
 
 using velk::testing::TextRun;
 
-TEST(IsGlobalCommandStart, Gate) {
-  const std::pair<const char*, int> cases[] = {
-      {"pf", 1}, {"RD", 1}, {"rS", 1}, {"sr", 1}, {"Te", 1}, {"#x", 1}, {"#", 1}, {">", 1},
-      {"re", 0}, {"i1", 0}, {"r", 0}, {"", 0}, {" rs", 0}, {";rs", 0}, {"dv", 0}, {"s2", 0},
-  };
-  for (const auto& [text, expected] : cases) EXPECT_EQ(isGlobalCommandStart(text, 0), expected) << text;
-  EXPECT_EQ(isGlobalCommandStart("x rs", 2), 1);
-}
-
 TEST(RunGlobalCommand, CodesOutsideTheTableAreInvalidData) {
-  for (int code : {-1, 0, int(kDb), int(kPf), int(kRe), int(kS2), int(kBn), 29, 1000}) {
+  for (int code : {-1, 0, int(source::kDb), int(source::kPf), int(source::kRe), int(source::kS2), int(source::kBn), 29, 1000}) {
     TextRun t("x");
     EXPECT_EQ(runGlobalCommand(t.run(), code), 47) << code;
   }

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "globals/command_names.h"
+#include "source/command_table.h"
 #include "support/run_fixture.h"
 
 namespace velk::iblock {
@@ -20,7 +20,7 @@ using Parser = int (*)(RunContext&, std::vector<GenSegment>&, float&);
 struct Where {
   int pfield = 5;
   float blockLength = 8;  // beats; < 0 minus a number of events
-  int inputMode = globals::kRe;
+  int inputMode = source::kRe;
 };
 
 struct Parsed {
@@ -128,10 +128,10 @@ void check(Parser parser, char command, const std::vector<Case>& cases) {
   }
 }
 
-constexpr Where kP2{2, 8, globals::kRe};
-constexpr Where kP2Events{2, -10, globals::kRe};
-constexpr Where kP3{3, 8, globals::kRe};
-constexpr Where kNotes{5, 8, globals::kNo};
+constexpr Where kP2{2, 8, source::kRe};
+constexpr Where kP2Events{2, -10, source::kRe};
+constexpr Where kP3{3, 8, source::kRe};
+constexpr Where kNotes{5, 8, source::kNo};
 
 TEST(GeneratorArgs, SpanInBeatsEventsAndT) {
   struct SpanCase {
@@ -156,7 +156,7 @@ TEST(GeneratorArgs, SpanInBeatsEventsAndT) {
       {"\n\n  (\n 4 ; a comment\n 1 1)", 8, 0, 4, ""},
   };
   for (const SpanCase& c : cases) {
-    Parsed p = parse(parseRaArgs, 'a', c.text, Where{5, c.blockLength, globals::kRe});
+    Parsed p = parse(parseRaArgs, 'a', c.text, Where{5, c.blockLength, source::kRe});
     EXPECT_EQ(p.code, c.code) << c.text;
     if (c.code) continue;
     EXPECT_EQ(p.span, c.span) << c.text;

@@ -5,12 +5,15 @@
 #include <string>
 
 #include "engine/event_list.h"
+#include "source/cursor.h"
 #include "support/run_fixture.h"
+#include "support/text_run.h"
 
 namespace velk::iblock {
 namespace {
 
 using testing::RunFixture;
+using testing::TextRun;
 
 struct Parsed {
   int code;
@@ -266,12 +269,41 @@ TEST(IBlockTest, FullBlockStillReadsTheNextCommand) {
                           std::string(31, ' ') + "^\n" + warning + line + std::string(34, ' ') + "^\n");
 }
 
-TEST(IBlockTest, IsCommandStart) {
-  for (const char* pair : {"#d", "db", "DV", "ex", "ho", "in", "mo", "ms", "no", "op", "pf",
-                           "ra", "rd", "re", "rh", "rs", "rw", "se", "s2"})
-    EXPECT_TRUE(isCommandStart(pair[0], pair[1])) << pair;
-  for (const char* pair : {"te", "hz", "xx", "bn", "sr", "rx", "p2", "c4", "x3"})
-    EXPECT_FALSE(isCommandStart(pair[0], pair[1])) << pair;
+// The suffix of "re" and "bn" lands in the current p-field's entry only, and nowhere before
+// the first statement; "x" after "no" and "op" switches quarter tones either way.
+TEST(IBlockTest, RecognisedWordsApplyTheirSuffixToTheCurrentPfield) {
+  struct Case {
+    const char* text;
+    int32_t decimals;    // entry of p4 afterwards (-1: untouched)
+    int32_t tableIndex;
+    bool quarterTones;
+  };
+  const Case cases[] = {
+      {"re5", 5, -1, true}, {"re", 3, -1, true}, {"bn2", -1, 2, true}, {"bn", -1, 4, true},
+      {"nox", -1, -1, true}, {"no", -1, -1, false}, {"op", -1, -1, false}, {"ra", -1, -1, true},
+  };
+  for (const Case& c : cases) {
+    TextRun t(std::string(c.text) + "\n");
+    ASSERT_EQ(source::readLine(t.run()), 0);
+    IBlockState& state = t->iblock;
+    state.pfield = 4;
+    state.decimalPlaces.assign(4, -1);
+    state.tableSizeIndex.assign(4, -1);
+    state.quarterTones = true;
+    int code = -1;
+    EXPECT_TRUE(recogniseAtCursor(t.run(), code)) << c.text;
+    EXPECT_EQ(state.decimalPlaces[2], c.decimals) << c.text;
+    EXPECT_EQ(state.tableSizeIndex[2], c.tableIndex) << c.text;
+    EXPECT_EQ(state.quarterTones, c.quarterTones) << c.text;
+    EXPECT_EQ(state.decimalPlaces[1], -1) << "another p-field changed: " << c.text;
+  }
+  TextRun none("re5 re9\n");  // before any statement, and a suffix out of range
+  ASSERT_EQ(source::readLine(none.run()), 0);
+  int code = 0;
+  EXPECT_TRUE(recogniseAtCursor(none.run(), code));
+  EXPECT_EQ(none->cursor.pos, 3);
+  none->cursor.pos = 4;
+  EXPECT_FALSE(recogniseAtCursor(none.run(), code));
 }
 
 }  // namespace

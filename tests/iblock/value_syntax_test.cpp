@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "globals/command_names.h"
+#include "source/command_table.h"
 #include "support/run_fixture.h"
 
 namespace velk::iblock {
@@ -25,58 +25,58 @@ struct Case {
 TEST(ValueSyntaxTest, ValuesOfEachMode) {
   using namespace globals;
   const Case cases[] = {
-      {kRe, "-.5", true, -0.5f, ""},
-      {kRe, "3.", true, 3, ""},
-      {kRe, "1e3", true, 1, "e3"},
-      {kRe, "z", true, 7.25f, ""},
-      {kRe, "+", false, 0, ""},
-      {kIn, "2.5", true, 3, ""},
-      {kIn, "-2.5", true, -2, ""},
-      {kIn, "7.49", true, 7, ""},
-      {kDb, "96", true, 63095, ""},
-      {kDb, "0", true, 1, ""},
-      {kDb, "20", true, 9, ""},
-      {kDb, "60.9", true, 999, ""},
-      {kDb, "96.5", false, 0, ""},
-      {kDb, "-1", false, 0, ""},
-      {kDb, "Z", true, 7.25f, ""},
-      {kRh, "4", true, 1, ""},
-      {kRh, "4.", true, 1.5f, ""},
-      {kRh, "4..", true, 1.75f, ""},
-      {kRh, "-8", true, -0.5f, ""},
-      {kRh, "4,8", true, 1.5f, ""},
-      {kRh, "8,8,8", true, 1.5f, ""},
-      {kRh, "2,4,8", true, 3.5f, ""},
-      {kRh, "-4,8", true, -1.5f, ""},
-      {kRh, "3", true, 4.0f / 3, ""},
-      {kRh, "4, 8", false, 0, ""},
-      {kRh, ".5", false, 0, ""},
-      {kRh, "0", false, 0, ""},
-      {kNo, "C4", true, 48, ""},
-      {kNo, "c4", true, 48, ""},
-      {kNo, "a4", true, 57, ""},
-      {kNo, "cs4", true, 49, ""},
-      {kNo, "df4", true, 49, ""},
-      {kNo, "bs3", true, 48, ""},
-      {kNo, "ff4", true, 52, ""},
-      {kNo, "cS4", true, 48, "S4"},
-      {kNo, "d", true, 50, ""},
-      {kNo, "c+4", false, 0, ""},
-      {kNo, "c+4", true, 48.5f, "", false, true},
-      {kNo, "c10", false, 0, ""},
-      {kNo, "r", true, -1, ""},
-      {kNo, "r4", true, -1, "4"},
-      {kNo, "4", false, 0, ""},
-      {kNo, "c4", true, 60, "", true},
-      {kOp, "8.", true, 48, ""},
-      {kOp, "8.07", true, 55, ""},
-      {kOp, "9.00", true, 60, ""},
-      {kOp, "8.5", true, 98, ""},
-      {kOp, "8", false, 0, ""},
-      {kOp, "-8.00", true, -48, ""},
-      {kOp, "-8.00", true, 60, "", true},
-      {kOp, "8.00", true, 60, "", true},
-      {kOp, "z", true, 7.25f, ""},
+      {source::kRe, "-.5", true, -0.5f, ""},
+      {source::kRe, "3.", true, 3, ""},
+      {source::kRe, "1e3", true, 1, "e3"},
+      {source::kRe, "z", true, 7.25f, ""},
+      {source::kRe, "+", false, 0, ""},
+      {source::kIn, "2.5", true, 3, ""},
+      {source::kIn, "-2.5", true, -2, ""},
+      {source::kIn, "7.49", true, 7, ""},
+      {source::kDb, "96", true, 63095, ""},
+      {source::kDb, "0", true, 1, ""},
+      {source::kDb, "20", true, 9, ""},
+      {source::kDb, "60.9", true, 999, ""},
+      {source::kDb, "96.5", false, 0, ""},
+      {source::kDb, "-1", false, 0, ""},
+      {source::kDb, "Z", true, 7.25f, ""},
+      {source::kRh, "4", true, 1, ""},
+      {source::kRh, "4.", true, 1.5f, ""},
+      {source::kRh, "4..", true, 1.75f, ""},
+      {source::kRh, "-8", true, -0.5f, ""},
+      {source::kRh, "4,8", true, 1.5f, ""},
+      {source::kRh, "8,8,8", true, 1.5f, ""},
+      {source::kRh, "2,4,8", true, 3.5f, ""},
+      {source::kRh, "-4,8", true, -1.5f, ""},
+      {source::kRh, "3", true, 4.0f / 3, ""},
+      {source::kRh, "4, 8", false, 0, ""},
+      {source::kRh, ".5", false, 0, ""},
+      {source::kRh, "0", false, 0, ""},
+      {source::kNo, "C4", true, 48, ""},
+      {source::kNo, "c4", true, 48, ""},
+      {source::kNo, "a4", true, 57, ""},
+      {source::kNo, "cs4", true, 49, ""},
+      {source::kNo, "df4", true, 49, ""},
+      {source::kNo, "bs3", true, 48, ""},
+      {source::kNo, "ff4", true, 52, ""},
+      {source::kNo, "cS4", true, 48, "S4"},
+      {source::kNo, "d", true, 50, ""},
+      {source::kNo, "c+4", false, 0, ""},
+      {source::kNo, "c+4", true, 48.5f, "", false, true},
+      {source::kNo, "c10", false, 0, ""},
+      {source::kNo, "r", true, -1, ""},
+      {source::kNo, "r4", true, -1, "4"},
+      {source::kNo, "4", false, 0, ""},
+      {source::kNo, "c4", true, 60, "", true},
+      {source::kOp, "8.", true, 48, ""},
+      {source::kOp, "8.07", true, 55, ""},
+      {source::kOp, "9.00", true, 60, ""},
+      {source::kOp, "8.5", true, 98, ""},
+      {source::kOp, "8", false, 0, ""},
+      {source::kOp, "-8.00", true, -48, ""},
+      {source::kOp, "-8.00", true, 60, "", true},
+      {source::kOp, "8.00", true, 60, "", true},
+      {source::kOp, "z", true, 7.25f, ""},
   };
   for (const Case& c : cases) {
     RunFixture fixture(std::string(c.text) + "\n");
@@ -100,7 +100,7 @@ TEST(ValueSyntaxTest, OctaveCarriesOverToLaterNoteNames) {
   RunFixture fixture("c5 e\n");
   RunContext& run = fixture.run();
   ASSERT_EQ(fixture.readFirstLine(), 0);
-  run.iblock.inputMode = globals::kNo;
+  run.iblock.inputMode = source::kNo;
   float value = 0;
   ASSERT_TRUE(parseValue(run, value));
   ++run.cursor.pos;
@@ -117,9 +117,9 @@ TEST(ValueSyntaxTest, StartCharacters) {
     const char* refused;
   };
   const Start cases[] = {
-      {kRe, "09+-.zZ", "ax,:"}, {kRh, "4+-.z", "a"},  {kDb, "9.z", "x"},
-      {kIn, "09+-", ".zZa"},    {kNo, "aZr9", "+-.:"}, {kOp, "8+-z", ".a"},
-      {kHz, "", "09azZ"},
+      {source::kRe, "09+-.zZ", "ax,:"}, {source::kRh, "4+-.z", "a"},  {source::kDb, "9.z", "x"},
+      {source::kIn, "09+-", ".zZa"},    {source::kNo, "aZr9", "+-.:"}, {source::kOp, "8+-z", ".a"},
+      {source::kHz, "", "09azZ"},
   };
   for (const Start& s : cases) {
     RunFixture fixture;

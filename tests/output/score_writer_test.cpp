@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "run/run_context.h"
 #include "engine/event_list.h"
-#include "globals/command_names.h"
+#include "run/run_context.h"
+#include "source/command_table.h"
 #include "support/streams.h"
 
 namespace velk::output {
@@ -42,14 +42,14 @@ struct Block {
   void setPfields(int n) {
     pfieldCount = n;
     run.iblock.pfieldCount = n;
-    run.iblock.outputFormat.assign(n - 1, globals::kRe);
+    run.iblock.outputFormat.assign(n - 1, source::kRe);
     run.iblock.decimalPlaces.assign(n - 1, 3);
     run.iblock.tableSizeIndex.assign(n - 1, 4);
   }
   void setFormat(int p, int code, int digits = -1) {
     run.iblock.outputFormat[p - 2] = code;
-    if (digits >= 0 && code == globals::kRe) run.iblock.decimalPlaces[p - 2] = digits;
-    if (digits >= 0 && code == globals::kBn) run.iblock.tableSizeIndex[p - 2] = digits;
+    if (digits >= 0 && code == source::kRe) run.iblock.decimalPlaces[p - 2] = digits;
+    if (digits >= 0 && code == source::kBn) run.iblock.tableSizeIndex[p - 2] = digits;
   }
 
   void build(const std::vector<EventRow>& rows) {
@@ -92,9 +92,9 @@ struct Block {
 TEST(ScoreWriter, WorkedExampleLayout) {
   Block b;
   b.setPfields(7);
-  b.setFormat(5, globals::kIn);
-  b.setFormat(6, globals::kOp);
-  b.setFormat(7, globals::kHz);
+  b.setFormat(5, source::kIn);
+  b.setFormat(6, source::kOp);
+  b.setFormat(7, source::kHz);
   b.build({{0.0f, 1.0f, {60, 48, 48, 57}}});
   EXPECT_EQ(b.write(), 1);
   EXPECT_EQ(b.score(), "\ni1    0.000  1.000    60.000    48  8.000   440.00000 \n");
@@ -109,24 +109,24 @@ TEST(ScoreWriter, EverySpecifierAndItsDigits) {
     const char* text;  // the field as written, with its trailing space
   };
   const Case cases[] = {
-      {globals::kRe, 3, 60.0f, "   60.000 "},
-      {globals::kRe, 0, 60.4f, "    60 "},
-      {globals::kRe, 7, 1.5f, "    1.5000000 "},
-      {globals::kRe, 3, 123456789.0f, "123456792.000 "},  // wider than the field: written in full
-      {globals::kIn, -1, 2.5f, "    3 "},
-      {globals::kIn, -1, -2.5f, "   -2 "},
-      {globals::kDb, -1, 1.0f, " 0.0 "},
-      {globals::kDb, -1, 100.0f, "40.0 "},
-      {globals::kDb, -1, 0.5f, " 0.0 "},
-      {globals::kDb, -1, 32767.0f, "90.3 "},
-      {globals::kHz, -1, 57.0f, "  440.00000 "},
-      {globals::kOp, -1, -1.0f, " 3.990 "},
-      {globals::kOp, -1, 61.0f, " 9.010 "},
-      {globals::kOd, -1, 54.0f, "8.50 "},
-      {globals::kTr, -1, 12.0f, "2.000000 "},
-      {globals::kBn, -1, 57.0f, "   41 "},
-      {globals::kBn, 0, 57.0f, "    3 "},
-      {globals::kXx, -1, 99.0f, ""},
+      {source::kRe, 3, 60.0f, "   60.000 "},
+      {source::kRe, 0, 60.4f, "    60 "},
+      {source::kRe, 7, 1.5f, "    1.5000000 "},
+      {source::kRe, 3, 123456789.0f, "123456792.000 "},  // wider than the field: written in full
+      {source::kIn, -1, 2.5f, "    3 "},
+      {source::kIn, -1, -2.5f, "   -2 "},
+      {source::kDb, -1, 1.0f, " 0.0 "},
+      {source::kDb, -1, 100.0f, "40.0 "},
+      {source::kDb, -1, 0.5f, " 0.0 "},
+      {source::kDb, -1, 32767.0f, "90.3 "},
+      {source::kHz, -1, 57.0f, "  440.00000 "},
+      {source::kOp, -1, -1.0f, " 3.990 "},
+      {source::kOp, -1, 61.0f, " 9.010 "},
+      {source::kOd, -1, 54.0f, "8.50 "},
+      {source::kTr, -1, 12.0f, "2.000000 "},
+      {source::kBn, -1, 57.0f, "   41 "},
+      {source::kBn, 0, 57.0f, "    3 "},
+      {source::kXx, -1, 99.0f, ""},
   };
   for (const Case& c : cases) {
     Block b;
@@ -153,8 +153,8 @@ TEST(ScoreWriter, StartAndDurationTakeTheirOwnDecimals) {
   for (const Case& c : cases) {
     Block b;
     b.setPfields(3);
-    b.setFormat(2, globals::kRe, c.d2);
-    b.setFormat(3, globals::kRe, c.d3);
+    b.setFormat(2, source::kRe, c.d2);
+    b.setFormat(3, source::kRe, c.d3);
     b.run.iblock.instrument = c.instrument;
     b.build({{2.0f, 1.0f, {}}, {3.0f, 0.5f, {}}});
     EXPECT_EQ(b.write(), 1);
@@ -165,9 +165,9 @@ TEST(ScoreWriter, StartAndDurationTakeTheirOwnDecimals) {
 TEST(ScoreWriter, XxFieldLeavesNoTrace) {
   Block b;
   b.setPfields(6);
-  b.setFormat(4, globals::kIn);
-  b.setFormat(5, globals::kXx);
-  b.setFormat(6, globals::kIn);
+  b.setFormat(4, source::kIn);
+  b.setFormat(5, source::kXx);
+  b.setFormat(6, source::kIn);
   b.build({{0.0f, 1.0f, {1, 2, 3}}});
   EXPECT_EQ(b.write(), 1);
   EXPECT_EQ(b.score(), "\ni1    0.000  1.000     1     3 \n");

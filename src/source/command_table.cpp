@@ -1,0 +1,109 @@
+#include "source/command_table.h"
+
+#include "source/cursor.h"
+#include "source/scanners.h"
+
+namespace velk::source {
+namespace {
+
+using Role = CommandRole;
+
+constexpr unsigned kStatementWord = kInStatement;
+constexpr unsigned kStatementAndSpecifier = kInStatement | kInSpecifier;
+
+constexpr CommandWord kWords[] = {
+    {'e', 'x', kEx, Role::Generator, kStatementWord},
+    {'t', 'e', kTe, Role::None, kInGlobalBlock},
+    {'d', 'b', kDb, Role::InputMode, kStatementAndSpecifier},
+    {'d', 'v', kDv, Role::Setting, kStatementWord},
+    {'h', 'z', kHz, Role::None, kInSpecifier},
+    {'h', 'o', kHo, Role::Generator, kStatementWord},
+    {'i', 'n', kIn, Role::InputMode, kStatementAndSpecifier},
+    {'m', 'o', kMo, Role::Generator, kStatementWord},
+    {'s', 'e', kSe, Role::Generator, kStatementWord},
+    {'n', 'o', kNo, Role::InputMode, kStatementWord},
+    {'o', 'p', kOp, Role::InputMode, kStatementAndSpecifier},
+    {'p', 'f', kPf, Role::Setting, kInGlobalBlock | kInStatement},
+    {'o', 'd', kOd, Role::None, kInSpecifier},
+    {'r', 'e', kRe, Role::InputMode, kStatementAndSpecifier},
+    {'r', 'h', kRh, Role::InputMode, kStatementWord},
+    {'r', 'a', kRa, Role::Generator, kStatementWord},
+    {'r', 'd', kRd, Role::Setting, kInGlobalBlock | kInBlockBody | kInStatement},
+    {'r', 's', kRs, Role::Setting, kInGlobalBlock | kInBlockBody | kInStatement},
+    {'r', 'w', kRw, Role::Generator, kStatementWord},
+    {'m', 's', kMs, Role::Generator, kStatementWord},
+    {'x', 'x', kXx, Role::None, kInSpecifier},
+    {'s', '2', kS2, Role::Generator, kStatementWord},
+    {'t', 'r', kTr, Role::None, kInSpecifier},
+    {'b', 'n', kBn, Role::None, kInSpecifier},
+    {'s', 'r', kSr, Role::None, kInGlobalBlock},
+};
+
+// Digits directly after "re" or "bn": a whole number no greater than `limit`, or `fallback`
+// when no digit follows.
+bool readSuffixNumber(const char* line, int& pos, int32_t limit, int32_t fallback, int32_t& value) {
+  if (!isDigit(line[pos])) {
+    value = fallback;
+    return true;
+  }
+  return scanInt16(value, line, pos) && value <= limit;
+}
+
+}  // namespace
+
+const CommandWord* findCommandWord(char first, char second) {
+  char a = toLower(first);
+  char b = toLower(second);
+  for (const CommandWord& word : kWords)
+    if (word.first == a && word.second == b) return &word;
+  return nullptr;
+}
+
+const CommandWord* commandWordFor(int code) {
+  for (const CommandWord& word : kWords)
+    if (word.code == code) return &word;
+  return nullptr;
+}
+
+bool mayStartCommand(const char* line, int pos, CommandPlace place) {
+  char a = line[pos];
+  if (a == '#') return place == kInGlobalBlock || place == kInStatement;
+  if (a == '>') return place == kInGlobalBlock;
+  if (a == '\0') return false;
+  const CommandWord* word = findCommandWord(a, line[pos + 1]);
+  return word && (word->places & place) != 0;
+}
+
+bool recogniseCommand(RecognisedCommand& command, const char* line, int& pos) {
+  char a = toLower(line[pos]);
+  if (a == '#') {
+    command.code = toLower(line[pos + 1]) == 'c' ? kConst : kMacro;
+    pos += 1;
+    return true;
+  }
+  if (a == '>') {
+    command.code = kPassThrough;
+    pos += 1;
+    return true;
+  }
+  if (a == '\0') return false;
+  const CommandWord* word = findCommandWord(a, line[pos + 1]);
+  if (!word) return false;
+  command.code = word->code;
+  pos += 2;
+  switch (word->code) {
+    case kRe:
+      return readSuffixNumber(line, pos, kMaxDecimals, kDefaultDecimals, command.suffix);
+    case kBn:
+      return readSuffixNumber(line, pos, kMaxTableIndex, kDefaultTableIndex, command.suffix);
+    case kNo:
+    case kOp:
+      command.quarterTones = toLower(line[pos]) == 'x';
+      if (command.quarterTones) ++pos;
+      return true;
+    default:
+      return true;
+  }
+}
+
+}  // namespace velk::source
