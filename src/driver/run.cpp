@@ -17,6 +17,7 @@
 #include "output/midi_writer.h"
 #include "output/score_writer.h"
 #include "preprocess/conditionals.h"
+#include "preprocess/read_hooks.h"
 #include "source/include_pass.h"
 
 namespace velk::driver {
@@ -176,6 +177,7 @@ int runBlocks(RunContext& run) {
 }  // namespace
 
 int runVelk(RunContext& run, int argc, const char* const* argv) {
+  preprocess::installReadHooks(run.hooks);
   if (parseOptions(run.settings, argc, argv, run.files.screen, run.files.standardOutput)) return 1;
   if (checkFileNames(run.settings, run.files.screen)) return 1;
   if (!openRunFiles(run)) {

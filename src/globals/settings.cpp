@@ -14,7 +14,7 @@ namespace {
 template <typename Scan>
 int parseArgument(RunContext& run, int formatError, Scan scan) {
   source::SourceCursor& cursor = run.cursor;
-  if (int code = expectOpenParen(run); code > 0) return code;
+  if (int code = source::expectOpenParen(run); code > 0) return code;
   ++cursor.pos;
   if (int code = source::skipSpace(run); code > 0) return code;
   if (!scan(cursor.line, cursor.pos)) return formatError;
@@ -39,12 +39,6 @@ int parseDeviation(RunContext& run, float& setting) {
 }
 
 }  // namespace
-
-int expectOpenParen(RunContext& run) {
-  int code = source::skipSpace(run);
-  if (code > 0) return code;
-  return run.cursor.line[run.cursor.pos] == '(' ? 0 : kCharactersBeforeParen;
-}
 
 int parseRs(RunContext& run) {
   uint32_t seed = 0;

@@ -17,10 +17,6 @@ struct GlobalSettings {
   float randomDeviation = 0;    // deviation applied to every generated value (1 = 100%)
 };
 
-// Skips white space (across lines) and checks for "(" without moving past it:
-// 0, ErrorCode 96 when something else stands there, or an error of the reader.
-int expectOpenParen(RunContext& run);
-
 int parseRs(RunContext& run);  // rs(0..65535): seeds the random generator
 int parseSr(RunContext& run);  // sr(unsigned): the sample rate
 int parseRd(RunContext& run);  // rd(0..100): randomDeviation, warning 26 above 1

@@ -17,7 +17,7 @@ int expandIfValue(RunContext& run) {
   source::SourceCursor& cursor = run.cursor;
   // A macro whose text is itself a call is followed through to its end, as in any other line;
   // the nesting limit stops a macro that expands into itself.
-  ExpansionNesting nesting;
+  source::ExpansionNesting nesting;
   while (cursor.line[cursor.pos] == '$') {
     ++cursor.pos;
     int code = expandMacroCall(run, cursor.line, cursor.pos, nullptr, nesting);
@@ -35,13 +35,13 @@ int expandIfValue(RunContext& run) {
 int skipFalseSection(RunContext& run) {
   source::SourceCursor& cursor = run.cursor;
   ConditionalState& state = run.conditionals;
-  state.skipping = true;
+  run.cursor.skippingSection = true;
   bool blockComment = false;
   for (;;) {
     const char* at = cursor.line + cursor.pos;
     if (at[0] == '\0') {
       if (source::readLine(run) != 0) {
-        state.skipping = false;
+        run.cursor.skippingSection = false;
         return kSkippedToEnd;
       }
     } else if (blockComment) {
@@ -61,7 +61,7 @@ int skipFalseSection(RunContext& run) {
     } else if (std::strncmp(at, "#endif", 6) == 0) {
       cursor.pos += 6;
       if (--state.ifDepth == state.outerDepth) {
-        state.skipping = false;
+        run.cursor.skippingSection = false;
         return 0;
       }
     } else {

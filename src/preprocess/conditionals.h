@@ -9,7 +9,6 @@ struct RunContext;
 namespace velk::preprocess {
 
 struct ConditionalState {
-  bool skipping = false;  // lines are being skipped under a false #if; readLine returns them raw
   int ifDepth = 0;        // number of #if sections whose #endif has not been read
   int outerDepth = 0;     // ifDepth before the #if being skipped was counted
   float ifValue = 0;      // the value of the latest #if line

@@ -225,7 +225,7 @@ int selfExpanding(RunContext& run, std::string_view name) {
   // expanded without end; the nesting limit turns that into an error naming the macro.
   diagnostics::printMessage(
       run, "\n\nERROR: Line %d: Macro \"%s\" keeps expanding into itself (more than %d nested expansions).\n",
-      {run.cursor.lineNumber, name, kMaxExpansionDepth});
+      {run.cursor.lineNumber, name, source::kMaxExpansionDepth});
   return kSelfReportedLine;
 }
 
@@ -243,7 +243,7 @@ int expandBody(RunContext& run, std::string_view body, const MacroBindings& bind
   size_t length = std::min(body.size(), static_cast<size_t>(source::kLineBufferSize - 1));
   std::memcpy(work, body.data(), length);
   work[length] = '\0';
-  ExpansionNesting nesting;
+  source::ExpansionNesting nesting;
   nesting.outerDepth = depth;
   int i = 0;
   for (;;) {
@@ -258,13 +258,13 @@ int expandBody(RunContext& run, std::string_view body, const MacroBindings& bind
 }
 
 // Forgets the replacements that end at or before `pos`: text there is outside them.
-void leaveFinished(ExpansionNesting& nesting, int pos) {
+void leaveFinished(source::ExpansionNesting& nesting, int pos) {
   while (nesting.count > 0 && nesting.ends[nesting.count - 1] <= pos) --nesting.count;
 }
 
 // Puts `text` in place of buffer[start, end) and records the replacement in `nesting`.
 int spliceMacro(RunContext& run, char* buffer, int start, int end, std::string_view name,
-                std::string_view text, ExpansionNesting& nesting) {
+                std::string_view text, source::ExpansionNesting& nesting) {
   int length = static_cast<int>(std::strlen(buffer));
   int textLength = static_cast<int>(text.size());
   int newLength = start + textLength + (length - end);
@@ -317,7 +317,7 @@ void skipMacroCall(const char* buffer, int& pos) {
 }
 
 int expandMacroCall(RunContext& run, char* buffer, int& pos, const MacroBindings* bindings,
-                    ExpansionNesting& nesting) {
+                    source::ExpansionNesting& nesting) {
   int start = pos - 1;
   leaveFinished(nesting, start);
   int nameStart = pos;
@@ -338,7 +338,7 @@ int expandMacroCall(RunContext& run, char* buffer, int& pos, const MacroBindings
     return noSuchMacro(run, called);
   }
   int depth = nesting.outerDepth + nesting.count;
-  if (depth >= kMaxExpansionDepth) return selfExpanding(run, name);
+  if (depth >= source::kMaxExpansionDepth) return selfExpanding(run, name);
 
   // A line-sized buffer on the stack for an expanded body: a body never exceeds a line, and
   // a buffer per call on the heap would cost an allocation for every expansion.

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "source/read_hooks.h"
+
 namespace velk {
 struct RunContext;
 }
@@ -15,7 +17,6 @@ namespace velk::preprocess {
 inline constexpr int kMaxMacroNameLength = 4095;  // longest macro or parameter name
 inline constexpr int kMaxMacroBodyLength = 4095;  // longest replacement text
 inline constexpr int kMaxMacroParams = 128;       // most parameters of one macro
-inline constexpr int kMaxExpansionDepth = 64;     // most expansions nested inside each other
 
 // One definition; during a call also one parameter binding (name = parameter, body =
 // argument text, no parameters of its own).
@@ -42,15 +43,6 @@ struct MacroBinding {
 // The parameters of one call, bound to their argument texts.
 using MacroBindings = std::vector<MacroBinding>;
 
-// How deeply the text being scanned lies inside earlier expansions. A scan of a line (or of a
-// macro body) owns one; each expansion records where its replacement ends, so a call found
-// before that end is nested inside it.
-struct ExpansionNesting {
-  int outerDepth = 0;                   // expansions enclosing the whole buffer being scanned
-  int ends[kMaxExpansionDepth];         // ends of the replacements still being rescanned
-  int count = 0;                        // entries of ends in use, innermost last
-};
-
 // The g-block command after a "#" that is not followed by "c" (cursor on the character after
 // the "#"): #define, #undef, or the rest of an #if/#endif line. 0 or an ErrorCode.
 int macroCommand(RunContext& run);
@@ -61,7 +53,7 @@ int macroCommand(RunContext& run);
 // at top level. 0, or an ErrorCode (1000 after its own message for an unknown macro, a
 // runaway self-expansion or a line that would overflow).
 int expandMacroCall(RunContext& run, char* buffer, int& pos, const MacroBindings* bindings,
-                    ExpansionNesting& nesting);
+                    source::ExpansionNesting& nesting);
 
 // Moves `pos` from a "$" past the name and, when "(" follows the name directly, past the
 // balanced group (to the end of the buffer when it is not closed).

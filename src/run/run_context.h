@@ -11,6 +11,7 @@
 #include "preprocess/constants.h"
 #include "preprocess/macros.h"
 #include "source/cursor.h"
+#include "source/read_hooks.h"
 #include "tempo/tempo_map.h"
 
 namespace velk {
@@ -21,6 +22,7 @@ struct RunContext {
   RunTotals totals;                        // run-wide durations
   source::SourceCursor cursor;             // the line being read
   source::ExpansionScanState scan;         // comment/definition state of the read-time hooks
+  source::ReadHooks hooks;                 // the preprocessor's steps of the line reader
   globals::GlobalSettings globals;         // sample rate and random deviation
   numeric::RandomGenerator random;          // the generator rs seeds
   IBlockState iblock;              // the i-block being read

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
+#include "diagnostics/codes.h"
 #include "run/run_context.h"
-#include "preprocess/conditionals.h"
 #include "source/expansion_hooks.h"
 
 namespace velk::source {
@@ -27,13 +27,13 @@ bool handleConditionalLine(RunContext& run, int& result) {
   const char* after = cursor.line + cursor.pos + 1;
   if (startsWith(after, "if(")) {
     ++cursor.pos;
-    int code = preprocess::startIf(run);
+    int code = run.hooks.startIf ? run.hooks.startIf(run) : 0;
     result = code > 0 ? code : 0;
     return true;
   }
   if (startsWith(after, "endif")) {
     cursor.pos += 6;
-    result = preprocess::endIf(run);
+    result = run.hooks.endIf ? run.hooks.endIf(run) : 0;
     return true;
   }
   return false;
@@ -55,7 +55,7 @@ int readLine(RunContext& run) {
   }
   blankLineEnds(cursor.line);
   cursor.pos = 0;
-  if (run.conditionals.skipping) return 0;
+  if (cursor.skippingSection) return 0;
 
   skipSpaceInLine(cursor.line, cursor.pos);
   int result = 0;
@@ -130,6 +130,12 @@ int skipComment(RunContext& run, int kind) {
       ++cursor.pos;
     }
   }
+}
+
+int expectOpenParen(RunContext& run) {
+  int code = skipSpace(run);
+  if (code > 0) return code;
+  return run.cursor.line[run.cursor.pos] == '(' ? 0 : kCharactersBeforeParen;
 }
 
 int skipSpaceAndComment(RunContext& run) {

@@ -18,6 +18,7 @@ struct SourceCursor {
   int pos = 0;                      // index of the next character to examine in line
   int64_t lineNumber = 0;           // lines read so far; used in messages
   FILE* stream = nullptr;           // the preprocessed input
+  bool skippingSection = false;     // a false #if section is being skipped: lines come raw
 };
 
 // Comment and definition state the two read-time hooks carry from line to line.
@@ -60,6 +61,10 @@ int skipComment(RunContext& run, int kind);
 
 // skipSpace, one comment if there is one, skipSpace. 0 or an ErrorCode, never negative.
 int skipSpaceAndComment(RunContext& run);
+
+// Skips white space (across lines) and checks for "(" without moving past it: 0, ErrorCode 96
+// when something else stands there, or an error of the reader.
+int expectOpenParen(RunContext& run);
 
 // Moves pos past white space within the current line only.
 void skipSpaceInLine(const char* line, int& pos);

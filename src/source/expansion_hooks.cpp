@@ -3,8 +3,7 @@
 #include <cstring>
 
 #include "run/run_context.h"
-#include "preprocess/constants.h"
-#include "preprocess/macros.h"
+#include "source/read_hooks.h"
 
 namespace velk::source {
 namespace {
@@ -95,7 +94,7 @@ int expandMacroCalls(RunContext& run) {
   scan.lineStartedInComment = scan.inComment;
   MacroWalk walk;
   walk.block = scan.inComment;
-  preprocess::ExpansionNesting nesting;  // how deep the walk is inside replacements
+  ExpansionNesting nesting;  // how deep the walk is inside replacements
   int i = cursor.pos;
   while (line[i] != '\0') {
     // Outside a definition only these characters change anything: jump to the next one.
@@ -126,7 +125,7 @@ int expandMacroCalls(RunContext& run) {
       }
     } else if (c == '$' && scan.definitionHashes == 0) {
       int pos = i + 1;
-      int code = preprocess::expandMacroCall(run, line, pos, nullptr, nesting);
+      int code = run.hooks.expandMacroCall ? run.hooks.expandMacroCall(run, line, pos, nesting) : 0;
       if (code > 0) {
         cursor.pos = pos;
         return code;
@@ -158,7 +157,7 @@ int expandConstants(RunContext& run) {
     if (c == '~' && !inComment && !scan.definitionMarks[i]) {
       int pos = i + 1;
       int oldLength = static_cast<int>(std::strlen(line));
-      int code = preprocess::expandConstantRef(run, pos);
+      int code = run.hooks.expandConstantRef ? run.hooks.expandConstantRef(run, pos) : 0;
       if (code > 0) {
         cursor.pos = pos;
         return code;

@@ -1,7 +1,8 @@
 #pragma once
-// The two read-time hooks run by readLine over every line that is not a conditional line:
+// The two read-time walks run by readLine over every line that is not a conditional line:
 // they find macro calls ("$") and constant references ("~") outside comments and macro
-// definitions and let the preprocessor rewrite the line in place.
+// definitions and let the preprocessor rewrite the line in place, through the read hooks
+// (source/read_hooks.h).
 
 namespace velk {
 struct RunContext;

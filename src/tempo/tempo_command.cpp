@@ -4,7 +4,6 @@
 
 #include "diagnostics/report.h"
 #include "run/run_context.h"
-#include "globals/settings.h"
 #include "tempo/curve_type.h"
 #include "source/cursor.h"
 #include "source/scanners.h"
@@ -116,7 +115,7 @@ int addTempoChange(RunContext& run, TempoSegment& s) {
 // te -> "(" term1 sep ( ")" | term2 sep term3 sep term4 sep [curve sep] ")" )
 int parseTempoCommand(RunContext& run) {
   source::SourceCursor& cursor = run.cursor;
-  if (int code = globals::expectOpenParen(run); code) return code;
+  if (int code = source::expectOpenParen(run); code) return code;
   ++cursor.pos;
   TempoSegment segment{};
   if (int code = readTerm(run, segment.Stime, kBadTempoStart); code) return code;

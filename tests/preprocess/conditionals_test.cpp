@@ -61,7 +61,7 @@ TEST_F(ConditionalTest, FalseSectionsAreSkippedButCounted) {
     EXPECT_EQ(code, 0) << c.text;
     EXPECT_EQ(run().cursor.lineNumber, c.lines) << c.text;
     EXPECT_TRUE(allIfsClosed(run())) << c.text;
-    EXPECT_FALSE(run().conditionals.skipping) << c.text;
+    EXPECT_FALSE(run().cursor.skippingSection) << c.text;
   }
 }
 

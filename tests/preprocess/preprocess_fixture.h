@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "preprocess/read_hooks.h"
 #include "run/run_context.h"
 #include "globals/global_block.h"
 #include "source/cursor.h"
@@ -26,6 +27,7 @@ class PreprocessTest : public ::testing::Test {
   void reset() {
     closeStreams();
     run_ = std::make_unique<RunContext>();
+    preprocess::installReadHooks(run_->hooks);
     screen_ = std::tmpfile();
     run().files.screen = screen_;
   }

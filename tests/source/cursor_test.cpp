@@ -86,7 +86,7 @@ TEST(ReadLine, ExpansionsFileGetsEveryLine) {
 
 TEST(ReadLine, SkippedLinesAreDeliveredRaw) {
   TextRun t("  #endif\r\n");
-  t->conditionals.skipping = true;
+  t->cursor.skippingSection = true;
   ASSERT_EQ(readLine(t.run()), 0);
   EXPECT_STREQ(t->cursor.line, "  #endif  ");
   EXPECT_EQ(t->cursor.pos, 0);

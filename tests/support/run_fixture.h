@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "preprocess/read_hooks.h"
 #include "run/run_context.h"
 #include "source/cursor.h"
 #include "support/streams.h"
@@ -19,6 +20,7 @@ class RunFixture {
     input_ = streamWith(text);
     screen_ = std::tmpfile();
     run_->cursor.stream = input_;
+    preprocess::installReadHooks(run_->hooks);
     run_->files.screen = screen_;
   }
   ~RunFixture() {

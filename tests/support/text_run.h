@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "preprocess/read_hooks.h"
 #include "run/run_context.h"
 #include "support/streams.h"
 
@@ -18,6 +19,7 @@ class TextRun {
   explicit TextRun(std::string_view input = "") : run_(std::make_unique<RunContext>()) {
     input_ = streamWith(input);
     run_->cursor.stream = input_;
+    preprocess::installReadHooks(run_->hooks);
     run_->files.screen = screen_ = std::tmpfile();
     run_->files.output = output_ = std::tmpfile();
     run_->files.standardOutput = standardOutput_ = std::tmpfile();

@@ -1,0 +1,37 @@
+#pragma once
+// The read-time hooks: the steps of the line reader that belong to the preprocessor. The
+// reader declares them here and the preprocessor fills them in (preprocess::installReadHooks),
+// so that the reader depends on nothing above it. A hook left empty is a step not taken: the
+// reader then returns lines as they were written.
+
+namespace velk {
+struct RunContext;
+}
+
+namespace velk::source {
+
+inline constexpr int kMaxExpansionDepth = 64;  // most expansions nested inside each other
+
+// How deeply the text being scanned lies inside earlier expansions. A scan of a line (or of a
+// macro body) owns one; each expansion records where its replacement ends, so a call found
+// before that end is nested inside it.
+struct ExpansionNesting {
+  int outerDepth = 0;            // expansions enclosing the whole buffer being scanned
+  int ends[kMaxExpansionDepth];  // ends of the replacements still being rescanned
+  int count = 0;                 // entries of ends in use, innermost last
+};
+
+struct ReadHooks {
+  // An "#if(" line, the cursor just after its "#": 0 or an ErrorCode.
+  int (*startIf)(RunContext& run) = nullptr;
+  // An "#endif" line, the cursor after the word: 0 or an ErrorCode.
+  int (*endIf)(RunContext& run) = nullptr;
+  // Replaces the macro call whose "$" stands just before `pos` in `buffer` (a line-sized
+  // buffer) by its text, leaving `pos` on the replacement's first character. 0 or an ErrorCode.
+  int (*expandMacroCall)(RunContext& run, char* buffer, int& pos, ExpansionNesting& nesting) = nullptr;
+  // Replaces the constant reference whose "~" stands just before `pos` in the cursor's line
+  // by its value text, leaving `pos` on the text's first character. 0 or an ErrorCode.
+  int (*expandConstantRef)(RunContext& run, int& pos) = nullptr;
+};
+
+}  // namespace velk::source
