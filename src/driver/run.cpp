@@ -4,18 +4,17 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
-#include <unistd.h>
 
 #include "diagnostics/report.h"
-#include "platform/interrupts.h"
 #include "driver/options.h"
 #include "engine/event_list.h"
 #include "globals/global_block.h"
 #include "iblock/iblock.h"
 #include "output/midi_writer.h"
 #include "output/score_writer.h"
+#include "platform/files.h"
+#include "platform/interrupts.h"
 #include "preprocess/conditionals.h"
 #include "preprocess/read_hooks.h"
 #include "source/include_pass.h"
@@ -29,25 +28,9 @@ void closeStream(FILE*& stream) {
   stream = nullptr;
 }
 
-// A fresh, private temporary file in TMPDIR (or /tmp), created atomically with mkstemp so
-// that no other process can take or replace the name between naming and opening.
-FILE* createTemporaryFile(std::string& path) {
-  const char* folder = std::getenv("TMPDIR");
-  std::string name = std::string(folder && *folder ? folder : "/tmp") + "/velkXXXXXX";
-  int fd = mkstemp(name.data());
-  if (fd < 0) return nullptr;
-  path = name;
-  platform::watchTemporaryFile(path.c_str());
-  FILE* stream = fdopen(fd, "w");
-  if (!stream) close(fd);
-  return stream;
-}
-
-// A folder opened for reading would yield no text; it is refused like a missing file.
+// A folder is refused like a missing file.
 bool openNamed(FILE*& stream, const std::string& path, const char* mode, FILE* screen) {
-  stream = std::fopen(path.c_str(), mode);
-  struct stat status;
-  if (stream && fstat(fileno(stream), &status) == 0 && S_ISDIR(status.st_mode)) closeStream(stream);
+  stream = platform::openFile(path, mode);
   if (stream) return true;
   std::fprintf(screen, "\nERROR: Can't open \"%s\".\n\n", path.c_str());
   return false;
@@ -60,7 +43,7 @@ bool openRunFiles(RunContext& run) {
   if (!openNamed(f.input, s.inputPath, "r", f.screen)) return false;
   if (!openNamed(f.output, s.outputPath, s.midiOutput ? "wb" : "w", f.screen)) return false;
   if (s.expansionEnabled && !openNamed(f.expansions, s.expansionPath, "w", f.screen)) return false;
-  f.temporary = createTemporaryFile(f.temporaryPath);
+  f.temporary = platform::createTemporaryFile(f.temporaryPath);
   if (!f.temporary) {
     std::fprintf(f.screen, "\nERROR: Can't open temporary file\n\n");
     return false;
@@ -114,7 +97,7 @@ void summariseBlock(RunContext& run) {
   ++run.blockNumber;
   // The screen is buffered (see main); on a terminal each block's summary is shown as soon
   // as it is done, while a screen sent to a file or pipe is written in large pieces.
-  if (isatty(fileno(run.files.screen))) std::fflush(run.files.screen);
+  if (platform::isTerminal(run.files.screen)) std::fflush(run.files.screen);
 }
 
 // Flushes every stream the run wrote. A write that failed (a full disk, /dev/full, an output

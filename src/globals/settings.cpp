@@ -1,8 +1,8 @@
 #include "globals/settings.h"
 
 #include "diagnostics/report.h"
-#include "run/run_context.h"
 #include "numeric/random.h"
+#include "run/run_context.h"
 #include "source/cursor.h"
 #include "source/scanners.h"
 

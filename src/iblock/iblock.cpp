@@ -4,10 +4,10 @@
 #include <new>
 
 #include "diagnostics/report.h"
-#include "run/run_context.h"
 #include "engine/event_list.h"
 #include "globals/settings.h"
 #include "iblock/statement.h"
+#include "run/run_context.h"
 #include "source/command_table.h"
 #include "source/cursor.h"
 #include "source/scanners.h"

@@ -1,10 +1,10 @@
 #include "iblock/statement.h"
 
 #include "diagnostics/report.h"
-#include "run/run_context.h"
 #include "iblock/generator_args.h"
 #include "iblock/iblock.h"
 #include "iblock/value_items.h"
+#include "run/run_context.h"
 #include "source/command_table.h"
 #include "source/cursor.h"
 #include "source/scanners.h"

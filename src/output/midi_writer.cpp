@@ -7,10 +7,10 @@
 #include <new>
 
 #include "diagnostics/report.h"
-#include "run/run_context.h"
 #include "engine/event_list.h"
 #include "output/number_format.h"
 #include "output/rest_walk.h"
+#include "run/run_context.h"
 
 namespace velk::output {
 namespace {

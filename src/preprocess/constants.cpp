@@ -7,10 +7,10 @@
 #include <cstring>
 
 #include "diagnostics/report.h"
-#include "run/run_context.h"
 #include "numeric/random.h"
 #include "numeric/rounding.h"
 #include "preprocess/macros.h"
+#include "run/run_context.h"
 #include "source/cursor.h"
 #include "source/scanners.h"
 

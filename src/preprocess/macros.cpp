@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "diagnostics/report.h"
-#include "run/run_context.h"
 #include "preprocess/conditionals.h"
+#include "run/run_context.h"
 #include "source/cursor.h"
 
 namespace velk::preprocess {

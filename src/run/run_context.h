@@ -2,14 +2,14 @@
 // The run context: every run-wide record of one run of Velk, created at its start and
 // released by cleanupRun. It is passed explicitly, so a process can hold many runs.
 
-#include "run/run_settings.h"
 #include "engine/event_list.h"
-#include "numeric/random.h"
 #include "globals/settings.h"
-#include "run/block_state.h"
+#include "numeric/random.h"
 #include "preprocess/conditionals.h"
 #include "preprocess/constants.h"
 #include "preprocess/macros.h"
+#include "run/block_state.h"
+#include "run/run_settings.h"
 #include "source/cursor.h"
 #include "source/read_hooks.h"
 #include "tempo/tempo_map.h"

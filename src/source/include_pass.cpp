@@ -1,12 +1,11 @@
 #include "source/include_pass.h"
 
-#include <sys/stat.h>
-
 #include <array>
 #include <string>
 #include <vector>
 
 #include "diagnostics/report.h"
+#include "platform/files.h"
 #include "run/run_context.h"
 #include "source/cursor.h"
 
@@ -77,18 +76,6 @@ int readIncludeName(RunContext& run, ByteSource& in, std::string& name) {
   return 0;
 }
 
-// A folder can be opened on some systems but yields no text; it counts as a file that cannot
-// be opened, so that the user hears about the wrong name.
-FILE* openForReading(const std::string& name) {
-  FILE* stream = std::fopen(name.c_str(), "r");
-  struct stat status;
-  if (stream && fstat(fileno(stream), &status) == 0 && S_ISDIR(status.st_mode)) {
-    std::fclose(stream);
-    return nullptr;
-  }
-  return stream;
-}
-
 // After "#include": white space, "|name|", then the named file copied in place.
 int includeFile(RunContext& run, ByteSource& in, FILE* out, int& includeCount) {
   int c = readByte(in);
@@ -99,7 +86,8 @@ int includeFile(RunContext& run, ByteSource& in, FILE* out, int& includeCount) {
   }
   std::string name;
   if (int code = readIncludeName(run, in, name); code) return code;
-  FILE* included = openForReading(name);
+  // A folder counts as a file that cannot be opened, so that the user hears about the wrong name.
+  FILE* included = platform::openFile(name, "r");
   if (!included) {
     diagnostics::printMessage(run, "\nBad include file name: \"%s\"\n\n", {name});
     return kSelfReported;

@@ -4,9 +4,9 @@
 
 #include "diagnostics/report.h"
 #include "run/run_context.h"
-#include "tempo/curve_type.h"
 #include "source/cursor.h"
 #include "source/scanners.h"
+#include "tempo/curve_type.h"
 
 namespace velk::tempo {
 namespace {

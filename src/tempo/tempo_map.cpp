@@ -3,8 +3,8 @@
 #include <string>
 
 #include "diagnostics/report.h"
-#include "run/run_context.h"
 #include "numeric/curves.h"
+#include "run/run_context.h"
 
 namespace velk::tempo {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "run/run_context.h"
 #include "engine/event_list.h"
+#include "run/run_context.h"
 #include "support/text_run.h"
 
 namespace velk::output {

@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include "globals/global_block.h"
 #include "preprocess/read_hooks.h"
 #include "run/run_context.h"
-#include "globals/global_block.h"
 #include "source/cursor.h"
 #include "support/streams.h"
 
