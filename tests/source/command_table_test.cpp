@@ -53,7 +53,9 @@ TEST(RecogniseCommand, WordsAndSuffixes) {
     if (!recognised) continue;
     EXPECT_EQ(command.code, c.code) << c.text;
     EXPECT_EQ(pos, c.endPos) << c.text;
-    if (c.code == kRe || c.code == kBn) EXPECT_EQ(command.suffix, c.suffix) << c.text;
+    if (c.code == kRe || c.code == kBn) {
+      EXPECT_EQ(command.suffix, c.suffix) << c.text;
+    }
     EXPECT_EQ(command.quarterTones, c.quarterTones) << c.text;
   }
 }

@@ -1,0 +1,123 @@
+// The layering of src/: each folder uses only the folders below it. This is the one place
+// that states the order (the README's layout section repeats it for readers).
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace velk {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The layers from the bottom up: a file may include the headers of its own folder and of the
+// folders of lower layers, never a folder of its own layer or above.
+//   run/       the run context: the record of one run's state that every stage takes first.
+//              Every folder may include it, and it may include the record headers of every
+//              folder; it holds records and does no work (no .cpp of its own).
+//   platform/  is the only folder that includes system headers (<name.h>).
+const std::map<std::string, int> kLayerOf = {
+    {"platform", 1},    {"numeric", 1},  // system calls; pure numeric helpers
+    {"diagnostics", 2},                  // the code list and the reporters
+    {"source", 3},                       // line reader, skippers, scanners, command table
+    {"preprocess", 4},  {"tempo", 4},    // macros, constants, conditionals; the tempo map
+    {"globals", 5},                      // the g-block reader and the setting commands
+    {"engine", 6},                       // events, generator records and their execution
+    {"iblock", 7},                       // the i-block parser
+    {"output", 8},                       // the writers
+    {"driver", 9},                       // main, options, the run loop
+};
+const char* const kRunContextFolder = "run";
+const char* const kPlatformFolder = "platform";
+
+// The folder a path of the form "folder/file" names, or "" for a path without one.
+std::string folderOf(const std::string& include) {
+  size_t slash = include.find('/');
+  return slash == std::string::npos ? std::string() : include.substr(0, slash);
+}
+
+// Every include of the tree under `root` that breaks the order, as "file:line: reason".
+std::vector<std::string> layeringFaults(const fs::path& root) {
+  std::vector<std::string> faults;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root)) {
+    if (!entry.is_regular_file()) continue;
+    std::string file = fs::relative(entry.path(), root).generic_string();
+    std::string folder = folderOf(file);
+    bool isRunContext = folder == kRunContextFolder;
+    if (isRunContext && entry.path().extension() == ".cpp")
+      faults.push_back(file + ": the run context holds records and does no work");
+    if (!isRunContext && !kLayerOf.count(folder)) {
+      faults.push_back(file + ": folder \"" + folder + "\" has no layer");
+      continue;
+    }
+    std::ifstream in(entry.path());
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+      std::string where = file + ":" + std::to_string(number) + ": ";
+      if (line.rfind("#include <", 0) == 0) {
+        std::string header = line.substr(10, line.find('>') - 10);
+        bool systemHeader = header.size() > 2 && header.compare(header.size() - 2, 2, ".h") == 0;
+        if (systemHeader && folder != kPlatformFolder)
+          faults.push_back(where + "system header <" + header + "> outside platform/");
+        continue;
+      }
+      if (line.rfind("#include \"", 0) != 0) continue;
+      std::string target = folderOf(line.substr(10, line.find('"', 10) - 10));
+      if (target == folder || target == kRunContextFolder || isRunContext) continue;
+      auto layer = kLayerOf.find(target);
+      if (layer == kLayerOf.end())
+        faults.push_back(where + "includes \"" + target + "/\", which has no layer");
+      else if (layer->second >= kLayerOf.at(folder))
+        faults.push_back(where + folder + "/ (layer " + std::to_string(kLayerOf.at(folder)) +
+                         ") includes " + target + "/ (layer " + std::to_string(layer->second) + ")");
+    }
+  }
+  return faults;
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  return text;
+}
+
+TEST(Layering, EveryIncludePointsDown) {
+  std::vector<std::string> faults = layeringFaults(VELK_SOURCE_DIR);
+  EXPECT_TRUE(faults.empty()) << joined(faults);
+}
+
+// The check itself, on a small tree holding one fault of each kind beside allowed includes.
+TEST(Layering, TheCheckFindsEachKindOfFault) {
+  fs::path root = fs::path(::testing::TempDir()) / "velk-layering-check";
+  fs::remove_all(root);
+  auto write = [&](const std::string& file, const std::string& text) {
+    fs::create_directories((root / file).parent_path());
+    std::ofstream(root / file) << text;
+  };
+  write("engine/a.cpp", "#include \"engine/b.h\"\n#include \"source/c.h\"\n#include \"run/r.h\"\n"
+                        "#include <vector>\n#include \"iblock/d.h\"\n");
+  write("tempo/t.cpp", "#include \"preprocess/p.h\"\n#include <unistd.h>\n");
+  write("platform/p.cpp", "#include <unistd.h>\n");
+  write("run/r.h", "#include \"driver/x.h\"\n");
+  write("run/r.cpp", "\n");
+  write("extra/e.h", "\n");
+  write("output/o.h", "#include \"misc/m.h\"\n");
+  std::vector<std::string> faults = layeringFaults(root);
+  fs::remove_all(root);
+  std::sort(faults.begin(), faults.end());
+  EXPECT_EQ(joined(faults),
+            "engine/a.cpp:5: engine/ (layer 6) includes iblock/ (layer 7)\n"
+            "extra/e.h: folder \"extra\" has no layer\n"
+            "output/o.h:1: includes \"misc/\", which has no layer\n"
+            "run/r.cpp: the run context holds records and does no work\n"
+            "tempo/t.cpp:1: tempo/ (layer 4) includes preprocess/ (layer 4)\n"
+            "tempo/t.cpp:2: system header <unistd.h> outside platform/\n");
+}
+
+}  // namespace
+}  // namespace velk
