@@ -32,7 +32,7 @@ Block parse(const std::string& text, float tempo = 60, bool silent = false) {
   RunContext& run = fixture.run();
   run.settings.silent = silent;
   run.tempo.segments[0].Stempo = run.tempo.segments[0].Etempo = tempo;
-  fixture.readLine();
+  fixture.readNextLine();
   Block b;
   b.code = iblock::parseIBlock(run);
   b.dump = dumpEventList(run.events, run.iblock.pfieldCount);

@@ -101,7 +101,7 @@ Parsed parse(Parser parser, char command, const std::string& text, Where where =
   state.eventCount = where.blockLength < 0 ? static_cast<uint64_t>(-where.blockLength) : 0;
   state.inputMode = where.inputMode;
   for (int p = 2; p <= 4; ++p) state.seenPfields[p] = true;
-  fixture.readLine();
+  fixture.readNextLine();
   std::vector<GenSegment> segments;
   float span = 0;
   int code = parser(run, segments, span);
@@ -170,7 +170,7 @@ TEST(GeneratorArgs, TIsSilentUnderS) {
   RunContext& run = fixture.run();
   run.settings.silent = 1;
   run.iblock.blockLength = 8;
-  fixture.readLine();
+  fixture.readNextLine();
   std::vector<GenSegment> segments;
   float span = 0;
   EXPECT_EQ(parseRaArgs(run, segments, span), 0);
@@ -351,7 +351,7 @@ TEST(GeneratorArgs, LongListsAreKeptWhole) {
   RunContext& run = fixture.run();
   run.iblock.pfield = 5;
   run.iblock.pfieldCount = 6;
-  fixture.readLine();
+  fixture.readNextLine();
   std::vector<GenSegment> segments;
   float span = 0;
   ASSERT_EQ(parseSeArgs(run, segments, span), 0);

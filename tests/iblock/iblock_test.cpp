@@ -23,7 +23,7 @@ Parsed parse(const std::string& text, bool midi = false) {
   TextRun fixture(text);
   RunContext& run = fixture.run();
   run.settings.midiOutput = midi;
-  fixture.readLine();
+  fixture.readNextLine();
   int code = parseIBlock(run);
   return {code, engine::dumpEventList(run.events, run.iblock.pfieldCount), fixture.screen()};
 }
@@ -214,7 +214,7 @@ TEST(IBlockTest, Warnings) {
 TEST(IBlockTest, SkippedBlockEndsAfterItsBrace) {
   TextRun fixture("i-3=3 0 4 {p2 1 ; } in a comment\n /* } */ p3 1} after\n");
   RunContext& run = fixture.run();
-  fixture.readLine();
+  fixture.readNextLine();
   EXPECT_EQ(parseIBlock(run), -1);
   EXPECT_EQ(std::string(run.cursor.line + run.cursor.pos), " after ");
   EXPECT_EQ(run.events.last, nullptr);
@@ -225,7 +225,7 @@ TEST(IBlockTest, HeaderAndStatementState) {
   TextRun fixture("i7 = 4 4 -2 {p2 1 p3 1 p4 (RE5) 1 re 2\n");
   RunContext& run = fixture.run();
   run.tempo.segments[0].Stempo = run.tempo.segments[0].Etempo = 120;
-  fixture.readLine();
+  fixture.readNextLine();
   EXPECT_EQ(parseIBlock(run), 5);  // the block never closes
   const IBlockState& s = run.iblock;
   EXPECT_EQ(s.instrument, 7);
@@ -239,7 +239,7 @@ TEST(IBlockTest, HeaderAndStatementState) {
 TEST(IBlockTest, OutputSpecifiers) {
   TextRun fixture("i1=7 0 -1 {p2 1 p3 (re7) 1 p4 (bn6) 1 p5 (op) 1 p6 (re1) 1 re2 p7 (xx) 1}");
   RunContext& run = fixture.run();
-  fixture.readLine();
+  fixture.readNextLine();
   ASSERT_EQ(parseIBlock(run), 0) << fixture.screen();
   const IBlockState& s = run.iblock;
   EXPECT_EQ(s.outputFormat, (std::vector<int32_t>{14, 14, 27, 11, 14, 23}));

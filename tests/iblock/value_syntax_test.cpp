@@ -81,7 +81,7 @@ TEST(ValueSyntaxTest, ValuesOfEachMode) {
   for (const Case& c : cases) {
     TextRun fixture(std::string(c.text) + "\n");
     RunContext& run = fixture.run();
-    ASSERT_EQ(fixture.readLine(), 0);
+    ASSERT_EQ(fixture.readNextLine(), 0);
     run.iblock.inputMode = c.mode;
     run.iblock.lastValue = 7.25f;
     run.iblock.quarterTones = c.quarterTones;
@@ -99,7 +99,7 @@ TEST(ValueSyntaxTest, ValuesOfEachMode) {
 TEST(ValueSyntaxTest, OctaveCarriesOverToLaterNoteNames) {
   TextRun fixture("c5 e\n");
   RunContext& run = fixture.run();
-  ASSERT_EQ(fixture.readLine(), 0);
+  ASSERT_EQ(fixture.readNextLine(), 0);
   run.iblock.inputMode = globals::kNo;
   float value = 0;
   ASSERT_TRUE(parseValue(run, value));

@@ -46,7 +46,7 @@ class TextRun {
   }
 
   // Reads the next line into the cursor, as the block readers do; readLine's result.
-  int readLine() { return source::readLine(*run_); }
+  int readNextLine() { return source::readLine(*run_); }
 
   // Reads the g-blocks of `text` to the end of the input; the last result (-1 at the end).
   int readGlobals(std::string_view text) {
