@@ -16,7 +16,6 @@
 #include "globals/global_block.h"
 #include "run/run_context.h"
 #include "source/cursor.h"
-#include "support/streams.h"
 
 namespace velk::testing {
 
@@ -105,8 +104,26 @@ class TextRun {
     }
   }
 
-  // Everything written to `stream` so far ("" for no stream).
-  static std::string readBack(FILE* stream) { return stream ? readAll(stream) : std::string(); }
+  // Everything written to `stream` so far ("" for no stream); it stays positioned at its end.
+  static std::string readBack(FILE* stream) {
+    if (!stream) return std::string();
+    std::fflush(stream);
+    long end = std::ftell(stream);
+    std::string text(static_cast<size_t>(end), '\0');
+    std::rewind(stream);
+    size_t got = std::fread(text.data(), 1, text.size(), stream);
+    text.resize(got);
+    std::fseek(stream, 0, SEEK_END);
+    return text;
+  }
+
+  // A stream holding `text`, positioned at its start.
+  static FILE* streamWith(std::string_view text) {
+    FILE* stream = std::tmpfile();
+    std::fwrite(text.data(), 1, text.size(), stream);
+    std::rewind(stream);
+    return stream;
+  }
 
   std::unique_ptr<RunContext> run_;
   std::vector<FILE*> inputs_;  // every text fed since the run was prepared
