@@ -131,10 +131,9 @@ TEST(EchoLine, MarkerLine) {
       {"", 5, "\n\n"},
   };
   for (const EchoCase& c : cases) {
-    FILE* stream = std::tmpfile();
-    echoLine(stream, c.line, c.pos);
-    EXPECT_EQ(velk::testing::readAll(stream), c.expected) << c.line << " @" << c.pos;
-    std::fclose(stream);
+    TextRun t;
+    echoLine(t->files.screen, c.line, c.pos);
+    EXPECT_EQ(t.screen(), c.expected) << c.line << " @" << c.pos;
   }
 }
 

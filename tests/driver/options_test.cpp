@@ -10,14 +10,12 @@
 namespace velk::driver {
 namespace {
 
-using velk::testing::readAll;
+using velk::testing::TextRun;
 
 std::string usageText() {
-  FILE* stream = std::tmpfile();
-  printUsage(stream);
-  std::string text = readAll(stream);
-  std::fclose(stream);
-  return text;
+  TextRun t;
+  printUsage(t->files.screen);
+  return t.screen();
 }
 
 // The settings as one line: in|out|log|exp and the flags l m s t x.
@@ -71,7 +69,7 @@ TEST(ParseOptions, Rules) {
     argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
     std::string label;
     for (const char* a : c.arguments) label += std::string(a) + " ";
-    velk::testing::TextRun t;
+    TextRun t;
     RunSettings settings;
     int result = parseOptions(settings, static_cast<int>(argv.size()), argv.data(),
                               t->files.screen, t->files.standardOutput);
@@ -106,10 +104,9 @@ TEST(PrintBanner, FileLinesByOption) {
   s.inputPath = "a.vk";
   s.outputPath = "a.sco";
   auto bannerTail = [&]() {
-    FILE* stream = std::tmpfile();
-    printBanner(s, stream);
-    std::string text = readAll(stream);
-    std::fclose(stream);
+    TextRun t;
+    printBanner(s, t->files.screen);
+    std::string text = t.screen();
     return text.substr(text.find("Files\n\n") + 7);
   };
   EXPECT_EQ(bannerTail(), "\n\nInput\t= \"a.vk\"\nOutput\t= \"a.sco\" [Csound score-file]\n");
@@ -152,7 +149,7 @@ TEST(CheckFileNames, RepeatedNames) {
     // A name left over from a flag that is not set does not count.
     if (!c.log) s.logPath = c.in;
     if (!c.exp) s.expansionPath = c.out;
-    velk::testing::TextRun t;
+    TextRun t;
     EXPECT_EQ(checkFileNames(s, t->files.screen), c.result) << c.in << c.out << c.log << c.exp;
     EXPECT_EQ(t.screen(), c.result ? "\nERROR: You can't use a filename multiple times!\n\n" : "");
   }

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "driver/run.h"
 #include "support/text_run.h"
 
 namespace velk::driver {
@@ -38,13 +37,9 @@ class TemporaryFile : public ::testing::Test {
   bool temporaryFolderEmpty() const { return fs::is_empty(scratch_ / "tmp"); }
 
   // Runs velk with `arguments`; the screen text is left in `screen`.
-  int run(std::vector<std::string> arguments) {
-    std::vector<const char*> argv = {"velk"};
-    for (const std::string& a : arguments) argv.push_back(a.c_str());
+  int run(const std::vector<std::string>& arguments) {
     velk::testing::TextRun t;
-    t->files.output = nullptr;  // a run opens its own streams
-    t->cursor.stream = nullptr;
-    int status = runVelk(t.run(), static_cast<int>(argv.size()), argv.data());
+    int status = t.runWith(arguments);
     screen = t.screen();
     EXPECT_TRUE(t->files.temporaryPath.empty());
     EXPECT_EQ(t->files.input, nullptr);

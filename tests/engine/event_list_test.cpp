@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "source/command_table.h"
-#include "support/run_fixture.h"
+#include "support/text_run.h"
 
 namespace velk::engine {
 namespace {
 
-using testing::RunFixture;
+using testing::TextRun;
 
 // Appends one event per interval; a negative "fused" flag marks the intervals given after a
 // fuse mark.
@@ -45,7 +45,7 @@ TEST(EventListTest, AppendSetsStartsFromTheAdvance) {
       {"rest moves time on by its magnitude", 0, {{-1}, {1}}, "0 0 -1 0; 0 1 1 1"},
   };
   for (const Case& c : cases) {
-    RunFixture fixture;
+    TextRun fixture;
     EventList list;
     appendAll(fixture.run(), list, 3, c.start, c.intervals);
     EXPECT_EQ(dumpEventList(list, 3), c.dump) << c.name;
@@ -67,7 +67,7 @@ TEST(EventListTest, DurationCodes) {
       {1003, 2, 6, false},
   };
   for (const Case& c : cases) {
-    RunFixture fixture;
+    TextRun fixture;
     RunContext& run = fixture.run();
     run.tempo.currentTempo = 120;
     run.iblock.pfFactor = c.factor;
@@ -83,7 +83,7 @@ TEST(EventListTest, DurationCodes) {
 }
 
 TEST(EventListTest, StoreValueFillsInOrderAndInsertsFusedCopies) {
-  RunFixture fixture;
+  TextRun fixture;
   RunContext& run = fixture.run();
   run.iblock.pfFactor = 2;
   EventList list;
@@ -107,7 +107,7 @@ TEST(EventListTest, StoreValueFillsInOrderAndInsertsFusedCopies) {
 }
 
 TEST(EventListTest, CopyEventGroupRepeatsTheGroup) {
-  RunFixture fixture;
+  TextRun fixture;
   RunContext& run = fixture.run();
   EventList list;
   appendAll(run, list, 4, 0, {{1}, {1}, {1}});
@@ -130,7 +130,7 @@ TEST(EventListTest, CopyEventGroupRepeatsTheGroup) {
 }
 
 TEST(EventListTest, CopyEventGroupAfterTheLastUsesTheSourceMagnitude) {
-  RunFixture fixture;
+  TextRun fixture;
   RunContext& run = fixture.run();
   EventList list;
   appendAll(run, list, 4, 0, {{-0.5f}, {3.25f}});
@@ -146,7 +146,7 @@ TEST(EventListTest, CopyEventGroupAfterTheLastUsesTheSourceMagnitude) {
 }
 
 TEST(EventListTest, LimitReachedByEventsOrBeats) {
-  RunFixture fixture;
+  TextRun fixture;
   IBlockState& state = fixture.run().iblock;
   state.eventCount = 4;
   state.filledCount = 3;
@@ -163,7 +163,7 @@ TEST(EventListTest, LimitReachedByEventsOrBeats) {
 }
 
 TEST(EventListTest, CountEventsInSpan) {
-  RunFixture fixture;
+  TextRun fixture;
   EventList list;
   appendAll(fixture.run(), list, 3, 0, {{1}, {1}, {1}, {1}});
   struct Case {
@@ -184,7 +184,7 @@ TEST(EventListTest, CountEventsInSpan) {
 }
 
 TEST(EventListTest, BlockTotals) {
-  RunFixture fixture;
+  TextRun fixture;
   EventList list;
   appendAll(fixture.run(), list, 3, 0, {{1}, {1}, {1}});
   Event* e = firstEvent(list);
@@ -216,7 +216,7 @@ TEST(EventListTest, RoundSemitoneOnlyForPitchInput) {
       {source::kRe, false, 60.5f, 60.5f},
   };
   for (const Case& c : cases) {
-    RunFixture fixture;
+    TextRun fixture;
     fixture.run().iblock.inputMode = c.mode;
     fixture.run().iblock.quarterTones = c.quarterTones;
     EXPECT_EQ(roundSemitone(fixture.run(), c.v), c.expected) << c.mode << " " << c.v;
@@ -224,7 +224,7 @@ TEST(EventListTest, RoundSemitoneOnlyForPitchInput) {
 }
 
 TEST(EventListTest, ClearFuseMarks) {
-  RunFixture fixture;
+  TextRun fixture;
   EventList list;
   appendAll(fixture.run(), list, 3, 0, {{1}, {1, true}, {1, true}});
   clearFuseMarks(list);
@@ -249,7 +249,7 @@ TEST(EventListTest, LoopEntries) {
 }
 
 TEST(EventListTest, OutOfMemoryChangesNothing) {
-  RunFixture fixture;
+  TextRun fixture;
   EventList list;
   appendAll(fixture.run(), list, 4, 0, {{1}});
   list.byteLimit = list.bytesTaken;  // no further block may be had
@@ -267,7 +267,7 @@ TEST(EventListTest, OutOfMemoryChangesNothing) {
 }
 
 TEST(EventListTest, EventsAreSmallAndLinear) {
-  RunFixture fixture;
+  TextRun fixture;
   EventList list;
   const int n = 1000000;
   int32_t fuse = 0;

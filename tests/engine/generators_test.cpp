@@ -4,19 +4,18 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <new>
 #include <string>
 #include <vector>
 
 #include "engine/event_list.h"
 #include "iblock/iblock.h"
-#include "support/run_fixture.h"
+#include "support/text_run.h"
 
 namespace velk::engine {
 namespace {
 
-using testing::RunFixture;
+using testing::TextRun;
 
 struct Block {
   int code;
@@ -27,29 +26,18 @@ struct Block {
   uint64_t eventCount;
 };
 
-std::string readAll(FILE* f) {
-  std::fflush(f);
-  std::rewind(f);
-  std::string text;
-  for (int c; (c = std::fgetc(f)) != EOF;) text += static_cast<char>(c);
-  return text;
-}
-
 // Parses the first i-block of `text` as the driver does, at a constant `tempo`.
 Block parse(const std::string& text, float tempo = 60, bool silent = false) {
-  RunFixture fixture(text);
+  TextRun fixture(text);
   RunContext& run = fixture.run();
-  FILE* out = std::tmpfile();
-  run.files.standardOutput = out;
   run.settings.silent = silent;
   run.tempo.segments[0].Stempo = run.tempo.segments[0].Etempo = tempo;
-  fixture.readFirstLine();
+  fixture.readNextLine();
   Block b;
   b.code = iblock::parseIBlock(run);
   b.dump = dumpEventList(run.events, run.iblock.pfieldCount);
   b.screen = fixture.screen();
-  b.out = readAll(out);
-  std::fclose(out);
+  b.out = fixture.standardOutput();
   if (run.iblock.pfieldCount >= 4 && run.events.last) {
     const Event* e = firstEvent(run.events);
     do {

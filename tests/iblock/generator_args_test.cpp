@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "source/command_table.h"
-#include "support/run_fixture.h"
+#include "support/text_run.h"
 
 namespace velk::iblock {
 namespace {
 
-using testing::RunFixture;
+using testing::TextRun;
 using Parser = int (*)(RunContext&, std::vector<GenSegment>&, float&);
 
 // The statement the arguments stand in: p5 of a block of 6 p-fields where p2..p4 were given.
@@ -92,7 +92,7 @@ std::string dumpSegment(char command, const GenSegment& s) {
 }
 
 Parsed parse(Parser parser, char command, const std::string& text, Where where = {}) {
-  RunFixture fixture(text);
+  TextRun fixture(text);
   RunContext& run = fixture.run();
   IBlockState& state = run.iblock;
   state.pfield = where.pfield;
@@ -101,7 +101,7 @@ Parsed parse(Parser parser, char command, const std::string& text, Where where =
   state.eventCount = where.blockLength < 0 ? static_cast<uint64_t>(-where.blockLength) : 0;
   state.inputMode = where.inputMode;
   for (int p = 2; p <= 4; ++p) state.seenPfields[p] = true;
-  fixture.readFirstLine();
+  fixture.readNextLine();
   std::vector<GenSegment> segments;
   float span = 0;
   int code = parser(run, segments, span);
@@ -166,11 +166,11 @@ TEST(GeneratorArgs, SpanInBeatsEventsAndT) {
 }
 
 TEST(GeneratorArgs, TIsSilentUnderS) {
-  RunFixture fixture("(T 1 1)\n");
+  TextRun fixture("(T 1 1)\n");
   RunContext& run = fixture.run();
   run.settings.silent = 1;
   run.iblock.blockLength = 8;
-  fixture.readFirstLine();
+  fixture.readNextLine();
   std::vector<GenSegment> segments;
   float span = 0;
   EXPECT_EQ(parseRaArgs(run, segments, span), 0);
@@ -347,11 +347,11 @@ TEST(GeneratorArgs, LongListsAreKeptWhole) {
   std::string se = "(4 1 [";
   for (int i = 0; i < 600; ++i) se += std::to_string(i) + " ";
   se += "])";
-  RunFixture fixture(se + "\n");
+  TextRun fixture(se + "\n");
   RunContext& run = fixture.run();
   run.iblock.pfield = 5;
   run.iblock.pfieldCount = 6;
-  fixture.readFirstLine();
+  fixture.readNextLine();
   std::vector<GenSegment> segments;
   float span = 0;
   ASSERT_EQ(parseSeArgs(run, segments, span), 0);

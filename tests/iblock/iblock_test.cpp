@@ -6,13 +6,11 @@
 
 #include "engine/event_list.h"
 #include "source/cursor.h"
-#include "support/run_fixture.h"
 #include "support/text_run.h"
 
 namespace velk::iblock {
 namespace {
 
-using testing::RunFixture;
 using testing::TextRun;
 
 struct Parsed {
@@ -23,10 +21,10 @@ struct Parsed {
 
 // Parses the first i-block of `text` as the driver does, with the cursor on its "i".
 Parsed parse(const std::string& text, bool midi = false) {
-  RunFixture fixture(text);
+  TextRun fixture(text);
   RunContext& run = fixture.run();
   run.settings.midiOutput = midi;
-  fixture.readFirstLine();
+  fixture.readNextLine();
   int code = parseIBlock(run);
   return {code, engine::dumpEventList(run.events, run.iblock.pfieldCount), fixture.screen()};
 }
@@ -215,9 +213,9 @@ TEST(IBlockTest, Warnings) {
 }
 
 TEST(IBlockTest, SkippedBlockEndsAfterItsBrace) {
-  RunFixture fixture("i-3=3 0 4 {p2 1 ; } in a comment\n /* } */ p3 1} after\n");
+  TextRun fixture("i-3=3 0 4 {p2 1 ; } in a comment\n /* } */ p3 1} after\n");
   RunContext& run = fixture.run();
-  fixture.readFirstLine();
+  fixture.readNextLine();
   EXPECT_EQ(parseIBlock(run), -1);
   EXPECT_EQ(std::string(run.cursor.line + run.cursor.pos), " after ");
   EXPECT_EQ(run.events.last, nullptr);
@@ -225,10 +223,10 @@ TEST(IBlockTest, SkippedBlockEndsAfterItsBrace) {
 }
 
 TEST(IBlockTest, HeaderAndStatementState) {
-  RunFixture fixture("i7 = 4 4 -2 {p2 1 p3 1 p4 (RE5) 1 re 2\n");
+  TextRun fixture("i7 = 4 4 -2 {p2 1 p3 1 p4 (RE5) 1 re 2\n");
   RunContext& run = fixture.run();
   run.tempo.segments[0].Stempo = run.tempo.segments[0].Etempo = 120;
-  fixture.readFirstLine();
+  fixture.readNextLine();
   EXPECT_EQ(parseIBlock(run), 5);  // the block never closes
   const IBlockState& s = run.iblock;
   EXPECT_EQ(s.instrument, 7);
@@ -240,9 +238,9 @@ TEST(IBlockTest, HeaderAndStatementState) {
 }
 
 TEST(IBlockTest, OutputSpecifiers) {
-  RunFixture fixture("i1=7 0 -1 {p2 1 p3 (re7) 1 p4 (bn6) 1 p5 (op) 1 p6 (re1) 1 re2 p7 (xx) 1}");
+  TextRun fixture("i1=7 0 -1 {p2 1 p3 (re7) 1 p4 (bn6) 1 p5 (op) 1 p6 (re1) 1 re2 p7 (xx) 1}");
   RunContext& run = fixture.run();
-  fixture.readFirstLine();
+  fixture.readNextLine();
   ASSERT_EQ(parseIBlock(run), 0) << fixture.screen();
   const IBlockState& s = run.iblock;
   EXPECT_EQ(s.outputFormat, (std::vector<int32_t>{14, 14, 27, 11, 14, 23}));

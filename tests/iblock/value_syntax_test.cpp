@@ -5,12 +5,12 @@
 #include <string>
 
 #include "source/command_table.h"
-#include "support/run_fixture.h"
+#include "support/text_run.h"
 
 namespace velk::iblock {
 namespace {
 
-using testing::RunFixture;
+using testing::TextRun;
 
 struct Case {
   int mode;
@@ -79,9 +79,9 @@ TEST(ValueSyntaxTest, ValuesOfEachMode) {
       {source::kOp, "z", true, 7.25f, ""},
   };
   for (const Case& c : cases) {
-    RunFixture fixture(std::string(c.text) + "\n");
+    TextRun fixture(std::string(c.text) + "\n");
     RunContext& run = fixture.run();
-    ASSERT_EQ(fixture.readFirstLine(), 0);
+    ASSERT_EQ(fixture.readNextLine(), 0);
     run.iblock.inputMode = c.mode;
     run.iblock.lastValue = 7.25f;
     run.iblock.quarterTones = c.quarterTones;
@@ -97,9 +97,9 @@ TEST(ValueSyntaxTest, ValuesOfEachMode) {
 }
 
 TEST(ValueSyntaxTest, OctaveCarriesOverToLaterNoteNames) {
-  RunFixture fixture("c5 e\n");
+  TextRun fixture("c5 e\n");
   RunContext& run = fixture.run();
-  ASSERT_EQ(fixture.readFirstLine(), 0);
+  ASSERT_EQ(fixture.readNextLine(), 0);
   run.iblock.inputMode = source::kNo;
   float value = 0;
   ASSERT_TRUE(parseValue(run, value));
@@ -122,7 +122,7 @@ TEST(ValueSyntaxTest, StartCharacters) {
       {source::kHz, "", "09azZ"},
   };
   for (const Start& s : cases) {
-    RunFixture fixture;
+    TextRun fixture;
     fixture.run().iblock.inputMode = s.mode;
     for (const char* c = s.accepted; *c; ++c) EXPECT_TRUE(canStartValue(fixture.run(), *c)) << s.mode << *c;
     for (const char* c = s.refused; *c; ++c) EXPECT_FALSE(canStartValue(fixture.run(), *c)) << s.mode << *c;

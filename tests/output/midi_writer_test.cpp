@@ -17,7 +17,6 @@ namespace {
 
 using engine::Event;
 using engine::EventList;
-using testing::readAll;
 
 // Bytes as spaced upper-case hex pairs ("4D 54 68 64").
 std::string hex(const std::string& bytes) {
@@ -61,12 +60,12 @@ struct MidiBlock {
 
   // Converts and writes the whole file as the driver does; the file's bytes.
   std::string file() {
-    if (!convert()) return readAll(run->files.output);
+    if (!convert()) return run.output();
     FILE* out = run->files.output;
     writeMidiHeader(out, 2);
     writeConductorTrack(out, list.last->start + list.last->duration + 1.0f);
     writeNoteTrack(out, list, pfieldCount, trackLength);
-    return readAll(out);
+    return run.output();
   }
 
   testing::TextRun run;
@@ -142,10 +141,9 @@ TEST(MidiWriter, VariableLengthQuantities) {
       {UINT64_MAX, "81 FF FF FF FF FF FF FF FF 7F"},
   };
   for (const Case& c : cases) {
-    FILE* out = std::tmpfile();
-    writeVarLen(out, c.value);
-    std::string bytes = readAll(out);
-    std::fclose(out);
+    testing::TextRun t;
+    writeVarLen(t->files.output, c.value);
+    std::string bytes = t.output();
     EXPECT_EQ(hex(bytes), c.bytes) << c.value;
     EXPECT_EQ(static_cast<size_t>(varLenSize(c.value)), bytes.size()) << c.value;
   }

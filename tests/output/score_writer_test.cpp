@@ -10,7 +10,7 @@
 #include "engine/event_list.h"
 #include "run/run_context.h"
 #include "source/command_table.h"
-#include "support/streams.h"
+#include "support/text_run.h"
 
 namespace velk::output {
 namespace {
@@ -25,18 +25,10 @@ struct EventRow {
   std::vector<float> values;
 };
 
-// A run whose score and screen are temporary streams, and an event list built by hand
-// from the given events, linked in order and closed into a circle.
+// A run whose score and screen are in memory, and an event list built by hand from the
+// given events, linked in order and closed into a circle.
 struct Block {
-  Block() {
-    run.files.output = std::tmpfile();
-    run.files.screen = std::tmpfile();
-    run.iblock.instrument = 1;
-  }
-  ~Block() {
-    std::fclose(run.files.output);
-    std::fclose(run.files.screen);
-  }
+  Block() { run.iblock.instrument = 1; }
 
   // The block's p-fields p2..pN all "re" with 3 decimals, as the parser leaves them.
   void setPfields(int n) {
@@ -80,10 +72,11 @@ struct Block {
     return starts;
   }
 
-  std::string score() { return testing::readAll(run.files.output); }
-  std::string screen() { return testing::readAll(run.files.screen); }
+  std::string score() { return text.output(); }
+  std::string screen() { return text.screen(); }
 
-  RunContext run;
+  testing::TextRun text;
+  RunContext& run = text.run();
   EventList list;
   int pfieldCount = 3;
   std::vector<Event*> events;

@@ -1,11 +1,11 @@
 #include "preprocess/conditionals.h"
 
-#include "preprocess_fixture.h"
+#include "support/text_run.h"
 
 namespace velk::preprocess {
 namespace {
 
-class ConditionalTest : public velk::testing::PreprocessTest {
+class ConditionalTest : public velk::testing::TextRunTest {
  protected:
   // Reads `text` to its end through the line reader; returns what the parsers would see of
   // each line handed out ("|"-joined, from the read position), or the first ErrorCode.
@@ -99,12 +99,11 @@ TEST_F(ConditionalTest, TheMacroCommandOnlyConsumesAnIf) {
 }
 
 TEST_F(ConditionalTest, SkippedAndConditionalLinesStayOutOfTheExpansionsFile) {
-  run().settings.expansionEnabled = 1;
-  run().files.expansions = scratch();
+  enableExpansions();
   int code = 0;
   delivered("a\n#if(0)\nb\n#endif\n#if(1)\nc\n#endif\n", code);
   EXPECT_EQ(code, 0);
-  EXPECT_EQ(contents(run().files.expansions), "a \nc \n");
+  EXPECT_EQ(expansions(), "a \nc \n");
 }
 
 }  // namespace

@@ -4,12 +4,12 @@
 #include <limits>
 
 #include "numeric/random.h"
-#include "preprocess_fixture.h"
+#include "support/text_run.h"
 
 namespace velk::preprocess {
 namespace {
 
-using ConstantTest = velk::testing::PreprocessTest;
+using ConstantTest = velk::testing::TextRunTest;
 
 TEST(FormatConstantValue, ThreeDecimalsRoundedHalfUp) {
   const struct {

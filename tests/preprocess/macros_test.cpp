@@ -1,11 +1,11 @@
 #include "preprocess/macros.h"
 
-#include "preprocess_fixture.h"
+#include "support/text_run.h"
 
 namespace velk::preprocess {
 namespace {
 
-using MacroTest = velk::testing::PreprocessTest;
+using MacroTest = velk::testing::TextRunTest;
 
 struct DefinitionCase {
   const char* input;

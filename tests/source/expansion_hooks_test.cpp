@@ -1,11 +1,11 @@
 #include "source/expansion_hooks.h"
 
-#include "preprocess/preprocess_fixture.h"
+#include "support/text_run.h"
 
 namespace velk::source {
 namespace {
 
-class ExpansionHookTest : public velk::testing::PreprocessTest {
+class ExpansionHookTest : public velk::testing::TextRunTest {
  protected:
   // The lines of `text` as the reader hands them out, joined by "|".
   std::string readAll(std::string_view text) {
@@ -79,10 +79,9 @@ TEST_F(ExpansionHookTest, CommentStateCarriesAcrossLinesAndReplacements) {
 }
 
 TEST_F(ExpansionHookTest, TheExpansionsFileGetsEveryExpandedLine) {
-  run().settings.expansionEnabled = 1;
-  run().files.expansions = scratch();
+  enableExpansions();
   readAll("$m\n~a\n");
-  EXPECT_EQ(contents(run().files.expansions), "M \n2.500 \n");
+  EXPECT_EQ(expansions(), "M \n2.500 \n");
 }
 
 }  // namespace

@@ -13,8 +13,6 @@
 namespace velk::source {
 namespace {
 
-using velk::testing::readAll;
-using velk::testing::streamWith;
 using velk::testing::TextRun;
 
 struct CopyCase {
@@ -25,15 +23,12 @@ struct CopyCase {
 };
 
 // Runs the pre-pass over `input`; names of files that exist are given as absolute paths.
+// The run's output stands in for the temporary stream.
 CopyCase copied(const std::string& input) {
-  TextRun t;
-  FILE* in = streamWith(input);
-  FILE* out = std::tmpfile();
+  TextRun t(input);
   int count = 0;
-  CopyCase c{input, copyWithIncludes(t.run(), in, out, count), readAll(out), t.screen()};
-  std::fclose(in);
-  std::fclose(out);
-  return c;
+  int result = copyWithIncludes(t.run(), t->cursor.stream, t->files.output, count);
+  return {input, result, t.output(), t.screen()};
 }
 
 class IncludePass : public ::testing::Test {
@@ -113,16 +108,13 @@ TEST_F(IncludePass, Failures) {
 }
 
 TEST_F(IncludePass, TheCountOfFilesIsNeverLowered) {
-  TextRun t;
-  FILE* out = std::tmpfile();
+  TextRun t("#include |" + a() + "|");
   int count = 11;
-  FILE* in = streamWith("#include |" + a() + "|");
-  EXPECT_EQ(copyWithIncludes(t.run(), in, out, count), kSelfReported);  // the 12th file is one too many
+  EXPECT_EQ(copyWithIncludes(t.run(), t->cursor.stream, t->files.output, count),
+            kSelfReported);  // the 12th file is one too many
   EXPECT_EQ(count, 13);
   EXPECT_EQ(t.screen(), "\n\tOpening include file \"" + a() +
                             "\"...\n\nToo many embedded include files! (Max = 12)\n");
-  std::fclose(in);
-  std::fclose(out);
 }
 
 }  // namespace

@@ -1,38 +1,68 @@
 #pragma once
-// A RunContext over in-memory text for unit tests: the input is written to a tmpfile() that
-// becomes the cursor's stream, and the screen, the score output and (on request) the log are
-// further tmpfile()s whose contents the test reads back.
+// A run of Velk on text in memory, for unit tests: the input is written to a tmpfile() that
+// becomes the cursor's stream, and the screen, the score output, the standard output and
+// (on request) the log and the expansions file are further tmpfile()s whose contents the
+// test reads back. runWith() makes a whole run from a command line instead.
+
+#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "driver/run.h"
+#include "globals/global_block.h"
 #include "preprocess/read_hooks.h"
 #include "run/run_context.h"
-#include "support/streams.h"
+#include "source/cursor.h"
 
 namespace velk::testing {
 
 class TextRun {
  public:
-  explicit TextRun(std::string_view input = "") : run_(std::make_unique<RunContext>()) {
-    input_ = streamWith(input);
-    run_->cursor.stream = input_;
-    preprocess::installReadHooks(run_->hooks);
-    run_->files.screen = screen_ = std::tmpfile();
-    run_->files.output = output_ = std::tmpfile();
-    run_->files.standardOutput = standardOutput_ = std::tmpfile();
-  }
-  ~TextRun() {
-    for (FILE* stream : {input_, screen_, output_, standardOutput_, log_, expansions_})
-      if (stream) std::fclose(stream);
-  }
+  explicit TextRun(std::string_view input = "") { reset(input); }
+  ~TextRun() { closeStreams(); }
   TextRun(const TextRun&) = delete;
   TextRun& operator=(const TextRun&) = delete;
 
   RunContext& run() { return *run_; }
   RunContext* operator->() { return run_.get(); }
+
+  // Starts over with a fresh run reading `input`, its streams empty (for tables of cases).
+  void reset(std::string_view input = "") {
+    prepareRun();
+    run_->files.output = output_ = std::tmpfile();
+    feed(input);
+  }
+
+  // Makes `text` the rest of the input, counting its lines from 1.
+  void feed(std::string_view text) {
+    FILE* stream = streamWith(text);
+    inputs_.push_back(stream);
+    run_->cursor.stream = stream;
+    run_->cursor.lineNumber = 0;
+  }
+
+  // Reads the next line into the cursor, as the block readers do; readLine's result.
+  int readNextLine() { return source::readLine(*run_); }
+
+  // Reads the g-blocks of `text` to the end of the input; the last result (-1 at the end).
+  int readGlobals(std::string_view text) {
+    feed(text);
+    return globals::readGlobalBlock(*run_);
+  }
+
+  // A whole run with the command line `arguments` (after the program name), on a fresh run
+  // whose screen and standard output are in memory; the run opens its own input and output.
+  // Returns the exit status; the run is left as it ended.
+  int runWith(const std::vector<std::string>& arguments) {
+    prepareRun();
+    std::vector<const char*> argv = {"velk"};
+    for (const std::string& a : arguments) argv.push_back(a.c_str());
+    return driver::runVelk(*run_, static_cast<int>(argv.size()), argv.data());
+  }
 
   // Turns on -l with a log of its own.
   void enableLog() {
@@ -45,23 +75,68 @@ class TextRun {
     run_->files.expansions = expansions_ = std::tmpfile();
   }
 
-  std::string screen() { return readAll(screen_); }
-  std::string output() { return readAll(output_); }
-  std::string standardOutput() { return readAll(standardOutput_); }
-  std::string log() { return log_ ? readAll(log_) : std::string(); }
-  std::string expansions() { return expansions_ ? readAll(expansions_) : std::string(); }
+  // Everything written so far to each stream ("" for one the run does not have).
+  std::string screen() { return readBack(screen_); }
+  std::string output() { return readBack(output_); }
+  std::string standardOutput() { return readBack(standardOutput_); }
+  std::string log() { return readBack(log_); }
+  std::string expansions() { return readBack(expansions_); }
 
-  // The cursor's line from its read position on.
+  // The cursor's line, whole and from its read position on.
+  std::string line() const { return run_->cursor.line; }
   std::string rest() const { return std::string(run_->cursor.line + run_->cursor.pos); }
 
  private:
+  // Where a fresh run is prepared: every run of the fixture, on text or from a command line,
+  // starts from here, so setup that each new run needs is added here and only here.
+  void prepareRun() {
+    closeStreams();
+    run_ = std::make_unique<RunContext>();
+    preprocess::installReadHooks(run_->hooks);
+    run_->files.screen = screen_ = std::tmpfile();
+    run_->files.standardOutput = standardOutput_ = std::tmpfile();
+  }
+
+  void closeStreams() {
+    for (FILE* stream : inputs_) std::fclose(stream);
+    inputs_.clear();
+    for (FILE** stream : {&screen_, &output_, &standardOutput_, &log_, &expansions_}) {
+      if (*stream) std::fclose(*stream);
+      *stream = nullptr;
+    }
+  }
+
+  // Everything written to `stream` so far ("" for no stream); it stays positioned at its end.
+  static std::string readBack(FILE* stream) {
+    if (!stream) return std::string();
+    std::fflush(stream);
+    long end = std::ftell(stream);
+    std::string text(static_cast<size_t>(end), '\0');
+    std::rewind(stream);
+    size_t got = std::fread(text.data(), 1, text.size(), stream);
+    text.resize(got);
+    std::fseek(stream, 0, SEEK_END);
+    return text;
+  }
+
+  // A stream holding `text`, positioned at its start.
+  static FILE* streamWith(std::string_view text) {
+    FILE* stream = std::tmpfile();
+    std::fwrite(text.data(), 1, text.size(), stream);
+    std::rewind(stream);
+    return stream;
+  }
+
   std::unique_ptr<RunContext> run_;
-  FILE* input_ = nullptr;
+  std::vector<FILE*> inputs_;  // every text fed since the run was prepared
   FILE* screen_ = nullptr;
   FILE* output_ = nullptr;
   FILE* standardOutput_ = nullptr;
   FILE* log_ = nullptr;
   FILE* expansions_ = nullptr;
 };
+
+// The same run as a gtest fixture, for test classes that add helpers of their own.
+class TextRunTest : public ::testing::Test, public TextRun {};
 
 }  // namespace velk::testing

@@ -2,13 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <memory>
 #include <string>
 
-#include "run/run_context.h"
-#include "source/cursor.h"
-#include "support/streams.h"
+#include "support/text_run.h"
 #include "tempo/tempo_map.h"
 
 namespace velk::tempo {
@@ -18,33 +14,21 @@ namespace {
 // keeps the screen text.
 class TempoCommandTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    run = std::make_unique<RunContext>();
-    screen = std::tmpfile();
-    run->files.screen = screen;
-  }
-  void TearDown() override {
-    if (run->cursor.stream) std::fclose(run->cursor.stream);
-    std::fclose(screen);
-  }
-
   int te(const std::string& arguments) {
-    if (run->cursor.stream) std::fclose(run->cursor.stream);
-    run->cursor.stream = testing::streamWith(arguments);
-    source::readLine(*run);
-    return parseTempoCommand(*run);
+    run.feed(arguments);
+    run.readNextLine();
+    return parseTempoCommand(run.run());
   }
 
-  std::string screenText() { return testing::readAll(screen); }
+  std::string screenText() { return run.screen(); }
 
   std::string listing() {
-    long before = std::ftell(screen);
-    dumpTempoMap(*run);
+    size_t before = screenText().size();
+    dumpTempoMap(run.run());
     return screenText().substr(before);
   }
 
-  std::unique_ptr<RunContext> run;
-  FILE* screen = nullptr;
+  testing::TextRun run;
 };
 
 TEST_F(TempoCommandTest, OneTermSetsConstantTempoAndLaterOneReplacesIt) {

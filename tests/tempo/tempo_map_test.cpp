@@ -2,20 +2,17 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <memory>
 #include <string>
 
-#include "run/run_context.h"
-#include "support/streams.h"
+#include "support/text_run.h"
 
 namespace velk::tempo {
 namespace {
 
 TEST(TempoMap, WithoutChangesEveryBeatIsSixtyPerMinute) {
-  auto run = std::make_unique<RunContext>();
+  testing::TextRun run;
   run->iblock.currentBeat = 123;
-  EXPECT_FLOAT_EQ(secondsForBeats(*run, 2), 2);
+  EXPECT_FLOAT_EQ(secondsForBeats(run.run(), 2), 2);
   EXPECT_FLOAT_EQ(run->tempo.currentTempo, 60);
 }
 
@@ -37,16 +34,13 @@ TEST(TempoMap, CurvesAndSegmentLookup) {
 }
 
 TEST(TempoMap, ConversionUsesTheTempoWhereTheLengthBeginsAndTracesWithT) {
-  auto run = std::make_unique<RunContext>();
-  FILE* screen = std::tmpfile();
-  run->files.screen = screen;
+  testing::TextRun run;
   run->settings.verboseTempo = 1;
   run->tempo.segments[0] = {0, 60, 10, 120, 0, 0};
   run->iblock.currentBeat = 5;
-  EXPECT_FLOAT_EQ(secondsForBeats(*run, 1), 0.6666667f);
+  EXPECT_FLOAT_EQ(secondsForBeats(run.run(), 1), 0.6666667f);
   EXPECT_FLOAT_EQ(run->tempo.currentTempo, 90);
-  EXPECT_EQ(testing::readAll(screen), "\n  > Beat    5.00 Tempo =   90.00 Val =    1.00 (bts)    0.67 (secs)");
-  std::fclose(screen);
+  EXPECT_EQ(run.screen(), "\n  > Beat    5.00 Tempo =   90.00 Val =    1.00 (bts)    0.67 (secs)");
 }
 
 }  // namespace
