@@ -13,9 +13,11 @@ namespace velk {
 enum [[nodiscard]] ErrorCode : int {
   kOk = 0,
   // Outcomes that are no errors.
-  kEndOfInput = -1,    // the input ended (or a skipped i-block was passed over)
-  kFoundIBlock = -2,   // the g-block reader stopped at the "i" of an i-block
+  kEndOfInput = -1,      // the input ended
+  kFoundIBlock = -2,     // the g-block reader stopped at the "i" of an i-block
   kNothingWritten = -3,  // a writer had nothing to write (an empty block, or all rests)
+  kBlockSkipped = -4,    // an i-block with a negative instrument was passed over
+  kBlockFull = -5,       // the i-block is full: no further value goes into it
 #define VELK_ERROR_ENUMERATOR(name, number, text) name = number,
   VELK_ERROR_CODES(VELK_ERROR_ENUMERATOR)
 #undef VELK_ERROR_ENUMERATOR

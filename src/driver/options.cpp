@@ -31,12 +31,12 @@ bool takeFileName(std::string& path, int& flag, int& index, int argc, const char
 
 }  // namespace
 
-int parseOptions(RunSettings& settings, int argc, const char* const* argv, FILE* screen,
-                 FILE* standardOutput) {
+bool parseOptions(RunSettings& settings, int argc, const char* const* argv, FILE* screen,
+                  FILE* standardOutput) {
   int index = 1;
   if (argc <= 1) {
     printUsage(screen);
-    return 1;
+    return false;
   }
   for (;;) {
     const char* argument = argv[index];
@@ -44,18 +44,18 @@ int parseOptions(RunSettings& settings, int argc, const char* const* argv, FILE*
       if (argc - index != 2) break;
       settings.inputPath = argument;
       settings.outputPath = argv[index + 1];
-      return 0;
+      return true;
     }
     switch (argument[1]) {
       case 'l':
         if (!takeFileName(settings.logPath, settings.logEnabled, index, argc, argv,
                           "\nError: No logfile name\n", standardOutput))
-          return 1;
+          return false;
         break;
       case 'x':
         if (!takeFileName(settings.expansionPath, settings.expansionEnabled, index, argc, argv,
                           "\nError: No macro-expansion file name\n", standardOutput))
-          return 1;
+          return false;
         break;
       case 'm':
         settings.midiOutput = 1;
@@ -68,23 +68,23 @@ int parseOptions(RunSettings& settings, int argc, const char* const* argv, FILE*
         break;
       default:
         printUsage(screen);
-        return 1;
+        return false;
     }
     if (++index >= argc) break;
   }
   printUsage(screen);
-  return 1;
+  return false;
 }
 
-int checkFileNames(const RunSettings& s, FILE* screen) {
+bool checkFileNames(const RunSettings& s, FILE* screen) {
   bool repeated = s.inputPath == s.outputPath ||
                   (s.logEnabled && (s.logPath == s.outputPath || s.logPath == s.inputPath)) ||
                   (s.expansionEnabled &&
                    (s.expansionPath == s.outputPath || s.expansionPath == s.inputPath)) ||
                   (s.logEnabled && s.expansionEnabled && s.logPath == s.expansionPath);
-  if (!repeated) return 0;
+  if (!repeated) return true;
   std::fprintf(screen, "\nERROR: You can't use a filename multiple times!\n\n");
-  return 1;
+  return false;
 }
 
 void printBanner(const RunSettings& settings, FILE* stream) {

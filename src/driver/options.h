@@ -7,14 +7,15 @@
 
 namespace velk::driver {
 
-// Fills `settings` from the arguments after the program name. Returns 0, or 1 after writing
-// the usage text to `screen` or a missing-name message to `standardOutput`.
-int parseOptions(RunSettings& settings, int argc, const char* const* argv, FILE* screen,
-                 FILE* standardOutput);
+// Fills `settings` from the arguments after the program name. True when the run may go on;
+// false after writing the usage text to `screen` or a missing-name message to
+// `standardOutput`.
+bool parseOptions(RunSettings& settings, int argc, const char* const* argv, FILE* screen,
+                  FILE* standardOutput);
 
-// Returns 1 after writing the repeated-name error to `screen` when one file name is used for
-// two of the run's files; otherwise 0.
-int checkFileNames(const RunSettings& settings, FILE* screen);
+// Whether every file name of the run is used once; false after writing the repeated-name
+// error to `screen` when one name is used for two of the run's files.
+bool checkFileNames(const RunSettings& settings, FILE* screen);
 
 // The start banner: program line, credits, the file names and the output kind.
 void printBanner(const RunSettings& settings, FILE* stream);

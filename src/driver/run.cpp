@@ -132,9 +132,9 @@ bool inputExhausted(const RunContext& run) {
 
 // The loop over i-blocks and the g-blocks between them, then the end of the score.
 int runBlocks(RunContext& run) {
-  if (int code = globals::readGlobalBlock(run); code > 0) return failAtCursor(run, code);
+  if (ErrorCode code = globals::readGlobalBlock(run); code > 0) return failAtCursor(run, code);
   for (;;) {
-    if (int code = runIBlock(run); code > 0) return failAtCursor(run, code);
+    if (ErrorCode code = runIBlock(run); code > 0) return failAtCursor(run, code);
     if (run.settings.midiOutput) {
       // A MIDI file holds one i-block; nothing after the first is read. This comes before
       // the end-of-input test, so a run ends alike whether or not the last line has a line
@@ -143,7 +143,7 @@ int runBlocks(RunContext& run) {
     }
     if (inputExhausted(run)) break;
     if (std::feof(run.cursor.stream)) break;  // text after the last "}" is not read
-    int code = globals::readGlobalBlock(run);
+    ErrorCode code = globals::readGlobalBlock(run);
     if (code > 0) return failAtCursor(run, code);
     // At the end of the input the reader leaves the last line in the buffer. When that line
     // held text after an i-block's "}", the closing i-block parse below would take that text
@@ -161,8 +161,8 @@ int runBlocks(RunContext& run) {
 
 int runVelk(RunContext& run, int argc, const char* const* argv) {
   preprocess::installReadHooks(run.hooks);
-  if (parseOptions(run.settings, argc, argv, run.files.screen, run.files.standardOutput)) return 1;
-  if (checkFileNames(run.settings, run.files.screen)) return 1;
+  if (!parseOptions(run.settings, argc, argv, run.files.screen, run.files.standardOutput)) return 1;
+  if (!checkFileNames(run.settings, run.files.screen)) return 1;
   if (!openRunFiles(run)) {
     cleanupRun(run);
     return 1;
@@ -179,45 +179,44 @@ int runVelk(RunContext& run, int argc, const char* const* argv) {
 
 namespace {
 
-// Writes the converted block as a MIDI file of two tracks; false when nothing is to be
-// written (an empty list, or all rests: the file then stays empty), or with `error` set.
-bool writeMidiBlock(RunContext& run, int& error) {
+// Writes the converted block as a MIDI file of two tracks. kNothingWritten when nothing is to
+// be written (an empty list, or all rests: the file then stays empty), or an ErrorCode.
+ErrorCode writeMidiBlock(RunContext& run) {
   uint64_t trackLength = 0;
-  if (!output::convertToMidiEvents(run, run.events, run.iblock.pfieldCount, trackLength, error)) return false;
+  ErrorCode code = output::convertToMidiEvents(run, run.events, run.iblock.pfieldCount, trackLength);
+  if (code != kOk) return code;
   const engine::Event& last = *run.events.last;
   FILE* out = run.files.output;
   output::writeMidiHeader(out, 2);
   output::writeConductorTrack(out, last.start + last.duration + 1.0f);
   output::writeNoteTrack(out, run.events, run.iblock.pfieldCount, trackLength);
-  return true;
+  return kOk;
 }
 
 }  // namespace
 
-int runIBlock(RunContext& run) {
-  int code = iblock::parseIBlock(run);
+ErrorCode runIBlock(RunContext& run) {
+  ErrorCode code = iblock::parseIBlock(run);
   if (code > 0) return code;
   IBlockState& block = run.iblock;
-  bool written = false;
   if (!run.settings.midiOutput && run.events.last) {
     std::fprintf(run.files.output, "\n;I-block #%d (i%d):", run.blockNumber, block.instrument);
-    written = output::writeScoreBlock(run, run.events, block.pfieldCount) != 0;
-    if (written) releasePfieldArrays(block);
+    code = output::writeScoreBlock(run, run.events, block.pfieldCount);
+    if (code == kOk) releasePfieldArrays(block);
   } else {
     // -m, or an empty list in either mode (which writes nothing).
-    int error = 0;
-    written = writeMidiBlock(run, error);
-    if (error) return error;
+    code = writeMidiBlock(run);
+    if (code > 0) return code;
   }
-  if (!written) {
+  if (code == kNothingWritten) {
     if (run.blockNumber == 1) diagnostics::printMessage(run, "\n\n\t(N.B. No I-Block Data Written)");
     // Nothing of this block is kept, so the next one starts from an empty list.
     engine::releaseEventList(run.events);
-    return 0;
+    return kOk;
   }
   summariseBlock(run);
   engine::releaseEventList(run.events);
-  return 0;
+  return kOk;
 }
 
 void cleanupRun(RunContext& run) {

@@ -1,6 +1,7 @@
 #pragma once
 // One run of Velk from the command line to the exit status, and its parts.
 
+#include "diagnostics/codes.h"
 #include "run/run_context.h"
 
 namespace velk::driver {
@@ -11,7 +12,7 @@ namespace velk::driver {
 int runVelk(RunContext& run, int argc, const char* const* argv);
 
 // Reads, writes and summarises one i-block. 0 or an ErrorCode.
-int runIBlock(RunContext& run);
+ErrorCode runIBlock(RunContext& run);
 
 // Releases the run-wide records, closes every stream and removes the temporary file.
 void cleanupRun(RunContext& run);

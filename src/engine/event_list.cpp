@@ -100,10 +100,10 @@ Event* copyOf(EventList& list, const Event& from, int pfieldCount) {
 
 }  // namespace
 
-int appendEvent(RunContext& run, EventList& list, int pfieldCount, int32_t& fusePending, float d,
+ErrorCode appendEvent(RunContext& run, EventList& list, int pfieldCount, int32_t& fusePending, float d,
                 float s, float b) {
   Event* event = newEvent(list, pfieldCount);
-  if (!event) return 0;
+  if (!event) return kOutOfMemory;
   event->duration = d;
   float magnitude = std::fabs(d);
   if (!list.last) {
@@ -128,10 +128,10 @@ int appendEvent(RunContext& run, EventList& list, int pfieldCount, int32_t& fuse
   }
   list.last = event;
   run.iblock.hasData = true;
-  return 1;
+  return kOk;
 }
 
-int storeValue(RunContext& run, Event*& cursor, EventList& list, int k, int pfieldCount,
+ErrorCode storeValue(RunContext& run, Event*& cursor, EventList& list, int k, int pfieldCount,
                int32_t& fusePending, Event*& currentEvent, float v) {
   float w = v * run.iblock.pfFactor;
   if (fusePending == 0) {
@@ -141,7 +141,7 @@ int storeValue(RunContext& run, Event*& cursor, EventList& list, int k, int pfie
     currentEvent = cursor;
   } else {
     Event* copy = copyOf(list, *cursor, pfieldCount);
-    if (!copy) return 0;
+    if (!copy) return kOutOfMemory;
     copy->values()[k - 4] = w;
     copy->mark = 1;
     insertAfter(list, cursor, copy);
@@ -149,10 +149,10 @@ int storeValue(RunContext& run, Event*& cursor, EventList& list, int k, int pfie
     fusePending = 0;
   }
   run.iblock.hasData = true;
-  return 1;
+  return kOk;
 }
 
-int copyEventGroup(RunContext&, EventList& list, Event*& cursor, const Event* source, int k,
+ErrorCode copyEventGroup(RunContext&, EventList& list, Event*& cursor, const Event* source, int k,
                    int pfieldCount, uint64_t& added) {
   added = 0;
   // The group is counted before anything is inserted, so that copies made below can never
@@ -166,7 +166,7 @@ int copyEventGroup(RunContext&, EventList& list, Event*& cursor, const Event* so
     cursor->mark = source->mark;
   } else {
     Event* event = newEvent(list, pfieldCount);
-    if (!event) return 0;
+    if (!event) return kOutOfMemory;
     Event* last = list.last;
     float length = std::fabs(source->duration);
     event->start = std::fabs(last->start) + length;
@@ -181,29 +181,29 @@ int copyEventGroup(RunContext&, EventList& list, Event*& cursor, const Event* so
   const Event* follower = source->next;
   for (uint64_t i = 0; i < followers; ++i, follower = follower->next) {
     Event* copy = copyOf(list, *cursor, pfieldCount);
-    if (!copy) return 0;
+    if (!copy) return kOutOfMemory;
     copy->mark = follower->mark;
     copy->values()[k - 4] = follower->values()[k - 4];
     insertAfter(list, cursor, copy);
     cursor = copy;
     ++added;
   }
-  return 1;
+  return kOk;
 }
 
-int appendLoopEntry(LoopList& loop, uint32_t m, float v) {
-  if (m == 1 && loop.entries.empty()) return 0;
+bool appendLoopEntry(LoopList& loop, uint32_t m, float v) {
+  if (m == 1 && loop.entries.empty()) return false;
   try {
     loop.entries.push_back(LoopEntry{v, m});
   } catch (const std::bad_alloc&) {
-    return 0;
+    return false;
   }
-  return 1;
+  return true;
 }
 
-int repeatLoopGroup(LoopList& loop) {
+bool repeatLoopGroup(LoopList& loop) {
   std::vector<LoopEntry>& entries = loop.entries;
-  if (entries.empty()) return 0;
+  if (entries.empty()) return false;
   size_t end = entries.size();
   size_t first = end - 1;
   while (first > 0 && entries[first].mark != 0) --first;
@@ -214,10 +214,10 @@ int repeatLoopGroup(LoopList& loop) {
   try {
     if (entries.capacity() < needed) entries.reserve(std::max(needed, 2 * entries.capacity()));
   } catch (const std::bad_alloc&) {
-    return 0;
+    return false;
   }
   for (size_t i = first; i < end; ++i) entries.push_back(entries[i]);
-  return 1;
+  return true;
 }
 
 void clearFuseMarks(EventList& list) {
@@ -248,10 +248,10 @@ uint64_t countEventsInSpan(float& firstBeat, float& lastBeat, const Event* curso
   }
 }
 
-int limitReached(const RunContext& run) {
+bool limitReached(const RunContext& run) {
   const IBlockState& state = run.iblock;
-  if (state.eventCount != 0) return state.filledCount >= state.eventCount ? 1 : 0;
-  return state.currentBeat >= state.blockLength + state.startBeat ? 1 : 0;
+  if (state.eventCount != 0) return state.filledCount >= state.eventCount;
+  return state.currentBeat >= state.blockLength + state.startBeat;
 }
 
 void applyDurationCode(RunContext& run, Event*& cursor, float x) {

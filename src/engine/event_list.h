@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "diagnostics/codes.h"
+
 namespace velk {
 struct RunContext;
 }
@@ -62,28 +64,29 @@ Event* newEvent(EventList& list, int pfieldCount);
 
 // Appends an event with duration d (seconds, signed) at beat b: the first event starts at s,
 // a fused one (fusePending set, then cleared) with the last event, any other one `advance`
-// after the last. Sets hasData. 1, or 0 when memory ran out (nothing changed).
-int appendEvent(RunContext& run, EventList& list, int pfieldCount, int32_t& fusePending, float d,
+// after the last. Sets hasData. 0, or ErrorCode 32 when memory ran out (nothing changed).
+ErrorCode appendEvent(RunContext& run, EventList& list, int pfieldCount, int32_t& fusePending, float d,
                 float s, float b);
 
 // Stores v * pfFactor as p-field k of the cursor's successor (which becomes currentEvent), or
 // with fusePending set (then cleared) of a copy of the cursor's event inserted after it.
-// Moves the cursor onto the event written. 1, or 0 when memory ran out.
-int storeValue(RunContext& run, Event*& cursor, EventList& list, int k, int pfieldCount,
+// Moves the cursor onto the event written. 0, or ErrorCode 32 when memory ran out.
+ErrorCode storeValue(RunContext& run, Event*& cursor, EventList& list, int k, int pfieldCount,
                int32_t& fusePending, Event*& currentEvent, float v);
 
 // Repeats p-field k of `source` and of the fused events that follow it: onto the cursor's
 // successor (or a new event after the last) and onto copies inserted after it. `added` counts
-// the copies. 1, or 0 when memory ran out.
-int copyEventGroup(RunContext& run, EventList& list, Event*& cursor, const Event* source, int k,
+// the copies. 0, or ErrorCode 32 when memory ran out.
+ErrorCode copyEventGroup(RunContext& run, EventList& list, Event*& cursor, const Event* source, int k,
                    int pfieldCount, uint64_t& added);
 
-// Records v with its fuse mark m. 1; 0 when memory ran out or a fused value would open the list.
-int appendLoopEntry(LoopList& loop, uint32_t m, float v);
+// Records v with its fuse mark m. False when memory ran out or a fused value would open the
+// list (the caller names the error).
+bool appendLoopEntry(LoopList& loop, uint32_t m, float v);
 
-// Records the last group (the last unfused entry and its fused followers) again. 1; 0 when
-// the list is empty or memory ran out.
-int repeatLoopGroup(LoopList& loop);
+// Records the last group (the last unfused entry and its fused followers) again. False when
+// the list is empty or memory ran out (the caller names the error).
+bool repeatLoopGroup(LoopList& loop);
 
 // Sets every event's mark to 0.
 void clearFuseMarks(EventList& list);
@@ -94,8 +97,8 @@ void clearFuseMarks(EventList& list);
 uint64_t countEventsInSpan(float& firstBeat, float& lastBeat, const Event* cursor,
                            const EventList& list, float span);
 
-// 1 when the i-block is full: by events when eventCount is not 0, else by currentBeat.
-int limitReached(const RunContext& run);
+// Whether the i-block is full: by events when eventCount is not 0, else by currentBeat.
+bool limitReached(const RunContext& run);
 
 // Applies the P3 duration code x to the cursor's successor (the cursor moves onto it), with
 // the two deviations and pfFactor; warning 1 when a subtraction leaves a negative duration.

@@ -65,35 +65,35 @@ float chooseBetweenSets(RunContext& run, const GeneratorRun& gen, const GenSegme
 }
 
 // The next value of the command from segment `index`, for event e (p3 and above; null in P2).
-int nextValue(RunContext& run, GeneratorRun& gen, int index, const Event* e, float& v) {
+ErrorCode nextValue(RunContext& run, GeneratorRun& gen, int index, const Event* e, float& v) {
   GenSegment& s = gen.segments[static_cast<size_t>(index)];
   RandomGenerator& random = run.random;
   switch (gen.kind) {
     case kRandomRange:
       v = randomInRange(random, static_cast<int>(s.distribution), s.low, s.high);
-      return 0;
+      return kOk;
     case kRandomWalk:
       v = randomWalkStep(random, s.startPos, s.low, s.high, s.window);
-      return 0;
+      return kOk;
     case kMove: {
       float a = randomInRange(random, static_cast<int>(s.fromDist), s.fromLow, s.fromHigh);
       float b = randomInRange(random, static_cast<int>(s.toDist), s.toLow, s.toHigh);
       v = curvePoint(run, gen, s, e, a, b);
-      return 0;
+      return kOk;
     }
     case kSequence: {
       int k = pickIndex(random, s.order, s.itemCount, gen.picks[static_cast<size_t>(index)]);
       v = s.values[static_cast<size_t>(k - 1)];
-      return 0;
+      return kOk;
     }
     case kEquation:
       return evaluateEquation(s, *e, v);
     case kMoveSets:
       v = chooseBetweenSets(run, gen, s, e);
-      return 0;
+      return kOk;
     default:
       v = s.values[0];
-      return 0;
+      return kOk;
   }
 }
 
@@ -101,29 +101,29 @@ int chooseSegment(RunContext& run, const GeneratorRun& gen) {
   return weightedChoice(run.random, gen.shares.data(), static_cast<int>(gen.shares.size()));
 }
 
-int runInP2(RunContext& run, GeneratorRun& gen, StatementContext& statement) {
+ErrorCode runInP2(RunContext& run, GeneratorRun& gen, StatementContext& statement) {
   if (gen.span < 0) {
     uint64_t n = eventsIn(gen.span);
     for (uint64_t i = 0; i < n; ++i) {
-      int code = generateP2Step(run, gen, statement);
+      ErrorCode code = generateP2Step(run, gen, statement);
       if (code > 0) return code;
       if (code < 0) break;
     }
-    return 0;
+    return kOk;
   }
   while (gen.span > gen.elapsed) {
-    int code = generateP2Step(run, gen, statement);
+    ErrorCode code = generateP2Step(run, gen, statement);
     if (code > 0) return code;
     if (code < 0) {
       statement.stopped = true;
       break;
     }
   }
-  return 0;
+  return kOk;
 }
 
 // One value of p3 and above into the event after the fill cursor.
-int deliverLater(RunContext& run, StatementContext& statement, float v) {
+ErrorCode deliverLater(RunContext& run, StatementContext& statement, float v) {
   IBlockState& state = run.iblock;
   if (state.pfield == 3) {
     applyDurationCode(run, statement.fillCursor, v);
@@ -133,14 +133,14 @@ int deliverLater(RunContext& run, StatementContext& statement, float v) {
     if (state.loopOpen &&
         !appendLoopEntry(statement.loopList, static_cast<uint32_t>(state.fusePending), v))
       return kOutOfMemory;
-  } else if (int code = storeGeneratedValue(run, statement, v); code) {
+  } else if (ErrorCode code = storeGeneratedValue(run, statement, v); code) {
     return code;
   }
   ++state.filledCount;
-  return 0;
+  return kOk;
 }
 
-int runLater(RunContext& run, GeneratorRun& gen, StatementContext& statement) {
+ErrorCode runLater(RunContext& run, GeneratorRun& gen, StatementContext& statement) {
   IBlockState& state = run.iblock;
   gen.count = coveredEvents(run, statement, gen.span, gen.firstBeat, gen.lastBeat);
   for (gen.step = 0; gen.step < gen.count; ++gen.step) {
@@ -151,15 +151,15 @@ int runLater(RunContext& run, GeneratorRun& gen, StatementContext& statement) {
     }
     int index = chooseSegment(run, gen);
     float v = 0;
-    if (int code = nextValue(run, gen, index, statement.fillCursor->next, v); code) return code;
+    if (ErrorCode code = nextValue(run, gen, index, statement.fillCursor->next, v); code) return code;
     if (state.inputMode == source::kIn) v = numeric::nearestWhole(v);
     state.lastValue = v;
-    if (int code = deliverLater(run, statement, v); code) return code;
+    if (ErrorCode code = deliverLater(run, statement, v); code) return code;
   }
-  return 0;
+  return kOk;
 }
 
-int execute(RunContext& run, StatementContext& statement, GeneratorRun& gen) {
+ErrorCode execute(RunContext& run, StatementContext& statement, GeneratorRun& gen) {
   if (gen.kind == kSequence) {
     gen.picks.resize(gen.segments.size());
     for (size_t i = 0; i < gen.segments.size(); ++i)
@@ -175,7 +175,7 @@ int execute(RunContext& run, StatementContext& statement, GeneratorRun& gen) {
 
 }  // namespace
 
-int executeGenerator(RunContext& run, StatementContext& statement, int kind,
+ErrorCode executeGenerator(RunContext& run, StatementContext& statement, int kind,
                      std::vector<GenSegment>& segments, float span) {
   GeneratorRun gen;
   gen.kind = kind;
@@ -188,16 +188,16 @@ int executeGenerator(RunContext& run, StatementContext& statement, int kind,
   }
 }
 
-int generateP2Step(RunContext& run, GeneratorRun& gen, StatementContext& statement) {
+ErrorCode generateP2Step(RunContext& run, GeneratorRun& gen, StatementContext& statement) {
   IBlockState& state = run.iblock;
   if (limitReached(run)) {
     diagnostics::warnAtCursor(run, kWarnDataTruncated);
     statement.stopped = true;
-    return -1;
+    return kBlockFull;
   }
   int index = chooseSegment(run, gen);
   float v = 0;
-  if (int code = nextValue(run, gen, index, nullptr, v); code) return code;
+  if (ErrorCode code = nextValue(run, gen, index, nullptr, v); code) return code;
   float magnitude = std::fabs(v);
   // A span in beats ends when its beats are made or when the block is full. A block of
   // events fills by its count whatever the values; a block in beats fills only by its beats,
@@ -208,9 +208,9 @@ int generateP2Step(RunContext& run, GeneratorRun& gen, StatementContext& stateme
   state.lastValue = v;
   float seconds = tempo::secondsForBeats(run, v);
   float d = deviate(run.random, seconds, run.globals.randomDeviation + state.pfDeviation);
-  if (!appendEvent(run, run.events, state.pfieldCount, state.fusePending, d, state.startTime,
-                   state.currentBeat))
-    return kOutOfMemory;
+  if (ErrorCode code = appendEvent(run, run.events, state.pfieldCount, state.fusePending, d, state.startTime,
+                     state.currentBeat); code)
+    return code;
   state.currentBeat += magnitude;
   if (state.loopOpen &&
       !appendLoopEntry(statement.loopList, static_cast<uint32_t>(state.fusePending), v))
@@ -218,23 +218,23 @@ int generateP2Step(RunContext& run, GeneratorRun& gen, StatementContext& stateme
   gen.elapsed += magnitude;
   ++gen.step;
   ++state.filledCount;
-  return 0;
+  return kOk;
 }
 
-int storeGeneratedValue(RunContext& run, StatementContext& statement, float v) {
+ErrorCode storeGeneratedValue(RunContext& run, StatementContext& statement, float v) {
   IBlockState& state = run.iblock;
   float w = deviate(run.random, v, run.globals.randomDeviation + state.pfDeviation);
   w = roundSemitone(run, w);
-  if (!storeValue(run, statement.fillCursor, run.events, state.pfield, state.pfieldCount,
-                  state.fusePending, state.currentEvent, w))
-    return kOutOfMemory;
+  if (ErrorCode code = storeValue(run, statement.fillCursor, run.events, state.pfield, state.pfieldCount,
+                    state.fusePending, state.currentEvent, w); code)
+    return code;
   if (state.loopOpen &&
       !appendLoopEntry(statement.loopList, static_cast<uint32_t>(state.fusePending), v))
     return kOutOfMemory;
-  return 0;
+  return kOk;
 }
 
-int evaluateEquation(const GenSegment& s, const Event& e, float& value) {
+ErrorCode evaluateEquation(const GenSegment& s, const Event& e, float& value) {
   float acc = 0;
   if (s.lastIndex == 2) {
     acc = pfieldOf(e, s.firstOperand);
@@ -255,7 +255,7 @@ int evaluateEquation(const GenSegment& s, const Event& e, float& value) {
     }
   }
   value = s.resultKind == 1 ? static_cast<float>(numeric::nearestInteger(acc)) : acc;
-  return 0;
+  return kOk;
 }
 
 uint64_t coveredEvents(RunContext& run, StatementContext& statement, float span,

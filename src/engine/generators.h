@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "diagnostics/codes.h"
 #include "engine/generator_records.h"
 #include "engine/numeric.h"
 
@@ -34,21 +35,21 @@ struct GeneratorRun {
 // in the current statement (the segments are used up). 0, 42 (shares not adding up to 1),
 // 32 (memory), 60 (ex division by a p-field holding 0) or 72 (a P2 value of a span in beats
 // that cannot move a block in beats on).
-int executeGenerator(RunContext& run, StatementContext& statement, int kind,
+ErrorCode executeGenerator(RunContext& run, StatementContext& statement, int kind,
                      std::vector<GenSegment>& segments, float span);
 
-// Makes one P2 event from the next value of `gen`. 0, -1 when the block was already full
+// Makes one P2 event from the next value of `gen`. 0, kBlockFull when the block was already full
 // (warning 11, `stopped` set), or ErrorCode 32 or 72.
-int generateP2Step(RunContext& run, GeneratorRun& gen, StatementContext& statement);
+ErrorCode generateP2Step(RunContext& run, GeneratorRun& gen, StatementContext& statement);
 
 // Deviates a generated value of p4..pN, rounds it to a semitone where the input mode asks,
 // stores it into the event after the fill cursor (or a fused copy) and records it in an open
 // loop. 0, or ErrorCode 32 when memory ran out.
-int storeGeneratedValue(RunContext& run, StatementContext& statement, float v);
+ErrorCode storeGeneratedValue(RunContext& run, StatementContext& statement, float v);
 
 // The value of ex segment `s` for event `e` (p2 its start, p3 its duration, pk its value k),
 // operations strictly left to right. 0, or ErrorCode 60 for a division by 0.
-int evaluateEquation(const GenSegment& s, const Event& e, float& value);
+ErrorCode evaluateEquation(const GenSegment& s, const Event& e, float& value);
 
 // The events a p3-and-above span covers: the whole part of |span| for a span in events; for a
 // span in beats (0 too) those from the fill cursor's successor within span beats of it, with

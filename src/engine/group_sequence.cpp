@@ -16,7 +16,7 @@ namespace {
 
 // Stores the values of group `g` of segment `s`: the first into the next event, the others
 // into copies of it that sound with it.
-int storeGroup(RunContext& run, StatementContext& statement, const GenSegment& s, size_t g) {
+ErrorCode storeGroup(RunContext& run, StatementContext& statement, const GenSegment& s, size_t g) {
   IBlockState& state = run.iblock;
   size_t first = static_cast<size_t>(s.groupStart[g]);
   size_t size = static_cast<size_t>(s.groupSize[g]);
@@ -30,14 +30,14 @@ int storeGroup(RunContext& run, StatementContext& statement, const GenSegment& s
       ++state.filledCount;
     }
     v = s.values[first + j];
-    if (int code = storeGeneratedValue(run, statement, v); code) return code;
+    if (ErrorCode code = storeGeneratedValue(run, statement, v); code) return code;
   }
   state.lastValue = state.inputMode == source::kIn ? numeric::nearestWhole(v) : v;
   ++state.filledCount;
-  return 0;
+  return kOk;
 }
 
-int execute(RunContext& run, StatementContext& statement, const std::vector<GenSegment>& segments,
+ErrorCode execute(RunContext& run, StatementContext& statement, const std::vector<GenSegment>& segments,
             float span) {
   IBlockState& state = run.iblock;
   std::vector<float> shares = collectShares(segments);
@@ -56,14 +56,14 @@ int execute(RunContext& run, StatementContext& statement, const std::vector<GenS
     size_t s = static_cast<size_t>(weightedChoice(run.random, shares.data(), count));
     const GenSegment& segment = segments[s];
     int k = pickIndex(run.random, segment.order, static_cast<int>(segment.groupStart.size()), picks[s]);
-    if (int code = storeGroup(run, statement, segment, static_cast<size_t>(k - 1)); code) return code;
+    if (ErrorCode code = storeGroup(run, statement, segment, static_cast<size_t>(k - 1)); code) return code;
   }
-  return 0;
+  return kOk;
 }
 
 }  // namespace
 
-int executeGroupSequence(RunContext& run, StatementContext& statement,
+ErrorCode executeGroupSequence(RunContext& run, StatementContext& statement,
                          const std::vector<GenSegment>& segments, float span) {
   try {
     return execute(run, statement, segments, span);

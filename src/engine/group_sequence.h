@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "diagnostics/codes.h"
 #include "engine/generator_records.h"
 
 namespace velk {
@@ -14,7 +15,7 @@ namespace velk::engine {
 
 // Stores one group chosen from the parsed s2 `segments` per event of its `span` in the
 // current statement (p4 and above). 0, 42 (shares not adding up to 1) or 32 (memory).
-int executeGroupSequence(RunContext& run, StatementContext& statement,
+ErrorCode executeGroupSequence(RunContext& run, StatementContext& statement,
                          const std::vector<GenSegment>& segments, float span);
 
 }  // namespace velk::engine

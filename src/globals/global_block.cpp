@@ -16,39 +16,39 @@ namespace velk::globals {
 namespace {
 
 // ">": the rest of the line goes to the score as it stands, after a line feed.
-int passThrough(RunContext& run) {
+ErrorCode passThrough(RunContext& run) {
   source::SourceCursor& cursor = run.cursor;
   if (!run.settings.midiOutput) {
     std::fputc('\n', run.files.output);
     std::fputs(cursor.line + cursor.pos, run.files.output);
   }
   cursor.pos += static_cast<int>(std::strlen(cursor.line + cursor.pos));
-  return 0;
+  return kOk;
 }
 
 // Commands at the start of a line or right after another command. Returns 0 when the line
 // holds no further command here (the cursor on what follows), or an ErrorCode.
-int readCommands(RunContext& run) {
+ErrorCode readCommands(RunContext& run) {
   source::SourceCursor& cursor = run.cursor;
   for (;;) {
-    if (cursor.line[cursor.pos] == '\0') return 0;
+    if (cursor.line[cursor.pos] == '\0') return kOk;
     source::skipSpaceInLine(cursor.line, cursor.pos);
-    if (!source::mayStartCommand(cursor.line, cursor.pos, source::kInGlobalBlock)) return 0;
+    if (!source::mayStartCommand(cursor.line, cursor.pos, source::kInGlobalBlock)) return kOk;
     source::RecognisedCommand command;
     if (!source::recogniseCommand(command, cursor.line, cursor.pos)) return kInvalidGlobalCommand;
-    if (int result = runGlobalCommand(run, command.code); result > 0) return result;
+    if (ErrorCode result = runGlobalCommand(run, command.code); result > 0) return result;
   }
 }
 
 // Between commands only white space, comments, the end of the line or an i-block's "i" may
 // follow. Returns 1 at the "i", 0 at the end of the line, or an ErrorCode.
-int readUntilIBlock(RunContext& run) {
+ErrorCode readUntilIBlock(RunContext& run) {
   source::SourceCursor& cursor = run.cursor;
   for (;;) {
     char c = cursor.line[cursor.pos];
     int kind = 0;
-    if (c == '\0') return 0;
-    if (c == 'i') return 1;
+    if (c == '\0') return kOk;
+    if (c == 'i') return kFoundIBlock;
     if (source::isWhite(c)) {
       source::skipSpaceInLine(cursor.line, cursor.pos);
     } else if (source::isCommentStart(cursor.line, cursor.pos, kind)) {
@@ -62,21 +62,21 @@ int readUntilIBlock(RunContext& run) {
 }  // namespace
 
 // g-block -> { command* ( comment | space )* } up to "i"
-int readGlobalBlock(RunContext& run) {
-  if (int code = source::readLine(run); code != 0) return code;
+ErrorCode readGlobalBlock(RunContext& run) {
+  if (ErrorCode code = source::readLine(run); code != 0) return code;
   for (;;) {
-    if (int code = readCommands(run); code > 0) return code;
-    int state = readUntilIBlock(run);
-    if (state > 1) return state;
-    if (state == 1) {
+    if (ErrorCode code = readCommands(run); code > 0) return code;
+    ErrorCode state = readUntilIBlock(run);
+    if (state > 0) return state;
+    if (state == kFoundIBlock) {
       if (run.settings.verboseTempo) tempo::dumpTempoMap(run);
-      return 0;
+      return kOk;
     }
-    if (int code = source::readLine(run); code != 0) return code;
+    if (ErrorCode code = source::readLine(run); code != 0) return code;
   }
 }
 
-int runGlobalCommand(RunContext& run, int code) {
+ErrorCode runGlobalCommand(RunContext& run, int code) {
   switch (code) {
     case source::kTe:
       return tempo::parseTempoCommand(run);

@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "diagnostics/codes.h"
+
 namespace velk {
 struct RunContext;
 }
@@ -11,10 +13,10 @@ struct RunContext;
 namespace velk::globals {
 
 // Reads a fresh line and then commands until the "i" that opens an i-block (0, the cursor on
-// the "i"), the end of the input (-1), or an ErrorCode.
-int readGlobalBlock(RunContext& run);
+// the "i"), the end of the input (kEndOfInput), or an ErrorCode.
+ErrorCode readGlobalBlock(RunContext& run);
 
 // Carries out the g-block command `code`, the cursor just after its name. 0 or an ErrorCode.
-int runGlobalCommand(RunContext& run, int code);
+ErrorCode runGlobalCommand(RunContext& run, int code);
 
 }  // namespace velk::globals

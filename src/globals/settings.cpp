@@ -12,27 +12,27 @@ namespace {
 
 // "(" argument ")" with white space allowed around the argument; `scan` reads the argument.
 template <typename Scan>
-int parseArgument(RunContext& run, int formatError, Scan scan) {
+ErrorCode parseArgument(RunContext& run, ErrorCode formatError, Scan scan) {
   source::SourceCursor& cursor = run.cursor;
-  if (int code = source::expectOpenParen(run); code > 0) return code;
+  if (ErrorCode code = source::expectOpenParen(run); code > 0) return code;
   ++cursor.pos;
-  if (int code = source::skipSpace(run); code > 0) return code;
+  if (ErrorCode code = source::skipSpace(run); code > 0) return code;
   if (!scan(cursor.line, cursor.pos)) return formatError;
-  if (int code = source::skipSpace(run); code > 0) return code;
+  if (ErrorCode code = source::skipSpace(run); code > 0) return code;
   if (cursor.line[cursor.pos] != ')') return kMissingParen;
   ++cursor.pos;
-  return 0;
+  return kOk;
 }
 
 // rd and dv accept 0..100; above 1 is allowed with a warning.
-int checkDeviation(RunContext& run, float value) {
+ErrorCode checkDeviation(RunContext& run, float value) {
   if (value > 100 || value < 0) return kBadDeviation;
   if (value > 1) diagnostics::warnAtCursor(run, kWarnDeviationAboveOne);
-  return 0;
+  return kOk;
 }
 
-int parseDeviation(RunContext& run, float& setting) {
-  int code = parseArgument(run, kBadDeviation, [&](const char* line, int& pos) {
+ErrorCode parseDeviation(RunContext& run, float& setting) {
+  ErrorCode code = parseArgument(run, kBadDeviation, [&](const char* line, int& pos) {
     return source::scanFloat(setting, line, pos);
   });
   return code ? code : checkDeviation(run, setting);
@@ -40,27 +40,27 @@ int parseDeviation(RunContext& run, float& setting) {
 
 }  // namespace
 
-int parseRs(RunContext& run) {
+ErrorCode parseRs(RunContext& run) {
   uint32_t seed = 0;
-  int code = parseArgument(run, kBadSeed, [&](const char* line, int& pos) {
+  ErrorCode code = parseArgument(run, kBadSeed, [&](const char* line, int& pos) {
     return source::scanUInt16(seed, line, pos);
   });
   if (code) return code;
   numeric::seedRandom(run.random, seed);
-  return 0;
+  return kOk;
 }
 
-int parseSr(RunContext& run) {
+ErrorCode parseSr(RunContext& run) {
   return parseArgument(run, kBadSampleRate, [&](const char* line, int& pos) {
     return source::scanULong(run.globals.sampleRate, line, pos);
   });
 }
 
-int parseRd(RunContext& run) { return parseDeviation(run, run.globals.randomDeviation); }
+ErrorCode parseRd(RunContext& run) { return parseDeviation(run, run.globals.randomDeviation); }
 
-int parseDv(RunContext& run) { return parseDeviation(run, run.iblock.pfDeviation); }
+ErrorCode parseDv(RunContext& run) { return parseDeviation(run, run.iblock.pfDeviation); }
 
-int parsePf(RunContext& run) {
+ErrorCode parsePf(RunContext& run) {
   if (run.iblock.pfield == 2) return kFactorInP2;
   return parseArgument(run, kBadFactor, [&](const char* line, int& pos) {
     return source::scanFloat(run.iblock.pfFactor, line, pos);

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "diagnostics/codes.h"
+
 namespace velk {
 struct RunContext;
 }
@@ -17,10 +19,10 @@ struct GlobalSettings {
   float randomDeviation = 0;    // deviation applied to every generated value (1 = 100%)
 };
 
-int parseRs(RunContext& run);  // rs(0..65535): seeds the random generator
-int parseSr(RunContext& run);  // sr(unsigned): the sample rate
-int parseRd(RunContext& run);  // rd(0..100): randomDeviation, warning 26 above 1
-int parseDv(RunContext& run);  // dv(0..100): the statement's pfDeviation, warning 26 above 1
-int parsePf(RunContext& run);  // pf(real): the statement's pfFactor; refused in P2
+ErrorCode parseRs(RunContext& run);  // rs(0..65535): seeds the random generator
+ErrorCode parseSr(RunContext& run);  // sr(unsigned): the sample rate
+ErrorCode parseRd(RunContext& run);  // rd(0..100): randomDeviation, warning 26 above 1
+ErrorCode parseDv(RunContext& run);  // dv(0..100): the statement's pfDeviation, warning 26 above 1
+ErrorCode parsePf(RunContext& run);  // pf(real): the statement's pfFactor; refused in P2
 
 }  // namespace velk::globals

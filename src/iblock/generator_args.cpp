@@ -20,11 +20,11 @@
 namespace velk::iblock {
 namespace {
 
-using Parser = int (*)(RunContext&, std::vector<GenSegment>&, float&);
+using Parser = ErrorCode (*)(RunContext&, std::vector<GenSegment>&, float&);
 
 char charAt(const RunContext& run) { return run.cursor.line[run.cursor.pos]; }
 
-int separator(RunContext& run) { return source::skipSeparator(run); }
+ErrorCode separator(RunContext& run) { return source::skipSeparator(run); }
 
 // Steps over `c` when it is at the cursor.
 bool accept(RunContext& run, char c) {
@@ -37,8 +37,8 @@ bool accept(RunContext& run, char c) {
 bool isP2InBeats(const RunContext& run, float span) { return run.iblock.pfield == 2 && span > 0; }
 
 // share: a number; `error` when there is none.
-int readShare(RunContext& run, float& share, int error) {
-  return source::scanFloat(share, run.cursor.line, run.cursor.pos) ? 0 : error;
+ErrorCode readShare(RunContext& run, float& share, ErrorCode error) {
+  return source::scanFloat(share, run.cursor.line, run.cursor.pos) ? kOk : error;
 }
 
 int distributionCode(char c) {
@@ -55,64 +55,64 @@ int distributionCode(char c) {
 }
 
 // range -> value | "[" letter? value value? "]"
-int readRange(RunContext& run, float& distribution, float& low, float& high) {
+ErrorCode readRange(RunContext& run, float& distribution, float& low, float& high) {
   distribution = 0;
   if (!accept(run, '[')) {
     if (!parseValue(run, low)) return kBadSingleValue;
     high = low;
-    return 0;
+    return kOk;
   }
-  if (int code = separator(run); code) return code;
+  if (ErrorCode code = separator(run); code) return code;
   if (int letter = distributionCode(charAt(run)); letter >= 0) {
     distribution = static_cast<float>(letter);
     ++run.cursor.pos;
   }
-  if (int code = separator(run); code) return code;
+  if (ErrorCode code = separator(run); code) return code;
   float read[2] = {0, 0};
   int count = 0;
   while (charAt(run) != ']') {
     if (count == 2) return kTooManyValues;
     if (!parseValue(run, read[count])) return kBadBracketValue;
     ++count;
-    if (int code = separator(run); code) return code;
+    if (ErrorCode code = separator(run); code) return code;
   }
   if (count == 0) return kBadBracketValue;
   ++run.cursor.pos;
   low = read[0];
   high = count == 2 ? read[1] : read[0];
   if (low > high) std::swap(low, high);
-  return 0;
+  return kOk;
 }
 
 // list -> value | "[" value+ "]"
-int readValueList(RunContext& run, std::vector<float>& values) {
+ErrorCode readValueList(RunContext& run, std::vector<float>& values) {
   float v = 0;
   if (!accept(run, '[')) {
     if (!parseValue(run, v)) return kBadSingleValue;
     values.push_back(v);
-    return 0;
+    return kOk;
   }
-  if (int code = separator(run); code) return code;
+  if (ErrorCode code = separator(run); code) return code;
   size_t before = values.size();
   while (charAt(run) != ']') {
     if (!parseValue(run, v)) return kBadBracketValue;
     values.push_back(v);
-    if (int code = separator(run); code) return code;
+    if (ErrorCode code = separator(run); code) return code;
   }
   if (values.size() == before) return kBadBracketValue;
   ++run.cursor.pos;
-  return 0;
+  return kOk;
 }
 
 // "*" or "x" before a set: the selection order.
-int readOrder(RunContext& run, int32_t& order) {
+ErrorCode readOrder(RunContext& run, int32_t& order) {
   order = 0;
   if (accept(run, '*'))
     order = 1;
   else if (accept(run, 'x'))
     order = 2;
   else
-    return 0;
+    return kOk;
   return separator(run);
 }
 
@@ -121,39 +121,39 @@ bool closesList(RunContext& run) { return accept(run, ')'); }
 
 // Runs `segment` once per segment until the closing ")".
 template <typename ReadSegment>
-int readSegments(RunContext& run, std::vector<GenSegment>& segments, ReadSegment segment) {
+ErrorCode readSegments(RunContext& run, std::vector<GenSegment>& segments, ReadSegment segment) {
   for (;;) {
     segments.emplace_back();
-    if (int code = segment(segments.back()); code) return code;
-    if (closesList(run)) return 0;
+    if (ErrorCode code = segment(segments.back()); code) return code;
+    if (closesList(run)) return kOk;
   }
 }
 
 // ra segment -> share range
-int readRaSegment(RunContext& run, GenSegment& s, float span) {
-  if (int code = readShare(run, s.share, kNoShare); code) return code;
-  if (int code = separator(run); code) return code;
-  if (int code = readRange(run, s.distribution, s.low, s.high); code) return code;
+ErrorCode readRaSegment(RunContext& run, GenSegment& s, float span) {
+  if (ErrorCode code = readShare(run, s.share, kNoShare); code) return code;
+  if (ErrorCode code = separator(run); code) return code;
+  if (ErrorCode code = readRange(run, s.distribution, s.low, s.high); code) return code;
   if (isP2InBeats(run, span) && (s.low == 0 || s.high == 0)) return kZeroP2InBeats;
   return separator(run);
 }
 
 // rw segment -> share "["? low high "]"? window start
-int readRwSegment(RunContext& run, GenSegment& s) {
-  if (int code = readShare(run, s.share, kNoShare); code) return code;
-  if (int code = separator(run); code) return code;
+ErrorCode readRwSegment(RunContext& run, GenSegment& s) {
+  if (ErrorCode code = readShare(run, s.share, kNoShare); code) return code;
+  if (ErrorCode code = separator(run); code) return code;
   accept(run, '[');
-  if (int code = separator(run); code) return code;
+  if (ErrorCode code = separator(run); code) return code;
   if (!parseValue(run, s.low)) return kBadRangeValue;
-  if (int code = separator(run); code) return code;
+  if (ErrorCode code = separator(run); code) return code;
   if (!parseValue(run, s.high)) return kBadRangeValue;
   if (s.low > s.high) std::swap(s.low, s.high);
-  if (int code = separator(run); code) return code;
+  if (ErrorCode code = separator(run); code) return code;
   accept(run, ']');
-  if (int code = separator(run); code) return code;
+  if (ErrorCode code = separator(run); code) return code;
   if (!source::scanFloat(s.window, run.cursor.line, run.cursor.pos) || s.window < 0 || s.window > 1)
     return kBadWindow;
-  if (int code = separator(run); code) return code;
+  if (ErrorCode code = separator(run); code) return code;
   float start = 0;
   if (!parseValue(run, start) || start < s.low || start > s.high) return kBadWalkStart;
   // A range of one point has only the position 0 (its value is that point); dividing would
@@ -163,74 +163,74 @@ int readRwSegment(RunContext& run, GenSegment& s) {
 }
 
 // The curve of mo and ms, with "*" allowed only when the span is in beats.
-int readCurve(RunContext& run, GenSegment& s, float span) {
+ErrorCode readCurve(RunContext& run, GenSegment& s, float span) {
   int type = 0;
-  if (int code = tempo::parseCurveType(run, type, s.curveParam, span > 0); code) return code;
+  if (ErrorCode code = tempo::parseCurveType(run, type, s.curveParam, span > 0); code) return code;
   s.curveType = static_cast<float>(type);
   return separator(run);
 }
 
 // mo segment -> share curve range range
-int readMoSegment(RunContext& run, GenSegment& s, float span) {
-  if (int code = readShare(run, s.share, kNoShare); code) return code;
-  if (int code = separator(run); code) return code;
-  if (int code = readCurve(run, s, span); code) return code;
-  if (int code = readRange(run, s.fromDist, s.fromLow, s.fromHigh); code) return code;
-  if (int code = separator(run); code) return code;
-  if (int code = readRange(run, s.toDist, s.toLow, s.toHigh); code) return code;
-  if (int code = separator(run); code) return code;
+ErrorCode readMoSegment(RunContext& run, GenSegment& s, float span) {
+  if (ErrorCode code = readShare(run, s.share, kNoShare); code) return code;
+  if (ErrorCode code = separator(run); code) return code;
+  if (ErrorCode code = readCurve(run, s, span); code) return code;
+  if (ErrorCode code = readRange(run, s.fromDist, s.fromLow, s.fromHigh); code) return code;
+  if (ErrorCode code = separator(run); code) return code;
+  if (ErrorCode code = readRange(run, s.toDist, s.toLow, s.toHigh); code) return code;
+  if (ErrorCode code = separator(run); code) return code;
   bool zero = s.fromLow == 0 || s.fromHigh == 0 || s.toLow == 0 || s.toHigh == 0;
-  return isP2InBeats(run, span) && zero ? kZeroP2InBeats : 0;
+  return isP2InBeats(run, span) && zero ? kZeroP2InBeats : kOk;
 }
 
 // se segment -> share ("*" | "x")? list
-int readSeSegment(RunContext& run, GenSegment& s) {
-  if (int code = readShare(run, s.share, kNoShare); code) return code;
-  if (int code = separator(run); code) return code;
-  if (int code = readOrder(run, s.order); code) return code;
-  if (int code = readValueList(run, s.values); code) return code;
-  if (int code = separator(run); code) return code;
+ErrorCode readSeSegment(RunContext& run, GenSegment& s) {
+  if (ErrorCode code = readShare(run, s.share, kNoShare); code) return code;
+  if (ErrorCode code = separator(run); code) return code;
+  if (ErrorCode code = readOrder(run, s.order); code) return code;
+  if (ErrorCode code = readValueList(run, s.values); code) return code;
+  if (ErrorCode code = separator(run); code) return code;
   s.itemCount = static_cast<int32_t>(s.values.size());
   if (s.itemCount == 1) s.order = 0;
-  return 0;
+  return kOk;
 }
 
 // ms segment -> share curve list list
-int readMsSegment(RunContext& run, GenSegment& s, float span) {
-  if (int code = readShare(run, s.share, kNoShare); code) return code;
-  if (int code = separator(run); code) return code;
-  if (int code = readCurve(run, s, span); code) return code;
+ErrorCode readMsSegment(RunContext& run, GenSegment& s, float span) {
+  if (ErrorCode code = readShare(run, s.share, kNoShare); code) return code;
+  if (ErrorCode code = separator(run); code) return code;
+  if (ErrorCode code = readCurve(run, s, span); code) return code;
   for (int list = 0; list < 2; ++list) {
     size_t before = s.values.size();
-    if (int code = readValueList(run, s.values); code) return code;
+    if (ErrorCode code = readValueList(run, s.values); code) return code;
     s.counts[list] = static_cast<int32_t>(s.values.size() - before);
-    if (int code = separator(run); code) return code;
+    if (ErrorCode code = separator(run); code) return code;
   }
-  return 0;
+  return kOk;
 }
 
 // reference -> ("p" | "P") number, of a p-field given before in the block.
-int readReference(RunContext& run, float& number) {
+ErrorCode readReference(RunContext& run, float& number) {
   const IBlockState& state = run.iblock;
   ++run.cursor.pos;
   int32_t k = 0;
   if (!source::scanInt16(k, run.cursor.line, run.cursor.pos)) return kBadPfield;
   if (k < 2 || k > state.pfieldCount || k == state.pfield || !state.seenPfields[k]) return kBadReference;
   number = static_cast<float>(k);
-  return 0;
+  return kOk;
 }
 
 bool atReference(const RunContext& run) { return charAt(run) == 'p' || charAt(run) == 'P'; }
 
 // operand -> reference | number
-int readOperand(RunContext& run, float& isPfield, float& operand, bool& usedPfield) {
+ErrorCode readOperand(RunContext& run, float& isPfield, float& operand, bool& usedPfield) {
   if (atReference(run)) {
     isPfield = 1;
     usedPfield = true;
     return readReference(run, operand);
   }
   isPfield = 0;
-  return source::scanFloat(operand, run.cursor.line, run.cursor.pos) ? 0 : kBadValue;
+  return source::scanFloat(operand, run.cursor.line, run.cursor.pos) ? kOk : kBadValue;
 }
 
 int operationCode(char c) {
@@ -245,12 +245,12 @@ int operationCode(char c) {
 }
 
 // equation -> "[" operand ( op operand )+ "]"
-int readEquation(RunContext& run, GenSegment& s, bool& usedPfield) {
+ErrorCode readEquation(RunContext& run, GenSegment& s, bool& usedPfield) {
   source::SourceCursor& cursor = run.cursor;
   // A number may follow "[" after spaces (the scanner skips them), so a reference may too:
   // "[ p4 * 2]" reads like "[ 2 * p4]" instead of failing on the space.
   source::skipSpaceInLine(cursor.line, cursor.pos);
-  if (int code = readOperand(run, s.firstIsPfield, s.firstOperand, usedPfield); code) return code;
+  if (ErrorCode code = readOperand(run, s.firstIsPfield, s.firstOperand, usedPfield); code) return code;
   do {
     source::skipSpaceInLine(cursor.line, cursor.pos);
     int op = operationCode(charAt(run));
@@ -259,37 +259,37 @@ int readEquation(RunContext& run, GenSegment& s, bool& usedPfield) {
     source::skipSpaceInLine(cursor.line, cursor.pos);
     ExOperation& operation = s.operations.emplace_back();
     operation.opCode = static_cast<float>(op);
-    if (int code = readOperand(run, operation.isPfield, operation.operand, usedPfield); code) return code;
+    if (ErrorCode code = readOperand(run, operation.isPfield, operation.operand, usedPfield); code) return code;
     if (op == 3 && operation.isPfield == 1) diagnostics::warnAtCursor(run, kWarnDivisionByPfield);
     if (op == 3 && operation.isPfield == 0 && operation.operand == 0) return kDivisionByZero;
     source::skipSpaceInLine(cursor.line, cursor.pos);
   } while (charAt(run) != ']');
   ++cursor.pos;
   s.lastIndex = static_cast<float>(3 * s.operations.size() + 2);
-  return 0;
+  return kOk;
 }
 
 // ex segment -> share ("f" | "i")? ( equation | reference )
-int readExSegment(RunContext& run, GenSegment& s, bool& usedPfield) {
-  if (int code = readShare(run, s.share, kBadExShare); code) return code;
-  if (int code = separator(run); code) return code;
+ErrorCode readExSegment(RunContext& run, GenSegment& s, bool& usedPfield) {
+  if (ErrorCode code = readShare(run, s.share, kBadExShare); code) return code;
+  if (ErrorCode code = separator(run); code) return code;
   char kind = charAt(run);
   if (kind == 'f' || kind == 'F' || kind == 'i' || kind == 'I') {
     s.resultKind = (kind == 'i' || kind == 'I') ? 1 : 0;
     ++run.cursor.pos;
-    if (int code = separator(run); code) return code;
+    if (ErrorCode code = separator(run); code) return code;
   }
   if (accept(run, '[')) {
-    if (int code = readEquation(run, s, usedPfield); code) return code;
+    if (ErrorCode code = readEquation(run, s, usedPfield); code) return code;
   } else {
     if (!atReference(run)) return kBadReference;
     s.firstIsPfield = 1;
     usedPfield = true;
-    if (int code = readReference(run, s.firstOperand); code) return code;
+    if (ErrorCode code = readReference(run, s.firstOperand); code) return code;
     s.lastIndex = 2;
   }
-  if (int code = separator(run); code) return code;
-  return usedPfield ? 0 : kNoReference;
+  if (ErrorCode code = separator(run); code) return code;
+  return usedPfield ? kOk : kNoReference;
 }
 
 // A character that ends an s2 group: the values of a group stand together.
@@ -303,7 +303,7 @@ bool endsGroup(const RunContext& run) {
 }
 
 // group -> value ( (":" | "'")? value )*, with no space inside
-int readGroup(RunContext& run, GenSegment& s, int error) {
+ErrorCode readGroup(RunContext& run, GenSegment& s, ErrorCode error) {
   s.groupStart.push_back(static_cast<int32_t>(s.values.size()));
   do {
     float v = 0;
@@ -312,32 +312,32 @@ int readGroup(RunContext& run, GenSegment& s, int error) {
     if (!accept(run, ':')) accept(run, '\'');
   } while (!endsGroup(run));
   s.groupSize.push_back(static_cast<int32_t>(s.values.size()) - s.groupStart.back());
-  return 0;
+  return kOk;
 }
 
 // s2 segment -> share ("*" | "x")? ( group | "[" group+ "]" )
-int readS2Segment(RunContext& run, GenSegment& s) {
-  if (int code = readShare(run, s.share, kNoShare); code) return code;
-  if (int code = separator(run); code) return code;
-  if (int code = readOrder(run, s.order); code) return code;
+ErrorCode readS2Segment(RunContext& run, GenSegment& s) {
+  if (ErrorCode code = readShare(run, s.share, kNoShare); code) return code;
+  if (ErrorCode code = separator(run); code) return code;
+  if (ErrorCode code = readOrder(run, s.order); code) return code;
   if (accept(run, '[')) {
-    if (int code = separator(run); code) return code;
+    if (ErrorCode code = separator(run); code) return code;
     if (accept(run, ']')) return kEmptyGroups;
     while (!accept(run, ']')) {
-      if (int code = readGroup(run, s, kBadBracketValue); code) return code;
-      if (int code = separator(run); code) return code;
+      if (ErrorCode code = readGroup(run, s, kBadBracketValue); code) return code;
+      if (ErrorCode code = separator(run); code) return code;
     }
-  } else if (int code = readGroup(run, s, kBadSingleValue); code) {
+  } else if (ErrorCode code = readGroup(run, s, kBadSingleValue); code) {
     return code;
   }
-  if (int code = separator(run); code) return code;
+  if (ErrorCode code = separator(run); code) return code;
   s.itemCount = static_cast<int32_t>(s.values.size());
   if (s.groupStart.size() == 1) s.order = 0;
-  return 0;
+  return kOk;
 }
 
 // Runs a parser, turning a failed allocation of the growing lists into ErrorCode 32.
-int guarded(RunContext& run, std::vector<GenSegment>& segments, float& span, Parser parser) {
+ErrorCode guarded(RunContext& run, std::vector<GenSegment>& segments, float& span, Parser parser) {
   try {
     return parser(run, segments, span);
   } catch (const std::bad_alloc&) {
@@ -345,58 +345,58 @@ int guarded(RunContext& run, std::vector<GenSegment>& segments, float& span, Par
   }
 }
 
-int raArgs(RunContext& run, std::vector<GenSegment>& segments, float& span) {
-  if (int code = parseSpan(run, span, segments); code) return code;
+ErrorCode raArgs(RunContext& run, std::vector<GenSegment>& segments, float& span) {
+  if (ErrorCode code = parseSpan(run, span, segments); code) return code;
   return readSegments(run, segments, [&](GenSegment& s) { return readRaSegment(run, s, span); });
 }
 
-int rwArgs(RunContext& run, std::vector<GenSegment>& segments, float& span) {
-  if (int code = parseSpan(run, span, segments); code) return code;
+ErrorCode rwArgs(RunContext& run, std::vector<GenSegment>& segments, float& span) {
+  if (ErrorCode code = parseSpan(run, span, segments); code) return code;
   return readSegments(run, segments, [&](GenSegment& s) { return readRwSegment(run, s); });
 }
 
-int moArgs(RunContext& run, std::vector<GenSegment>& segments, float& span) {
-  if (int code = parseSpan(run, span, segments); code) return code;
+ErrorCode moArgs(RunContext& run, std::vector<GenSegment>& segments, float& span) {
+  if (ErrorCode code = parseSpan(run, span, segments); code) return code;
   return readSegments(run, segments, [&](GenSegment& s) { return readMoSegment(run, s, span); });
 }
 
-int seArgs(RunContext& run, std::vector<GenSegment>& segments, float& span) {
-  if (int code = parseSpan(run, span, segments); code) return code;
+ErrorCode seArgs(RunContext& run, std::vector<GenSegment>& segments, float& span) {
+  if (ErrorCode code = parseSpan(run, span, segments); code) return code;
   return readSegments(run, segments, [&](GenSegment& s) { return readSeSegment(run, s); });
 }
 
-int exArgs(RunContext& run, std::vector<GenSegment>& segments, float& span) {
+ErrorCode exArgs(RunContext& run, std::vector<GenSegment>& segments, float& span) {
   if (run.iblock.pfield == 2) return kBadReference;
   if (run.iblock.pfield == 3) diagnostics::warnAtCursor(run, kWarnExDurationCodes);
-  if (int code = parseSpan(run, span, segments); code) return code;
+  if (ErrorCode code = parseSpan(run, span, segments); code) return code;
   bool usedPfield = false;  // one reference anywhere in the command is enough
   return readSegments(run, segments, [&](GenSegment& s) { return readExSegment(run, s, usedPfield); });
 }
 
-int msArgs(RunContext& run, std::vector<GenSegment>& segments, float& span) {
-  if (int code = parseSpan(run, span, segments); code) return code;
+ErrorCode msArgs(RunContext& run, std::vector<GenSegment>& segments, float& span) {
+  if (ErrorCode code = parseSpan(run, span, segments); code) return code;
   return readSegments(run, segments, [&](GenSegment& s) { return readMsSegment(run, s, span); });
 }
 
-int hoArgs(RunContext& run, std::vector<GenSegment>& segments, float& span) {
-  if (int code = parseSpan(run, span, segments); code) return code;
+ErrorCode hoArgs(RunContext& run, std::vector<GenSegment>& segments, float& span) {
+  if (ErrorCode code = parseSpan(run, span, segments); code) return code;
   GenSegment& s = segments.emplace_back();
-  if (int code = separator(run); code) return code;
+  if (ErrorCode code = separator(run); code) return code;
   float v = 0;
   if (!parseValue(run, v)) return kBadRangeValue;
   s.values.push_back(v);
-  if (int code = separator(run); code) return code;
-  return closesList(run) ? 0 : kHoNotClosed;
+  if (ErrorCode code = separator(run); code) return code;
+  return closesList(run) ? kOk : kHoNotClosed;
 }
 
-int s2Args(RunContext& run, std::vector<GenSegment>& segments, float& span) {
+ErrorCode s2Args(RunContext& run, std::vector<GenSegment>& segments, float& span) {
   if (run.iblock.pfield <= 3) return kS2TooEarly;
-  if (int code = parseSpan(run, span, segments); code) return code;
+  if (ErrorCode code = parseSpan(run, span, segments); code) return code;
   return readSegments(run, segments, [&](GenSegment& s) { return readS2Segment(run, s); });
 }
 
 // "T" ( "*" factor )?: the whole block, or a part of it.
-int readWholeBlockSpan(RunContext& run, float& span) {
+ErrorCode readWholeBlockSpan(RunContext& run, float& span) {
   source::SourceCursor& cursor = run.cursor;
   const IBlockState& state = run.iblock;
   ++cursor.pos;
@@ -412,21 +412,21 @@ int readWholeBlockSpan(RunContext& run, float& span) {
     span = f * state.blockLength;
   if (!run.settings.silent)
     diagnostics::printMessage(run, "\n\tLine %d: T evaluated at = %f", {cursor.lineNumber, span});
-  return 0;
+  return kOk;
 }
 
 // Parses the arguments of the generator of `kind` and has the engine make its values.
-int runGenerator(RunContext& run, StatementContext& statement, int kind, Parser parse) {
+ErrorCode runGenerator(RunContext& run, StatementContext& statement, int kind, Parser parse) {
   std::vector<GenSegment> segments;
   float span = 0;
-  if (int code = parse(run, segments, span); code) return code;
+  if (ErrorCode code = parse(run, segments, span); code) return code;
   if (kind == engine::kGroupSequence) return engine::executeGroupSequence(run, statement, segments, span);
   return engine::executeGenerator(run, statement, kind, segments, span);
 }
 
 }  // namespace
 
-int dispatchStatementCommand(RunContext& run, StatementContext& statement, int code) {
+ErrorCode dispatchStatementCommand(RunContext& run, StatementContext& statement, int code) {
   switch (code) {
     case source::kDv: return globals::parseDv(run);
     case source::kPf: return globals::parsePf(run);
@@ -445,43 +445,43 @@ int dispatchStatementCommand(RunContext& run, StatementContext& statement, int c
 }
 
 // span -> "(" ( number | "T" ( "*" factor )? )
-int parseSpan(RunContext& run, float& span, std::vector<GenSegment>& segments) {
+ErrorCode parseSpan(RunContext& run, float& span, std::vector<GenSegment>& segments) {
   source::SourceCursor& cursor = run.cursor;
-  if (int code = source::skipSpace(run); code > 0) return code;
+  if (ErrorCode code = source::skipSpace(run); code > 0) return code;
   if (!accept(run, '(')) return kNoOpenParen;
-  if (int code = source::skipSpace(run); code > 0) return code;
+  if (ErrorCode code = source::skipSpace(run); code > 0) return code;
   if (charAt(run) == 'T') {
-    if (int code = readWholeBlockSpan(run, span); code) return code;
+    if (ErrorCode code = readWholeBlockSpan(run, span); code) return code;
   } else if (!source::scanFloat(span, cursor.line, cursor.pos)) {
     return kBadSpan;
   }
-  if (int code = separator(run); code) return code;
+  if (ErrorCode code = separator(run); code) return code;
   segments.clear();
-  return 0;
+  return kOk;
 }
 
-int parseRaArgs(RunContext& run, std::vector<GenSegment>& segments, float& span) {
+ErrorCode parseRaArgs(RunContext& run, std::vector<GenSegment>& segments, float& span) {
   return guarded(run, segments, span, raArgs);
 }
-int parseRwArgs(RunContext& run, std::vector<GenSegment>& segments, float& span) {
+ErrorCode parseRwArgs(RunContext& run, std::vector<GenSegment>& segments, float& span) {
   return guarded(run, segments, span, rwArgs);
 }
-int parseMoArgs(RunContext& run, std::vector<GenSegment>& segments, float& span) {
+ErrorCode parseMoArgs(RunContext& run, std::vector<GenSegment>& segments, float& span) {
   return guarded(run, segments, span, moArgs);
 }
-int parseSeArgs(RunContext& run, std::vector<GenSegment>& segments, float& span) {
+ErrorCode parseSeArgs(RunContext& run, std::vector<GenSegment>& segments, float& span) {
   return guarded(run, segments, span, seArgs);
 }
-int parseExArgs(RunContext& run, std::vector<GenSegment>& segments, float& span) {
+ErrorCode parseExArgs(RunContext& run, std::vector<GenSegment>& segments, float& span) {
   return guarded(run, segments, span, exArgs);
 }
-int parseMsArgs(RunContext& run, std::vector<GenSegment>& segments, float& span) {
+ErrorCode parseMsArgs(RunContext& run, std::vector<GenSegment>& segments, float& span) {
   return guarded(run, segments, span, msArgs);
 }
-int parseHoArgs(RunContext& run, std::vector<GenSegment>& segments, float& span) {
+ErrorCode parseHoArgs(RunContext& run, std::vector<GenSegment>& segments, float& span) {
   return guarded(run, segments, span, hoArgs);
 }
-int parseS2Args(RunContext& run, std::vector<GenSegment>& segments, float& span) {
+ErrorCode parseS2Args(RunContext& run, std::vector<GenSegment>& segments, float& span) {
   return guarded(run, segments, span, s2Args);
 }
 

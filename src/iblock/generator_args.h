@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "diagnostics/codes.h"
 #include "engine/generator_records.h"
 
 namespace velk {
@@ -21,21 +22,21 @@ using engine::StatementContext;
 
 // Runs the command whose word (CommandCode `code`) was just read, with the cursor after the
 // word. 0 or an ErrorCode: 23 for a "#" word, which a statement may not hold.
-int dispatchStatementCommand(RunContext& run, StatementContext& statement, int code);
+ErrorCode dispatchStatementCommand(RunContext& run, StatementContext& statement, int code);
 
 // Reads "(" and the span: a number, "T" (the whole block) or "T*" factor; prints the value
 // of a T unless silent. Empties `segments`. 0, or ErrorCode 36 (no "("), 40 or 53.
-int parseSpan(RunContext& run, float& span, std::vector<GenSegment>& segments);
+ErrorCode parseSpan(RunContext& run, float& span, std::vector<GenSegment>& segments);
 
 // The argument parsers: each reads the span and the segments through the closing ")",
 // leaving the cursor after it. 0 or an ErrorCode; segments read before an error stay.
-int parseRaArgs(RunContext& run, std::vector<GenSegment>& segments, float& span);
-int parseRwArgs(RunContext& run, std::vector<GenSegment>& segments, float& span);
-int parseMoArgs(RunContext& run, std::vector<GenSegment>& segments, float& span);
-int parseSeArgs(RunContext& run, std::vector<GenSegment>& segments, float& span);
-int parseExArgs(RunContext& run, std::vector<GenSegment>& segments, float& span);
-int parseMsArgs(RunContext& run, std::vector<GenSegment>& segments, float& span);
-int parseHoArgs(RunContext& run, std::vector<GenSegment>& segments, float& span);
-int parseS2Args(RunContext& run, std::vector<GenSegment>& segments, float& span);
+ErrorCode parseRaArgs(RunContext& run, std::vector<GenSegment>& segments, float& span);
+ErrorCode parseRwArgs(RunContext& run, std::vector<GenSegment>& segments, float& span);
+ErrorCode parseMoArgs(RunContext& run, std::vector<GenSegment>& segments, float& span);
+ErrorCode parseSeArgs(RunContext& run, std::vector<GenSegment>& segments, float& span);
+ErrorCode parseExArgs(RunContext& run, std::vector<GenSegment>& segments, float& span);
+ErrorCode parseMsArgs(RunContext& run, std::vector<GenSegment>& segments, float& span);
+ErrorCode parseHoArgs(RunContext& run, std::vector<GenSegment>& segments, float& span);
+ErrorCode parseS2Args(RunContext& run, std::vector<GenSegment>& segments, float& span);
 
 }  // namespace velk::iblock

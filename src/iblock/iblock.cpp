@@ -26,29 +26,29 @@ constexpr float kMaxBeats = 10000;
 
 constexpr int kSeparatorsBetweenFields = 4;
 
-int skipSeparators(RunContext& run) {
+ErrorCode skipSeparators(RunContext& run) {
   for (int i = 0; i < kSeparatorsBetweenFields; ++i)
-    if (int code = source::skipSeparator(run); code > 0) return code;
-  return 0;
+    if (ErrorCode code = source::skipSeparator(run); code > 0) return code;
+  return kOk;
 }
 
 // Passes over a skipped block's body through its "}" (outside comments) or the end of input.
-int skipBlockBody(RunContext& run) {
+ErrorCode skipBlockBody(RunContext& run) {
   source::SourceCursor& cursor = run.cursor;
   for (;;) {
     char c = cursor.line[cursor.pos];
     int kind = 0;
     if (c == '\0') {
-      int code = source::readLine(run);
-      if (code < 0) return -1;
+      ErrorCode code = source::readLine(run);
+      if (code < 0) return kBlockSkipped;
       if (code > 0) return code;
     } else if (source::isCommentStart(cursor.line, cursor.pos, kind)) {
-      int code = source::skipComment(run, kind);
+      ErrorCode code = source::skipComment(run, kind);
       if (code < 0) return kOpenComment;
       if (code > 0) return code;
     } else if (c == '}') {
       ++cursor.pos;
-      return -1;
+      return kBlockSkipped;
     } else {
       ++cursor.pos;
     }
@@ -56,13 +56,13 @@ int skipBlockBody(RunContext& run) {
 }
 
 // "=" count: the p-fields of every event, and the per-p-field arrays.
-int readPfieldCount(RunContext& run) {
+ErrorCode readPfieldCount(RunContext& run) {
   source::SourceCursor& cursor = run.cursor;
   IBlockState& state = run.iblock;
-  if (int code = source::skipSpace(run); code > 0) return code;
+  if (ErrorCode code = source::skipSpace(run); code > 0) return code;
   if (cursor.line[cursor.pos] != '=') return kMissingEquals;
   ++cursor.pos;
-  if (int code = source::skipSpace(run); code > 0) return code;
+  if (ErrorCode code = source::skipSpace(run); code > 0) return code;
   int32_t count = 0;
   if (!source::scanInt16(count, cursor.line, cursor.pos)) return kBadPfieldCount;
   if (count < kMinPfields || count > kMaxPfields) {
@@ -79,11 +79,11 @@ int readPfieldCount(RunContext& run) {
   } catch (const std::bad_alloc&) {
     return kOutOfMemory;
   }
-  return 0;
+  return kOk;
 }
 
 // The start in beats.
-int readStart(RunContext& run) {
+ErrorCode readStart(RunContext& run) {
   source::SourceCursor& cursor = run.cursor;
   IBlockState& state = run.iblock;
   float start = 0;
@@ -91,11 +91,11 @@ int readStart(RunContext& run) {
   if (start > kWarnStart) diagnostics::warnAtCursor(run, kWarnLateStart);
   state.startTime = start;
   state.startBeat = start;
-  return 0;
+  return kOk;
 }
 
 // The length: beats, or "-" and a number of events.
-int readLength(RunContext& run) {
+ErrorCode readLength(RunContext& run) {
   source::SourceCursor& cursor = run.cursor;
   IBlockState& state = run.iblock;
   state.eventCount = 0;
@@ -119,11 +119,11 @@ int readLength(RunContext& run) {
     return kSelfReportedLine;
   }
   if (beats > kWarnBeats) diagnostics::warnAtCursor(run, kWarnLongBlock);
-  return 0;
+  return kOk;
 }
 
 // p n: checks the number, then reads the statement.
-int readStatement(RunContext& run) {
+ErrorCode readStatement(RunContext& run) {
   source::SourceCursor& cursor = run.cursor;
   IBlockState& state = run.iblock;
   if (state.loopOpen) diagnostics::warnAtCursor(run, kWarnLoopTerminated);
@@ -136,14 +136,14 @@ int readStatement(RunContext& run) {
   if (state.seenPfields[number]) return kDuplicatePfield;
   state.pfield = number;
   resetStatementState(run);
-  if (int code = parsePfieldStatement(run); code > 0) return code;
+  if (ErrorCode code = parsePfieldStatement(run); code > 0) return code;
   state.seenPfields[number] = true;
   if (number == 2) state.eventCount = state.filledCount;
-  return 0;
+  return kOk;
 }
 
 // One body-level command: only rd and rs may stand before the statements.
-int readBodyCommand(RunContext& run) {
+ErrorCode readBodyCommand(RunContext& run) {
   source::SourceCursor& cursor = run.cursor;
   if (!source::mayStartCommand(cursor.line, cursor.pos, source::kInStatement)) return kInvalidCharacter;
   int code = 0;
@@ -157,22 +157,22 @@ int readBodyCommand(RunContext& run) {
 }
 
 // (comment | rd | rs)* up to a statement, the block's "}" or the end of the line.
-int readBodyItems(RunContext& run) {
+ErrorCode readBodyItems(RunContext& run) {
   source::SourceCursor& cursor = run.cursor;
   for (;;) {
-    if (int code = source::skipSpace(run); code > 0) return code;
+    if (ErrorCode code = source::skipSpace(run); code > 0) return code;
     // The end of input and the "}" go back to the body loop, which reports them as a
     // missing "}" or missing statements rather than as a stray character.
     char c = cursor.line[cursor.pos];
-    if (c == '\0' || c == '}' || isStatementStart(cursor.line, cursor.pos)) return 0;
+    if (c == '\0' || c == '}' || isStatementStart(cursor.line, cursor.pos)) return kOk;
     int kind = 0;
     if (source::isCommentStart(cursor.line, cursor.pos, kind)) {
       if (source::skipComment(run, kind) != 0) return kOpenComment;
     } else {
-      if (int code = readBodyCommand(run); code > 0) return code;
-      if (int code = source::skipSpace(run); code > 0) return code;
+      if (ErrorCode code = readBodyCommand(run); code > 0) return code;
+      if (ErrorCode code = source::skipSpace(run); code > 0) return code;
     }
-    if (cursor.line[cursor.pos] == '\0') return 0;
+    if (cursor.line[cursor.pos] == '\0') return kOk;
   }
 }
 
@@ -205,28 +205,28 @@ bool recogniseAtCursor(RunContext& run, int& code) {
   return true;
 }
 
-int parseIBlockHeader(RunContext& run) {
+ErrorCode parseIBlockHeader(RunContext& run) {
   // "i" instrument "=" count start length "{"
   source::SourceCursor& cursor = run.cursor;
   IBlockState& state = run.iblock;
   ++cursor.pos;
-  if (int code = source::skipSpace(run); code > 0) return code;
+  if (ErrorCode code = source::skipSpace(run); code > 0) return code;
   char c = cursor.line[cursor.pos];
   if (c != '-' && !source::isDigit(c)) return kBadInstrument;
   if (!source::scanInt16(state.instrument, cursor.line, cursor.pos)) return kBadInstrument;
   if (state.instrument < 0) return skipBlockBody(run);
-  if (int code = readPfieldCount(run); code) return code;
-  if (int code = skipSeparators(run); code) return code;
-  if (int code = readStart(run); code) return code;
-  if (int code = skipSeparators(run); code) return code;
-  if (int code = readLength(run); code) return code;
-  if (int code = skipSeparators(run); code) return code;
+  if (ErrorCode code = readPfieldCount(run); code) return code;
+  if (ErrorCode code = skipSeparators(run); code) return code;
+  if (ErrorCode code = readStart(run); code) return code;
+  if (ErrorCode code = skipSeparators(run); code) return code;
+  if (ErrorCode code = readLength(run); code) return code;
+  if (ErrorCode code = skipSeparators(run); code) return code;
   if (cursor.line[cursor.pos] != '{') return kMissingBrace;
   ++cursor.pos;
-  return 0;
+  return kOk;
 }
 
-int parseIBlock(RunContext& run) {
+ErrorCode parseIBlock(RunContext& run) {
   // header (comment | rd | rs)* statement* "}"
   source::SourceCursor& cursor = run.cursor;
   IBlockState& state = run.iblock;
@@ -235,16 +235,16 @@ int parseIBlock(RunContext& run) {
   // p-field to write into.
   state.pfield = 0;
   if (cursor.line[cursor.pos] == '\0') {
-    int code = source::readLine(run);
-    if (code != 0) return code < 0 ? -1 : code;
+    ErrorCode code = source::readLine(run);
+    if (code != kOk) return code;
   }
   source::skipSpaceInLine(cursor.line, cursor.pos);
-  if (cursor.line[cursor.pos] == '\0') return -1;
-  int code = parseIBlockHeader(run);
+  if (cursor.line[cursor.pos] == '\0') return kEndOfInput;
+  ErrorCode code = parseIBlockHeader(run);
   if (code > 0) return code;
   if (code < 0) {
     diagnostics::warnAtCursor(run, kWarnBlockSkipped);
-    return -1;
+    return kBlockSkipped;
   }
   for (;;) {
     if (cursor.line[cursor.pos] == '\0') {
@@ -260,7 +260,7 @@ int parseIBlock(RunContext& run) {
     } else if (c == '}') {
       if (!allStatementsSeen(state)) return kSkippedPfields;
       ++cursor.pos;
-      return 0;
+      return kOk;
     } else {
       code = readBodyItems(run);
     }

@@ -16,62 +16,62 @@ namespace {
 bool isStatementEnd(const char* line, int pos) { return line[pos] == '}' || isStatementStart(line, pos); }
 
 // ( "(" name [digits | x] ")" )?
-int readOutputSpecifier(RunContext& run) {
+ErrorCode readOutputSpecifier(RunContext& run) {
   source::SourceCursor& cursor = run.cursor;
   IBlockState& state = run.iblock;
   size_t entry = static_cast<size_t>(state.pfield - 2);
-  if (int code = source::skipSpace(run); code > 0) return code;
+  if (ErrorCode code = source::skipSpace(run); code > 0) return code;
   state.decimalPlaces[entry] = source::kDefaultDecimals;
   int format = source::kRe;
   if (cursor.line[cursor.pos] == '(') {
     ++cursor.pos;
-    if (int code = source::skipSpace(run); code > 0) return code;
+    if (ErrorCode code = source::skipSpace(run); code > 0) return code;
     if (!source::mayStartCommand(cursor.line, cursor.pos, source::kInSpecifier)) return kBadSpecifier;
     if (!recogniseAtCursor(run, format)) return kBadSpecifier;
     if (state.pfield <= 3 && format != source::kRe) return kTimesMustBeReal;
-    if (int code = source::skipSpace(run); code > 0) return code;
+    if (ErrorCode code = source::skipSpace(run); code > 0) return code;
     if (cursor.line[cursor.pos] != ')') return kMissingParen;
     ++cursor.pos;
   }
   state.outputFormat[entry] = format;
   source::skipSpaceInLine(cursor.line, cursor.pos);
-  return 0;
+  return kOk;
 }
 
 // A command word: an input mode, or a command for the dispatcher.
-int readCommandWord(RunContext& run, StatementContext& statement) {
+ErrorCode readCommandWord(RunContext& run, StatementContext& statement) {
   IBlockState& state = run.iblock;
   int code = 0;
   if (!recogniseAtCursor(run, code)) return kInvalidCommand;
   const source::CommandWord* word = source::commandWordFor(code);
   if (!word || word->role != source::CommandRole::InputMode) {
-    int result = dispatchStatementCommand(run, statement, code);
-    return result > 0 ? result : 0;
+    ErrorCode result = dispatchStatementCommand(run, statement, code);
+    return result > 0 ? result : kOk;
   }
   bool realOrWhole = code == source::kIn || code == source::kRe;
   if (state.pfield == 3 && !realOrWhole) return kBadP3Mode;
   if (state.pfield == 2 && !realOrWhole && code != source::kRh) return kBadP2Mode;
   state.inputMode = code;
-  return 0;
+  return kOk;
 }
 
 // Passes over the text of a full block up to the next "p", the "}" or the end of input.
 // With `leaveFirstP` it moves on from a "p" it starts on: the item read there made no
 // progress, and stopping on it again would read the same item again and again.
-int passOver(RunContext& run, bool leaveFirstP) {
+ErrorCode passOver(RunContext& run, bool leaveFirstP) {
   source::SourceCursor& cursor = run.cursor;
   bool first = true;
   for (;; first = false) {
     char c = cursor.line[cursor.pos];
     int kind = 0;
     if (c == '\0') {
-      int code = source::readLine(run);
-      if (code < 0) return 0;
+      ErrorCode code = source::readLine(run);
+      if (code < 0) return kOk;
       if (code > 0) return code;
     } else if (source::isCommentStart(cursor.line, cursor.pos, kind)) {
       if (source::skipComment(run, kind) != 0) return kOpenComment;
     } else if (c == '}' || (c == 'p' && !(first && leaveFirstP))) {
-      return 0;
+      return kOk;
     } else {
       ++cursor.pos;
     }
@@ -87,58 +87,58 @@ struct ResumePoint {
 };
 
 // One item: command word, comment, loop bracket or value item.
-int readItem(RunContext& run, StatementContext& statement) {
+ErrorCode readItem(RunContext& run, StatementContext& statement) {
   source::SourceCursor& cursor = run.cursor;
   char c = cursor.line[cursor.pos];
   if (source::mayStartCommand(cursor.line, cursor.pos, source::kInStatement))
     return readCommandWord(run, statement);
   int kind = 0;
   if (source::isCommentStart(cursor.line, cursor.pos, kind))
-    return source::skipComment(run, kind) != 0 ? kOpenComment : 0;
+    return source::skipComment(run, kind) != 0 ? kOpenComment : kOk;
   if (c == '<' || c == '>') {
     if (!applyLoopBracket(run, c)) return kBadLoop;
     ++cursor.pos;
-    return 0;
+    return kOk;
   }
   return readValueItem(run, statement);
 }
 
 // item* up to the next statement or the block's "}".
-int readItems(RunContext& run, StatementContext& statement) {
+ErrorCode readItems(RunContext& run, StatementContext& statement) {
   source::SourceCursor& cursor = run.cursor;
   ResumePoint resume;
   for (;;) {
-    if (isStatementEnd(cursor.line, cursor.pos)) return 0;
+    if (isStatementEnd(cursor.line, cursor.pos)) return kOk;
     if (statement.stopped) {
-      if (int code = passOver(run, resume.at(cursor)); code) return code;
+      if (ErrorCode code = passOver(run, resume.at(cursor)); code) return code;
       resume = ResumePoint{cursor.lineNumber, cursor.pos};
     }
     source::skipSpaceInLine(cursor.line, cursor.pos);
     if (cursor.line[cursor.pos] == '\0') {
-      int code = source::readLine(run);
+      ErrorCode code = source::readLine(run);
       if (code < 0) return kEndBeforeBrace;
       if (code > 0) return code;
       source::skipSpaceInLine(cursor.line, cursor.pos);
       continue;
     }
-    if (isStatementEnd(cursor.line, cursor.pos)) return 0;
-    if (int code = readItem(run, statement); code > 0) return code;
+    if (isStatementEnd(cursor.line, cursor.pos)) return kOk;
+    if (ErrorCode code = readItem(run, statement); code > 0) return code;
   }
 }
 
 // Blank check, end fill and the note on fused events.
-int closeStatement(RunContext& run, StatementContext& statement) {
+ErrorCode closeStatement(RunContext& run, StatementContext& statement) {
   IBlockState& state = run.iblock;
   if (!state.hasData) {
     diagnostics::printMessage(run, "\nERROR: P%d is blank ... OY!\n\n", {state.pfield});
     return kSelfReported;
   }
-  if (int code = fillToEnd(run, statement); code > 0) return code;
+  if (ErrorCode code = fillToEnd(run, statement); code > 0) return code;
   if (state.pfield >= 3 && state.blockLength < 0 && state.eventCount != statement.eventsAtStart)
     diagnostics::printMessage(run, "\n\tP%d: Fused data changed \"events\" from %d to %d",
                               {state.pfield, statement.eventsAtStart, state.eventCount});
   engine::releaseLoopList(statement.loopList);
-  return 0;
+  return kOk;
 }
 
 }  // namespace
@@ -155,15 +155,15 @@ bool applyLoopBracket(RunContext& run, char bracket) {
   return true;
 }
 
-int parsePfieldStatement(RunContext& run) {
+ErrorCode parsePfieldStatement(RunContext& run) {
   // ( "(" specifier ")" )? item*
   IBlockState& state = run.iblock;
-  if (int code = readOutputSpecifier(run); code) return code;
+  if (ErrorCode code = readOutputSpecifier(run); code) return code;
   StatementContext statement;
   statement.fillCursor = run.events.last;
   statement.eventsAtStart = state.eventCount;
   if (state.pfield >= 3) state.currentEvent = run.events.last;
-  if (int code = readItems(run, statement); code) return code;
+  if (ErrorCode code = readItems(run, statement); code) return code;
   return closeStatement(run, statement);
 }
 

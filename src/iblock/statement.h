@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "diagnostics/codes.h"
 #include "engine/generator_records.h"
 
 namespace velk {
@@ -21,7 +22,7 @@ inline bool isStatementStart(const char* line, int pos) {
 // Reads the statement whose "p" and number were read (pfield set, statement state reset).
 // 0 with the cursor on the next statement's "p" or on the block's "}", or an ErrorCode
 // (999 after printing the blank-statement message).
-int parsePfieldStatement(RunContext& run);
+ErrorCode parsePfieldStatement(RunContext& run);
 
 // Opens ("<") or closes (">") the statement's loop. False when refused: ">" without an open
 // loop, "<" inside an open one or right after a fuse mark.

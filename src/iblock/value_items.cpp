@@ -18,14 +18,14 @@ namespace velk::iblock {
 namespace {
 
 // Sets `stopped` with the given warning: the block is full.
-int stopFull(RunContext& run, StatementContext& statement, int warning) {
+ErrorCode stopFull(RunContext& run, StatementContext& statement, int warning) {
   diagnostics::warnAtCursor(run, warning);
   statement.stopped = true;
-  return 0;
+  return kOk;
 }
 
 // A P2 start interval of `beats`: one event, and time moves on by its magnitude.
-int deliverInterval(RunContext& run, float beats) {
+ErrorCode deliverInterval(RunContext& run, float beats) {
   IBlockState& state = run.iblock;
   float seconds = tempo::secondsForBeats(run, beats);
   // A block given in beats is full only once currentBeat reaches its end; an interval that
@@ -33,47 +33,47 @@ int deliverInterval(RunContext& run, float beats) {
   bool noProgress = seconds == 0 || state.currentBeat + std::fabs(beats) == state.currentBeat;
   if (state.eventCount == 0 && noProgress) return kZeroInterval;
   float d = engine::deviate(run.random, seconds, run.globals.randomDeviation + state.pfDeviation);
-  if (!engine::appendEvent(run, run.events, state.pfieldCount, state.fusePending, d,
-                           state.startTime, state.currentBeat))
-    return kOutOfMemory;
+  if (ErrorCode code = engine::appendEvent(run, run.events, state.pfieldCount, state.fusePending, d,
+                             state.startTime, state.currentBeat); code)
+    return code;
   state.currentBeat += std::fabs(beats);
-  return 0;
+  return kOk;
 }
 
 // The value of p4..pN for the next event (or a fused copy of the current one).
-int deliverStored(RunContext& run, StatementContext& statement, float value) {
+ErrorCode deliverStored(RunContext& run, StatementContext& statement, float value) {
   IBlockState& state = run.iblock;
   float w = engine::deviate(run.random, value, run.globals.randomDeviation + state.pfDeviation);
   w = engine::roundSemitone(run, w);
-  if (!engine::storeValue(run, statement.fillCursor, run.events, state.pfield, state.pfieldCount,
-                          state.fusePending, state.currentEvent, w))
-    return kOutOfMemory;
+  if (ErrorCode code = engine::storeValue(run, statement.fillCursor, run.events, state.pfield, state.pfieldCount,
+                            state.fusePending, state.currentEvent, w); code)
+    return code;
   if (state.inputMode == source::kNo && value < 0)
     statement.fillCursor->duration = -statement.fillCursor->duration;
-  return 0;
+  return kOk;
 }
 
 // Repeats the previous value (or, in p4..pN, its fused group) once. `fromOperator` for "/"
 // and "x", which also record the repeat in an open loop.
-int repeatOnce(RunContext& run, StatementContext& statement, bool fromOperator) {
+ErrorCode repeatOnce(RunContext& run, StatementContext& statement, bool fromOperator) {
   IBlockState& state = run.iblock;
   uint64_t added = 0;
   if (state.pfield >= 4 && state.currentEvent != statement.fillCursor) {
-    if (!engine::copyEventGroup(run, run.events, statement.fillCursor, state.currentEvent,
-                                state.pfield, state.pfieldCount, added))
-      return kOutOfMemory;
-  } else if (int code = deliverValue(run, statement, state.lastValue); code) {
+    if (ErrorCode code = engine::copyEventGroup(run, run.events, statement.fillCursor, state.currentEvent,
+                                  state.pfield, state.pfieldCount, added); code)
+      return code;
+  } else if (ErrorCode code = deliverValue(run, statement, state.lastValue); code) {
     return code;
   }
   if (fromOperator && state.loopOpen && !engine::repeatLoopGroup(statement.loopList))
     return kLoopEntryRefused;
   state.filledCount += added + 1;
   state.eventCount += added;
-  return 0;
+  return kOk;
 }
 
 // ":" or "'": the next value sounds with the previous one.
-int readFuseMark(RunContext& run) {
+ErrorCode readFuseMark(RunContext& run) {
   IBlockState& state = run.iblock;
   int32_t before = state.fusePending;
   ++state.fusePending;
@@ -81,11 +81,11 @@ int readFuseMark(RunContext& run) {
   // event) counting one more event would make the statement run past the list's end.
   if (state.pfield >= 4) ++state.eventCount;
   ++run.cursor.pos;
-  return before != 0 ? kMultipleFuse : 0;
+  return before != 0 ? kMultipleFuse : kOk;
 }
 
 // "/" ("/" ...): the first separates, each further one repeats the last value once.
-int readSlashes(RunContext& run, StatementContext& statement) {
+ErrorCode readSlashes(RunContext& run, StatementContext& statement) {
   source::SourceCursor& cursor = run.cursor;
   ++cursor.pos;
   source::skipSpaceInLine(cursor.line, cursor.pos);
@@ -93,29 +93,29 @@ int readSlashes(RunContext& run, StatementContext& statement) {
   while (cursor.line[cursor.pos] == '/' && cursor.line[cursor.pos + 1] != '*') {
     if (engine::limitReached(run)) return stopFull(run, statement, kWarnRepeatTruncated);
     ++cursor.pos;
-    if (int code = repeatOnce(run, statement, true); code) return code;
+    if (ErrorCode code = repeatOnce(run, statement, true); code) return code;
     source::skipSpaceInLine(cursor.line, cursor.pos);
   }
-  return 0;
+  return kOk;
 }
 
 // "x" n: the last value given n times in all; x0 until the block is full.
-int readRepeatCount(RunContext& run, StatementContext& statement) {
+ErrorCode readRepeatCount(RunContext& run, StatementContext& statement) {
   source::SourceCursor& cursor = run.cursor;
   if (!source::isDigit(cursor.line[cursor.pos + 1])) return kBadRepeatCount;
   ++cursor.pos;
   uint64_t n = 0;
   if (!source::scanULong(n, cursor.line, cursor.pos)) return kBadRepeatCount;
-  if (n == 1) return 0;
+  if (n == 1) return kOk;
   for (uint64_t done = 0; n == 0 || done < n - 1; ++done) {
     if (engine::limitReached(run)) return stopFull(run, statement, kWarnRepeatTruncated);
-    if (int code = repeatOnce(run, statement, true); code) return code;
+    if (ErrorCode code = repeatOnce(run, statement, true); code) return code;
   }
-  return 0;
+  return kOk;
 }
 
 // value: one plain value of the current input mode.
-int readPlainValue(RunContext& run, StatementContext& statement) {
+ErrorCode readPlainValue(RunContext& run, StatementContext& statement) {
   IBlockState& state = run.iblock;
   if (!canStartValue(run, run.cursor.line[run.cursor.pos])) return kDataOutOfBounds;
   if (engine::limitReached(run)) return stopFull(run, statement, kWarnValueNotAdded);
@@ -126,16 +126,16 @@ int readPlainValue(RunContext& run, StatementContext& statement) {
   if (state.loopOpen &&
       !engine::appendLoopEntry(statement.loopList, static_cast<uint32_t>(state.fusePending), value))
     return kLoopEntryRefused;
-  if (int code = deliverValue(run, statement, value); code) return code;
+  if (ErrorCode code = deliverValue(run, statement, value); code) return code;
   ++state.filledCount;
-  return 0;
+  return kOk;
 }
 
 // Replays the loop from its first entry, cycling, until the block is full without cutting a
 // fused group. In P3 a fused value makes no event of its own (see readFuseMark), so there the
 // replay stops as soon as the block is full: going on would wrap round the list and apply a
 // second duration code to its first events.
-int replayLoop(RunContext& run, StatementContext& statement) {
+ErrorCode replayLoop(RunContext& run, StatementContext& statement) {
   IBlockState& state = run.iblock;
   const std::vector<engine::LoopEntry>& entries = statement.loopList.entries;
   size_t i = 0;
@@ -143,17 +143,17 @@ int replayLoop(RunContext& run, StatementContext& statement) {
     engine::LoopEntry entry = entries[i];
     state.fusePending = static_cast<int32_t>(entry.mark);
     if (entry.mark == 1 && state.pfield >= 4) ++state.eventCount;
-    if (int code = deliverValue(run, statement, entry.value); code) return code;
+    if (ErrorCode code = deliverValue(run, statement, entry.value); code) return code;
     ++state.filledCount;
     i = (i + 1) % entries.size();
     bool keepsGroup = entries[i].mark == 1 && state.pfield != 3;
-    if (engine::limitReached(run) && !keepsGroup) return 0;
+    if (engine::limitReached(run) && !keepsGroup) return kOk;
   }
 }
 
 }  // namespace
 
-int deliverValue(RunContext& run, StatementContext& statement, float value) {
+ErrorCode deliverValue(RunContext& run, StatementContext& statement, float value) {
   IBlockState& state = run.iblock;
   if (state.pfield == 2) return deliverInterval(run, value);
   if (state.pfield == 3) {
@@ -161,12 +161,12 @@ int deliverValue(RunContext& run, StatementContext& statement, float value) {
     // The duration code is the value the fuse mark waited for; without this a later mark
     // in the same statement would be taken for a second one.
     state.fusePending = 0;
-    return 0;
+    return kOk;
   }
   return deliverStored(run, statement, value);
 }
 
-int readValueItem(RunContext& run, StatementContext& statement) {
+ErrorCode readValueItem(RunContext& run, StatementContext& statement) {
   char c = run.cursor.line[run.cursor.pos];
   bool isOperator = c == ',' || c == ':' || c == '\'' || c == '/' || c == 'x';
   if (!isOperator) return readPlainValue(run, statement);
@@ -177,7 +177,7 @@ int readValueItem(RunContext& run, StatementContext& statement) {
       return readFuseMark(run);
     case ',':
       ++run.cursor.pos;
-      return 0;
+      return kOk;
     case '/':
       return readSlashes(run, statement);
     default:
@@ -185,13 +185,13 @@ int readValueItem(RunContext& run, StatementContext& statement) {
   }
 }
 
-int fillToEnd(RunContext& run, StatementContext& statement) {
-  if (engine::limitReached(run)) return 0;
+ErrorCode fillToEnd(RunContext& run, StatementContext& statement) {
+  if (engine::limitReached(run)) return kOk;
   if (!statement.loopList.entries.empty()) return replayLoop(run, statement);
   while (!engine::limitReached(run)) {
-    if (int code = repeatOnce(run, statement, false); code) return code;
+    if (ErrorCode code = repeatOnce(run, statement, false); code) return code;
   }
-  return 0;
+  return kOk;
 }
 
 }  // namespace velk::iblock

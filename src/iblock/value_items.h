@@ -2,6 +2,7 @@
 // The value items of a statement (values and the operators , : ' / x) and the end fill that
 // completes the block with the statement's loop or its last value.
 
+#include "diagnostics/codes.h"
 #include "engine/generator_records.h"
 
 namespace velk {
@@ -14,15 +15,15 @@ using engine::StatementContext;
 
 // Reads one value item at the cursor (white space already skipped). 0 or an ErrorCode; sets
 // statement.stopped, leaving a value unread, when the block is already full.
-int readValueItem(RunContext& run, StatementContext& statement);
+ErrorCode readValueItem(RunContext& run, StatementContext& statement);
 
 // Replays the loop, or else repeats the last value, until the block is full. 0 or an ErrorCode.
-int fillToEnd(RunContext& run, StatementContext& statement);
+ErrorCode fillToEnd(RunContext& run, StatementContext& statement);
 
 // Hands one value to the block by run.iblock.pfield: a P2 start interval in beats (makes an
 // event; ErrorCode 54 when it cannot move a block given in beats on), a P3 duration code, or
 // the value of the next event (deviated, rounded under no/op, a rest under no). Does not
 // count it in filledCount. 0, ErrorCode 32 when memory ran out, or 54.
-int deliverValue(RunContext& run, StatementContext& statement, float value);
+ErrorCode deliverValue(RunContext& run, StatementContext& statement, float value);
 
 }  // namespace velk::iblock

@@ -118,7 +118,7 @@ Event* makeNoteOff(EventList& list, const Event& on, int pfieldCount, NoteFields
 // keeps this O(n log n) where stepping would be quadratic for long overlapping notes. A note-off
 // whose time is not a number sorts last, as the stepping takes it past every event. Returns 0,
 // or ErrorCode 32 (the list then empty; its events stay in its storage until released).
-int insertNoteOffs(EventList& list, int pfieldCount, uint64_t noteOns) {
+ErrorCode insertNoteOffs(EventList& list, int pfieldCount, uint64_t noteOns) {
   NoteFields fields(pfieldCount);
   std::unique_ptr<PendingOff[]> heap(new (std::nothrow) PendingOff[noteOns]);
   if (!heap) {
@@ -156,7 +156,7 @@ int insertNoteOffs(EventList& list, int pfieldCount, uint64_t noteOns) {
   while (pending) takeEarliestOff();
   tail->next = first;
   list.last = tail;
-  return 0;
+  return kOk;
 }
 
 // The trace lines of the converted events, collected and handed to the message printer in
@@ -258,11 +258,9 @@ void writeConductorTrack(FILE* out, float endSeconds) {
   writeBytes(out, {0xFF, 0x2F, 0x00});
 }
 
-int convertToMidiEvents(RunContext& run, EventList& list, int pfieldCount, uint64_t& trackLength,
-                        int& error) {
-  error = 0;
+ErrorCode convertToMidiEvents(RunContext& run, EventList& list, int pfieldCount, uint64_t& trackLength) {
   trackLength = 0;
-  if (!list.last) return 0;
+  if (!list.last) return kNothingWritten;
   uint64_t noteOns = 0;
   bool sounding = dropRests(list, [&](Event& e) {
     e.mark = 1;
@@ -270,12 +268,11 @@ int convertToMidiEvents(RunContext& run, EventList& list, int pfieldCount, uint6
   });
   if (!sounding) {
     diagnostics::printMessage(run, "\n\nOops i-block %d is all rests! ", {run.iblock.instrument});
-    return 0;
+    return kNothingWritten;
   }
-  error = insertNoteOffs(list, pfieldCount, noteOns);
-  if (error) return 0;
+  if (ErrorCode code = insertNoteOffs(list, pfieldCount, noteOns); code) return code;
   trackLength = convertNotes(run, list, pfieldCount);
-  return 1;
+  return kOk;
 }
 
 void writeNoteTrack(FILE* out, const EventList& list, int pfieldCount, uint64_t trackLength) {

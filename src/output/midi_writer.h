@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "diagnostics/codes.h"
+
 namespace velk {
 struct RunContext;
 }
@@ -28,10 +30,10 @@ uint64_t ticksForSeconds(float seconds);
 // as the key, and a note-off (mark 0) inserted for each; a note-on at another note's end
 // comes before that note-off, and note-offs of equal time keep their note-ons' order. Prints
 // one trace line per event and gives the byte length of the note events in `trackLength`.
-// Returns 1 when events remain, 0 when nothing is to be written (empty or all rests). When a
-// note-off cannot be allocated, `error` is ErrorCode 32 (otherwise 0) and the result is 0.
-int convertToMidiEvents(RunContext& run, engine::EventList& list, int pfieldCount,
-                        uint64_t& trackLength, int& error);
+// Returns 0 when events remain, kNothingWritten when nothing is to be written (empty or all
+// rests), or ErrorCode 32 when a note-off cannot be allocated.
+ErrorCode convertToMidiEvents(RunContext& run, engine::EventList& list, int pfieldCount,
+                              uint64_t& trackLength);
 
 // "MThd", length 6, format 1, the track count, division 480.
 void writeMidiHeader(FILE* out, int trackCount);

@@ -119,8 +119,8 @@ void writeStatement(RunContext& run, LineBuffer& buffer, const std::vector<Field
 
 }  // namespace
 
-int writeScoreBlock(RunContext& run, EventList& list, int pfieldCount) {
-  if (!list.last) return 0;
+ErrorCode writeScoreBlock(RunContext& run, EventList& list, int pfieldCount) {
+  if (!list.last) return kNothingWritten;
   std::vector<FieldFormat> formats = blockFormats(run.iblock, pfieldCount < 3 ? 3 : pfieldCount);
   // Default-initialised: the text needs no clearing, only `used`.
   std::unique_ptr<LineBuffer> buffer(new LineBuffer);
@@ -128,12 +128,12 @@ int writeScoreBlock(RunContext& run, EventList& list, int pfieldCount) {
   if (dropRests(list, [&](const Event& e) { writeStatement(run, *buffer, formats, e); })) {
     buffer->put("\n");
     buffer->flush();
-    return 1;
+    return kOk;
   }
   diagnostics::printMessage(run,
                             "\n\nOops i-block %d is all rests (check p2=0 and p3 != 400+n OR 1000+n?)! ",
                             {run.iblock.instrument});
-  return 0;
+  return kNothingWritten;
 }
 
 }  // namespace velk::output

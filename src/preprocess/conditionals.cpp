@@ -13,26 +13,26 @@ namespace velk::preprocess {
 namespace {
 
 // Expands the calls and the reference that may open the value of an #if.
-int expandIfValue(RunContext& run) {
+ErrorCode expandIfValue(RunContext& run) {
   source::SourceCursor& cursor = run.cursor;
   // A macro whose text is itself a call is followed through to its end, as in any other line;
   // the nesting limit stops a macro that expands into itself.
   source::ExpansionNesting nesting;
   while (cursor.line[cursor.pos] == '$') {
     ++cursor.pos;
-    int code = expandMacroCall(run, cursor.line, cursor.pos, nullptr, nesting);
+    ErrorCode code = expandMacroCall(run, cursor.line, cursor.pos, nullptr, nesting);
     if (code > 0) return code;
     source::skipSpaceInLine(cursor.line, cursor.pos);
   }
   if (cursor.line[cursor.pos] == '~') {
     ++cursor.pos;
-    if (int code = expandConstantRef(run, cursor.pos); code > 0) return code;
+    if (ErrorCode code = expandConstantRef(run, cursor.pos); code > 0) return code;
   }
-  return 0;
+  return kOk;
 }
 
 // Reads the lines of a false section up to the "#endif" that closes it.
-int skipFalseSection(RunContext& run) {
+ErrorCode skipFalseSection(RunContext& run) {
   source::SourceCursor& cursor = run.cursor;
   ConditionalState& state = run.conditionals;
   run.cursor.skippingSection = true;
@@ -62,7 +62,7 @@ int skipFalseSection(RunContext& run) {
       cursor.pos += 6;
       if (--state.ifDepth == state.outerDepth) {
         run.cursor.skippingSection = false;
-        return 0;
+        return kOk;
       }
     } else {
       ++cursor.pos;
@@ -73,35 +73,35 @@ int skipFalseSection(RunContext& run) {
 }  // namespace
 
 // condition -> "if(" ( "$" call | "~" reference )? number ")"
-int readIfCondition(RunContext& run, float& value) {
+ErrorCode readIfCondition(RunContext& run, float& value) {
   source::SourceCursor& cursor = run.cursor;
   if (std::strncmp(cursor.line + cursor.pos, "if(", 3) != 0) return kBadIf;
   cursor.pos += 3;
   source::skipSpaceInLine(cursor.line, cursor.pos);
-  if (int code = expandIfValue(run); code > 0) return code;
+  if (ErrorCode code = expandIfValue(run); code > 0) return code;
   if (!source::isDigit(cursor.line[cursor.pos])) return kBadIfValue;
   if (!source::scanFloat(value, cursor.line, cursor.pos)) return kBadIfValue;
   source::skipSpaceInLine(cursor.line, cursor.pos);
   if (cursor.line[cursor.pos] != ')') return kMissingIfParen;
   ++cursor.pos;
-  return 0;
+  return kOk;
 }
 
-int startIf(RunContext& run) {
+ErrorCode startIf(RunContext& run) {
   ConditionalState& state = run.conditionals;
   float value = 0;
-  if (int code = readIfCondition(run, value); code > 0) return code;
+  if (ErrorCode code = readIfCondition(run, value); code > 0) return code;
   state.ifValue = value;
   state.outerDepth = state.ifDepth;
   ++state.ifDepth;
-  if (value != 0) return 0;
+  if (value != 0) return kOk;
   return skipFalseSection(run);
 }
 
-int endIf(RunContext& run) {
+ErrorCode endIf(RunContext& run) {
   if (run.conditionals.ifDepth < 1) return kMismatchedEndif;
   --run.conditionals.ifDepth;
-  return 0;
+  return kOk;
 }
 
 bool allIfsClosed(const RunContext& run) { return run.conditionals.ifDepth == 0; }

@@ -2,6 +2,8 @@
 // Conditional sections: "#if(value)" lines open a section that is read when the value is not
 // 0 and skipped through its matching "#endif" otherwise.
 
+#include "diagnostics/codes.h"
+
 namespace velk {
 struct RunContext;
 }
@@ -17,16 +19,16 @@ struct ConditionalState {
 // Reads "if(" value ")" with the cursor on the "i" after "#", leaving it after the ")". A "$"
 // call or a "~" reference at the start of the value is expanded first. 0 or an ErrorCode
 // (114 no "if(", 115 no value starting with a digit, 116 no ")", or an expansion's code).
-int readIfCondition(RunContext& run, float& value);
+ErrorCode readIfCondition(RunContext& run, float& value);
 
 // An "#if(" line, the cursor just after its "#": reads the condition and, when it is 0,
 // skips the lines through the matching "#endif" (nested #if counted, comments respected),
 // leaving the cursor after that "#endif". 0 or an ErrorCode (117 at end of input).
-int startIf(RunContext& run);
+ErrorCode startIf(RunContext& run);
 
 // An "#endif" line, the cursor after it: closes the innermost open #if; ErrorCode 118 when
 // none is open.
-int endIf(RunContext& run);
+ErrorCode endIf(RunContext& run);
 
 // True when every #if has met its #endif.
 bool allIfsClosed(const RunContext& run);

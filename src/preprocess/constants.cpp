@@ -66,14 +66,14 @@ struct Equation {
 };
 
 // term -> name | "?" | number | "@" digit | sign number (right after an operation)
-int readTerm(RunContext& run, const char* line, int& pos, Equation& eq) {
+ErrorCode readTerm(RunContext& run, const char* line, int& pos, Equation& eq) {
   char c = line[pos];
   double value = 0;
   if (isNameStart(c)) {
     int start = pos;
     while (isNameChar(line[pos])) ++pos;
     std::string_view name(line + start, pos - start);
-    if (int code = findConstant(run, name, value); code > 0) return code;
+    if (ErrorCode code = findConstant(run, name, value); code > 0) return code;
   } else if (c == '?') {
     value = randomTerm(run);
     ++pos;
@@ -86,23 +86,23 @@ int readTerm(RunContext& run, const char* line, int& pos, Equation& eq) {
   }
   eq.terms.push_back(value);
   eq.afterOp = false;
-  return 0;
+  return kOk;
 }
 
 // The terms combined strictly from left to right.
-int combine(const Equation& eq, double& value) {
+ErrorCode combine(const Equation& eq, double& value) {
   size_t n = eq.terms.size();
   if (n == 1 && eq.ops.empty()) {
     value = eq.terms[0];
-    return 0;
+    return kOk;
   }
   if (n < 2 || eq.ops.size() != n - 1) return kTermsAndOperations;
   value = eq.terms[0];
   for (size_t k = 0; k < eq.ops.size(); ++k) value = applyOperation(eq.ops[k], value, eq.terms[k + 1]);
-  return 0;
+  return kOk;
 }
 
-int constNameTooLong(RunContext& run) {
+ErrorCode constNameTooLong(RunContext& run) {
   diagnostics::printMessage(run, "\n\nERROR: Line %d: The constant name has exceeded the",
                             {run.cursor.lineNumber});
   diagnostics::printMessage(run, " maximum number\nof characters allowed (%d).\n",
@@ -110,7 +110,7 @@ int constNameTooLong(RunContext& run) {
   return kSelfReportedLine;
 }
 
-int valueTooLarge(RunContext& run, std::string_view label) {
+ErrorCode valueTooLarge(RunContext& run, std::string_view label) {
   // Only values whose integer part fits 64 bits can be written out digit for digit.
   diagnostics::printMessage(run,
                             "\n\nERROR: Line %d: The value of const \"%s\" is too large to be written out.\n",
@@ -118,7 +118,7 @@ int valueTooLarge(RunContext& run, std::string_view label) {
   return kSelfReportedLine;
 }
 
-int lineTooLong(RunContext& run, std::string_view label) {
+ErrorCode lineTooLong(RunContext& run, std::string_view label) {
   diagnostics::printMessage(run, "\n\nERROR: Line %d: Expanding const \"%s\" makes the line exceed the",
                             {run.cursor.lineNumber, label});
   diagnostics::printMessage(run, " maximum number\nof characters allowed (%d).\n", {kMaxLineLength});
@@ -126,7 +126,7 @@ int lineTooLong(RunContext& run, std::string_view label) {
 }
 
 // reference -> "@" digit | equation | name, with `pos` just after the "~"
-int readReference(RunContext& run, int& pos, double& value, std::string& label) {
+ErrorCode readReference(RunContext& run, int& pos, double& value, std::string& label) {
   const char* line = run.cursor.line;
   if (line[pos] == '@') {
     if (!isTimeDigit(line[pos + 1])) {
@@ -136,7 +136,7 @@ int readReference(RunContext& run, int& pos, double& value, std::string& label) 
     value = timeVariable(run, line[pos + 1]);
     label = kTimeLabels[line[pos + 1] - '1'];
     pos += 2;
-    return 0;
+    return kOk;
   }
   if (line[pos] == '[') {
     label = "equation";
@@ -151,12 +151,12 @@ int readReference(RunContext& run, int& pos, double& value, std::string& label) 
 }  // namespace
 
 // #const name value
-int defineConstant(RunContext& run) {
+ErrorCode defineConstant(RunContext& run) {
   source::SourceCursor& cursor = run.cursor;
   const char* at = cursor.line + cursor.pos;
   if (std::strncmp(at, "const", 5) != 0 || !source::isWhite(at[5])) return kBadConstStatement;
   cursor.pos += 5;
-  if (int code = source::skipSpaceAndComment(run); code > 0) return code;
+  if (ErrorCode code = source::skipSpaceAndComment(run); code > 0) return code;
   if (!isNameStart(cursor.line[cursor.pos])) return kBadConstName;
   int start = cursor.pos;
   while (isNameChar(cursor.line[cursor.pos])) ++cursor.pos;
@@ -168,15 +168,15 @@ int defineConstant(RunContext& run) {
   for (const Constant& existing : run.constants.constants)
     if (existing.name == constant.name) return kConstAlreadyDefined;
   run.constants.constants.push_back(std::move(constant));
-  return 0;
+  return kOk;
 }
 
-int expandConstantRef(RunContext& run, int& pos) {
+ErrorCode expandConstantRef(RunContext& run, int& pos) {
   char* line = run.cursor.line;
   int start = pos - 1;
   double value = 0;
   std::string label;
-  if (int code = readReference(run, pos, value, label); code > 0) return code;
+  if (ErrorCode code = readReference(run, pos, value, label); code > 0) return code;
   std::string text;
   if (!formatConstantValue(value, text)) return valueTooLarge(run, label);
   int length = static_cast<int>(std::strlen(line));
@@ -188,13 +188,13 @@ int expandConstantRef(RunContext& run, int& pos) {
   std::memmove(line + start + textLength, line + pos, length - pos + 1);
   std::memcpy(line + start, text.data(), text.size());
   pos = start;
-  return 0;
+  return kOk;
 }
 
 // equation -> "[" ( term | operation | space )* "]"
 // The number of terms has no limit of its own: an equation is bounded by its line, and a
 // longer one is computed like any other rather than refused.
-int evaluateConstEquation(RunContext& run, const char* line, int& pos, double& value) {
+ErrorCode evaluateConstEquation(RunContext& run, const char* line, int& pos, double& value) {
   ++pos;
   source::skipSpaceInLine(line, pos);
   Equation eq;
@@ -210,7 +210,7 @@ int evaluateConstEquation(RunContext& run, const char* line, int& pos, double& v
       eq.afterOp = true;
       ++pos;
     } else if (isNameStart(c) || c == '?' || c == '@' || source::isDigit(c) || c == '.' || sign) {
-      if (int code = readTerm(run, line, pos, eq); code > 0) return code;
+      if (ErrorCode code = readTerm(run, line, pos, eq); code > 0) return code;
     } else {
       return kIllegalEquationCharacter;
     }
@@ -219,11 +219,11 @@ int evaluateConstEquation(RunContext& run, const char* line, int& pos, double& v
   return combine(eq, value);
 }
 
-int findConstant(RunContext& run, std::string_view name, double& value) {
+ErrorCode findConstant(RunContext& run, std::string_view name, double& value) {
   for (const Constant& constant : run.constants.constants) {
     if (constant.name == name) {
       value = constant.value;
-      return 0;
+      return kOk;
     }
   }
   diagnostics::printMessage(run, "\n\nERROR: Line %d: There is no constant \"%s\" in your input file!\n",

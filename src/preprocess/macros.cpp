@@ -26,7 +26,7 @@ void readNameChars(const char* text, int& pos, std::string& name) {
   name.append(text + start, pos - start);
 }
 
-int nameTooLong(RunContext& run) {
+ErrorCode nameTooLong(RunContext& run) {
   diagnostics::printMessage(run, "\n\nERROR: Line %d: The macro name has exceeded the",
                             {run.cursor.lineNumber});
   diagnostics::printMessage(run, " maximum number\nof characters allowed (%d).\n",
@@ -34,37 +34,37 @@ int nameTooLong(RunContext& run) {
   return kSelfReportedLine;
 }
 
-int noSuchMacro(RunContext& run, std::string_view name) {
+ErrorCode noSuchMacro(RunContext& run, std::string_view name) {
   diagnostics::printMessage(run, "\n\nERROR: Line %d: There is no macro \"%s\" in your input file!\n",
                             {run.cursor.lineNumber, name});
   return kSelfReportedLine;
 }
 
 // name -> letter ( letter | digit | "_" )*, after white space and one comment
-int readMacroName(RunContext& run, std::string& name) {
+ErrorCode readMacroName(RunContext& run, std::string& name) {
   source::SourceCursor& cursor = run.cursor;
-  if (int code = source::skipSpaceAndComment(run); code > 0) return code;
+  if (ErrorCode code = source::skipSpaceAndComment(run); code > 0) return code;
   if (!isNameStart(cursor.line[cursor.pos])) return kBadMacroName;
   readNameChars(cursor.line, cursor.pos, name);
-  return static_cast<int>(name.size()) > kMaxMacroNameLength ? nameTooLong(run) : 0;
+  return static_cast<int>(name.size()) > kMaxMacroNameLength ? nameTooLong(run) : kOk;
 }
 
 // parameter -> name, which may go on across a line break
-int readParameterName(RunContext& run, std::string& name) {
+ErrorCode readParameterName(RunContext& run, std::string& name) {
   source::SourceCursor& cursor = run.cursor;
-  if (int code = source::skipSpaceAndComment(run); code > 0) return code;
+  if (ErrorCode code = source::skipSpaceAndComment(run); code > 0) return code;
   if (!isNameStart(cursor.line[cursor.pos])) return kBadMacroName;
   for (;;) {
     readNameChars(cursor.line, cursor.pos, name);
     if (cursor.line[cursor.pos] != '\0') break;
-    int code = source::readLine(run);
+    ErrorCode code = source::readLine(run);
     if (code > 0) return code;
     if (code < 0) break;
   }
-  return static_cast<int>(name.size()) > kMaxMacroNameLength ? nameTooLong(run) : 0;
+  return static_cast<int>(name.size()) > kMaxMacroNameLength ? nameTooLong(run) : kOk;
 }
 
-int tooManyParameters(RunContext& run) {
+ErrorCode tooManyParameters(RunContext& run) {
   // More parameters than a call can bind: refused rather than silently truncated.
   diagnostics::printMessage(run, "\n\nERROR: Line %d: The macro has exceeded the",
                             {run.cursor.lineNumber});
@@ -74,25 +74,25 @@ int tooManyParameters(RunContext& run) {
 }
 
 // parameters -> parameter ( ( "," | "'" | "#" )? parameter )* ")", after the "("
-int readParameters(RunContext& run, std::vector<std::string>& argNames) {
+ErrorCode readParameters(RunContext& run, std::vector<std::string>& argNames) {
   source::SourceCursor& cursor = run.cursor;
   for (;;) {
     std::string name;
-    if (int code = readParameterName(run, name); code > 0) return code;
+    if (ErrorCode code = readParameterName(run, name); code > 0) return code;
     if (static_cast<int>(argNames.size()) == kMaxMacroParams) return tooManyParameters(run);
     argNames.push_back(std::move(name));
-    if (int code = source::skipSpaceAndComment(run); code > 0) return code;
+    if (ErrorCode code = source::skipSpaceAndComment(run); code > 0) return code;
     char c = cursor.line[cursor.pos];
     if (c == ',' || c == '\'' || c == '#') ++cursor.pos;
-    if (int code = source::skipSpace(run); code > 0) return code;
+    if (ErrorCode code = source::skipSpace(run); code > 0) return code;
     if (cursor.line[cursor.pos] == ')') {
       ++cursor.pos;
-      return 0;
+      return kOk;
     }
   }
 }
 
-int bodyTooLong(RunContext& run) {
+ErrorCode bodyTooLong(RunContext& run) {
   diagnostics::printMessage(run, "\n\nERROR: Line %d: The macro body has exceeded the",
                             {run.cursor.lineNumber});
   diagnostics::printMessage(run, " maximum number\nof characters allowed (%d).\n",
@@ -101,7 +101,7 @@ int bodyTooLong(RunContext& run) {
 }
 
 // Copies body text up to the next "#" outside comments, across lines; comments are kept.
-int readBodyText(RunContext& run, std::string& body) {
+ErrorCode readBodyText(RunContext& run, std::string& body) {
   source::SourceCursor& cursor = run.cursor;
   bool blockComment = false;
   bool lineComment = false;
@@ -110,7 +110,7 @@ int readBodyText(RunContext& run, std::string& body) {
     if (c == '\0') {
       body.push_back('\n');
       if (static_cast<int>(body.size()) > kMaxMacroBodyLength) return bodyTooLong(run);
-      int code = source::readLine(run);
+      ErrorCode code = source::readLine(run);
       if (code < 0) return kMissingBodyEnd;
       if (code > 0) return code;
       lineComment = false;
@@ -119,7 +119,7 @@ int readBodyText(RunContext& run, std::string& body) {
     char next = cursor.line[cursor.pos + 1];
     if (c == '#' && !blockComment && !lineComment) {
       ++cursor.pos;
-      return 0;
+      return kOk;
     }
     if (blockComment && c == '*' && next == '/') {
       blockComment = false;
@@ -143,41 +143,41 @@ int readBodyText(RunContext& run, std::string& body) {
 }
 
 // body -> "#" text "#", after white space and one comment
-int readBody(RunContext& run, std::string& body) {
+ErrorCode readBody(RunContext& run, std::string& body) {
   source::SourceCursor& cursor = run.cursor;
-  if (int code = source::skipSpaceAndComment(run); code > 0) return code;
+  if (ErrorCode code = source::skipSpaceAndComment(run); code > 0) return code;
   if (cursor.line[cursor.pos] != '#') return kBodyNotEnclosed;
   ++cursor.pos;
   if (cursor.line[cursor.pos] == '#') {
     ++cursor.pos;
-    return 0;
+    return kOk;
   }
   return readBodyText(run, body);
 }
 
 // #define name ( "(" parameters )? body
-int defineMacro(RunContext& run) {
+ErrorCode defineMacro(RunContext& run) {
   source::SourceCursor& cursor = run.cursor;
   if (!isDirective(cursor.line + cursor.pos, "define")) return kBadDirective;
   cursor.pos += 6;
   Macro macro;
-  if (int code = readMacroName(run, macro.name); code > 0) return code;
+  if (ErrorCode code = readMacroName(run, macro.name); code > 0) return code;
   if (cursor.line[cursor.pos] == '(') {
     ++cursor.pos;
-    if (int code = readParameters(run, macro.argNames); code > 0) return code;
+    if (ErrorCode code = readParameters(run, macro.argNames); code > 0) return code;
   }
-  if (int code = readBody(run, macro.body); code > 0) return code;
+  if (ErrorCode code = readBody(run, macro.body); code > 0) return code;
   if (findMacro(run.macros, macro.name)) return kMacroAlreadyDefined;
   run.macros.macros.push_back(std::move(macro));
-  return 0;
+  return kOk;
 }
 
 // #undef name, the name running to the next white space
-int undefineMacro(RunContext& run) {
+ErrorCode undefineMacro(RunContext& run) {
   source::SourceCursor& cursor = run.cursor;
   if (!isDirective(cursor.line + cursor.pos, "undef")) return kBadDirective;
   cursor.pos += 5;
-  if (int code = source::skipSpace(run); code > 0) return code;
+  if (ErrorCode code = source::skipSpace(run); code > 0) return code;
   int start = cursor.pos;
   while (cursor.line[cursor.pos] != '\0' && !source::isWhite(cursor.line[cursor.pos])) ++cursor.pos;
   std::string_view name(cursor.line + start, cursor.pos - start);
@@ -187,7 +187,7 @@ int undefineMacro(RunContext& run) {
                             [&](const Macro& m) { return m.name == name; });
   if (found == macros.end()) return noSuchMacro(run, name);
   macros.erase(found);
-  return 0;
+  return kOk;
 }
 
 const MacroBinding* findBinding(const MacroBindings& bindings, std::string_view name) {
@@ -197,7 +197,7 @@ const MacroBinding* findBinding(const MacroBindings& bindings, std::string_view 
 }
 
 // arguments -> "(" text ( ( "'" | "#" ) text )* ")", one text per parameter
-int readArguments(const char* buffer, int& pos, const Macro& macro, MacroBindings& bindings) {
+ErrorCode readArguments(const char* buffer, int& pos, const Macro& macro, MacroBindings& bindings) {
   source::skipSpaceInLine(buffer, pos);
   if (buffer[pos] != '(') return kMissingArgumentParen;
   ++pos;
@@ -217,10 +217,10 @@ int readArguments(const char* buffer, int& pos, const Macro& macro, MacroBinding
     bindings.push_back({macro.argNames[k], std::string_view(buffer + start, static_cast<size_t>(pos - start))});
     ++pos;
   }
-  return 0;
+  return kOk;
 }
 
-int selfExpanding(RunContext& run, std::string_view name) {
+ErrorCode selfExpanding(RunContext& run, std::string_view name) {
   // A replacement that (directly or through other macros) calls itself again would be
   // expanded without end; the nesting limit turns that into an error naming the macro.
   diagnostics::printMessage(
@@ -229,7 +229,7 @@ int selfExpanding(RunContext& run, std::string_view name) {
   return kSelfReportedLine;
 }
 
-int lineTooLong(RunContext& run, std::string_view name) {
+ErrorCode lineTooLong(RunContext& run, std::string_view name) {
   diagnostics::printMessage(run, "\n\nERROR: Line %d: Expanding macro \"%s\" makes the line exceed the",
                             {run.cursor.lineNumber, name});
   diagnostics::printMessage(run, " maximum number\nof characters allowed (%d).\n", {kMaxLineLength});
@@ -238,7 +238,7 @@ int lineTooLong(RunContext& run, std::string_view name) {
 
 // Expands the calls in a copy of `body` made in `work` (kLineBufferSize bytes): parameter
 // references become their argument texts, other macros their expansions.
-int expandBody(RunContext& run, std::string_view body, const MacroBindings& bindings, int depth,
+ErrorCode expandBody(RunContext& run, std::string_view body, const MacroBindings& bindings, int depth,
                char* work) {
   size_t length = std::min(body.size(), static_cast<size_t>(source::kLineBufferSize - 1));
   std::memcpy(work, body.data(), length);
@@ -250,11 +250,11 @@ int expandBody(RunContext& run, std::string_view body, const MacroBindings& bind
     const char* call = std::strchr(work + i, '$');
     if (!call) break;
     i = static_cast<int>(call - work) + 1;
-    if (int code = expandMacroCall(run, work, i, &bindings, nesting); code > 0) return code;
+    if (ErrorCode code = expandMacroCall(run, work, i, &bindings, nesting); code > 0) return code;
     // An argument text that begins with a call is left for the rescan of the line.
     if (work[i] == '$') skipMacroCall(work, i);
   }
-  return 0;
+  return kOk;
 }
 
 // Forgets the replacements that end at or before `pos`: text there is outside them.
@@ -263,7 +263,7 @@ void leaveFinished(source::ExpansionNesting& nesting, int pos) {
 }
 
 // Puts `text` in place of buffer[start, end) and records the replacement in `nesting`.
-int spliceMacro(RunContext& run, char* buffer, int start, int end, std::string_view name,
+ErrorCode spliceMacro(RunContext& run, char* buffer, int start, int end, std::string_view name,
                 std::string_view text, source::ExpansionNesting& nesting) {
   int length = static_cast<int>(std::strlen(buffer));
   int textLength = static_cast<int>(text.size());
@@ -278,12 +278,12 @@ int spliceMacro(RunContext& run, char* buffer, int start, int end, std::string_v
   for (int k = 0; k < nesting.count; ++k)
     nesting.ends[k] = nesting.ends[k] >= end ? nesting.ends[k] + shift : start + textLength;
   nesting.ends[nesting.count++] = start + textLength;
-  return 0;
+  return kOk;
 }
 
 }  // namespace
 
-int macroCommand(RunContext& run) {
+ErrorCode macroCommand(RunContext& run) {
   source::SourceCursor& cursor = run.cursor;
   const char* at = cursor.line + cursor.pos;
   switch (at[0]) {
@@ -294,7 +294,7 @@ int macroCommand(RunContext& run) {
     }
     case 'e':
       if (std::strncmp(at + 1, "ndif", 4) == 0) cursor.pos += 5;
-      return 0;
+      return kOk;
     case 'd':
       return defineMacro(run);
     default:
@@ -316,7 +316,7 @@ void skipMacroCall(const char* buffer, int& pos) {
   }
 }
 
-int expandMacroCall(RunContext& run, char* buffer, int& pos, const MacroBindings* bindings,
+ErrorCode expandMacroCall(RunContext& run, char* buffer, int& pos, const MacroBindings* bindings,
                     source::ExpansionNesting& nesting) {
   int start = pos - 1;
   leaveFinished(nesting, start);
@@ -350,14 +350,14 @@ int expandMacroCall(RunContext& run, char* buffer, int& pos, const MacroBindings
   } else {
     // The call ends with the ")" that closes its last argument.
     MacroBindings arguments;
-    if (int code = readArguments(buffer, pos, *macro, arguments); code > 0) return code;
+    if (ErrorCode code = readArguments(buffer, pos, *macro, arguments); code > 0) return code;
     end = pos;
-    if (int code = expandBody(run, text, arguments, depth + 1, work); code > 0) return code;
+    if (ErrorCode code = expandBody(run, text, arguments, depth + 1, work); code > 0) return code;
     text = work;
   }
-  if (int code = spliceMacro(run, buffer, start, end, name, text, nesting); code > 0) return code;
+  if (ErrorCode code = spliceMacro(run, buffer, start, end, name, text, nesting); code > 0) return code;
   pos = start;
-  return 0;
+  return kOk;
 }
 
 const Macro* findMacro(const MacroTable& table, std::string_view name) {

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "diagnostics/codes.h"
 #include "source/read_hooks.h"
 
 namespace velk {
@@ -45,14 +46,14 @@ using MacroBindings = std::vector<MacroBinding>;
 
 // The g-block command after a "#" that is not followed by "c" (cursor on the character after
 // the "#"): #define, #undef, or the rest of an #if/#endif line. 0 or an ErrorCode.
-int macroCommand(RunContext& run);
+ErrorCode macroCommand(RunContext& run);
 
 // Replaces the call whose "$" stands just before `pos` in `buffer` (the line or a work
 // buffer, kLineBufferSize bytes) by the macro's text and leaves `pos` on the first character
 // of the replacement. `bindings` (argument mode) are searched before the MacroTable; nullptr
 // at top level. 0, or an ErrorCode (1000 after its own message for an unknown macro, a
 // runaway self-expansion or a line that would overflow).
-int expandMacroCall(RunContext& run, char* buffer, int& pos, const MacroBindings* bindings,
+ErrorCode expandMacroCall(RunContext& run, char* buffer, int& pos, const MacroBindings* bindings,
                     source::ExpansionNesting& nesting);
 
 // Moves `pos` from a "$" past the name and, when "(" follows the name directly, past the

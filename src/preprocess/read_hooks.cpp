@@ -9,7 +9,7 @@ namespace velk::preprocess {
 namespace {
 
 // A call on a line of the input binds no parameters: only the macro table is searched.
-int expandTopLevelCall(RunContext& run, char* buffer, int& pos, source::ExpansionNesting& nesting) {
+ErrorCode expandTopLevelCall(RunContext& run, char* buffer, int& pos, source::ExpansionNesting& nesting) {
   return expandMacroCall(run, buffer, pos, nullptr, nesting);
 }
 

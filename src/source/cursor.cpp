@@ -21,19 +21,19 @@ bool startsWith(const char* text, const char* prefix) {
 
 // `#if(` and `#endif` lines belong to the conditionals; they are neither expanded nor copied
 // to the expansions file. Returns 1 when the line was one of them, with `result` set.
-bool handleConditionalLine(RunContext& run, int& result) {
+bool handleConditionalLine(RunContext& run, ErrorCode& result) {
   SourceCursor& cursor = run.cursor;
   if (cursor.line[cursor.pos] != '#') return false;
   const char* after = cursor.line + cursor.pos + 1;
   if (startsWith(after, "if(")) {
     ++cursor.pos;
-    int code = run.hooks.startIf ? run.hooks.startIf(run) : 0;
-    result = code > 0 ? code : 0;
+    ErrorCode code = run.hooks.startIf ? run.hooks.startIf(run) : kOk;
+    result = code > 0 ? code : kOk;
     return true;
   }
   if (startsWith(after, "endif")) {
     cursor.pos += 6;
-    result = run.hooks.endIf ? run.hooks.endIf(run) : 0;
+    result = run.hooks.endIf ? run.hooks.endIf(run) : kOk;
     return true;
   }
   return false;
@@ -45,9 +45,9 @@ void skipSpaceInLine(const char* line, int& pos) {
   while (isWhite(line[pos])) ++pos;
 }
 
-int readLine(RunContext& run) {
+ErrorCode readLine(RunContext& run) {
   SourceCursor& cursor = run.cursor;
-  if (!cursor.stream || !std::fgets(cursor.line, kLineBufferSize, cursor.stream)) return -1;
+  if (!cursor.stream || !std::fgets(cursor.line, kLineBufferSize, cursor.stream)) return kEndOfInput;
   ++cursor.lineNumber;
   if (run.scan.marksSet) {
     std::memset(run.scan.definitionMarks, 0, sizeof run.scan.definitionMarks);
@@ -55,68 +55,68 @@ int readLine(RunContext& run) {
   }
   blankLineEnds(cursor.line);
   cursor.pos = 0;
-  if (cursor.skippingSection) return 0;
+  if (cursor.skippingSection) return kOk;
 
   skipSpaceInLine(cursor.line, cursor.pos);
-  int result = 0;
+  ErrorCode result = kOk;
   if (handleConditionalLine(run, result)) return result;
 
-  if (int code = expandMacroCalls(run); code > 0) return code;
-  if (int code = expandConstants(run); code > 0) return code;
+  if (ErrorCode code = expandMacroCalls(run); code > 0) return code;
+  if (ErrorCode code = expandConstants(run); code > 0) return code;
   if (run.settings.expansionEnabled && run.files.expansions) {
     std::fputs(cursor.line, run.files.expansions);
     std::fputc('\n', run.files.expansions);
   }
-  return 0;
+  return kOk;
 }
 
-int skipSpace(RunContext& run) {
+ErrorCode skipSpace(RunContext& run) {
   SourceCursor& cursor = run.cursor;
   for (;;) {
     skipSpaceInLine(cursor.line, cursor.pos);
-    if (cursor.line[cursor.pos] != '\0') return 0;
-    if (!cursor.stream || std::feof(cursor.stream)) return -1;
-    if (int code = readLine(run); code != 0) return code;
+    if (cursor.line[cursor.pos] != '\0') return kOk;
+    if (!cursor.stream || std::feof(cursor.stream)) return kEndOfInput;
+    if (ErrorCode code = readLine(run); code != 0) return code;
   }
 }
 
-int skipSeparator(RunContext& run) {
+ErrorCode skipSeparator(RunContext& run) {
   SourceCursor& cursor = run.cursor;
-  if (int code = skipSpace(run); code > 0) return code;
+  if (ErrorCode code = skipSpace(run); code > 0) return code;
   int kind = 0;
   if (isCommentStart(cursor.line, cursor.pos, kind)) {
-    if (int code = skipComment(run, kind); code > 0) return code;
+    if (ErrorCode code = skipComment(run, kind); code > 0) return code;
   }
   char c = cursor.line[cursor.pos];
   if (c == '/' || c == ',') ++cursor.pos;
-  int code = skipSpace(run);
-  return code > 0 ? code : 0;
+  ErrorCode code = skipSpace(run);
+  return code > 0 ? code : kOk;
 }
 
-int isCommentStart(const char* line, int pos, int& kind) {
+bool isCommentStart(const char* line, int pos, int& kind) {
   if (line[pos] == ';') {
     kind = 0;
-    return 1;
+    return true;
   }
   if (line[pos] == '/' && line[pos + 1] == '*') {
     kind = 1;
-    return 1;
+    return true;
   }
-  return 0;
+  return false;
 }
 
-int skipComment(RunContext& run, int kind) {
+ErrorCode skipComment(RunContext& run, int kind) {
   SourceCursor& cursor = run.cursor;
   if (kind == 0) {
     while (cursor.line[cursor.pos] != '\0' && cursor.line[cursor.pos] != '\n') ++cursor.pos;
-    return 0;
+    return kOk;
   }
   cursor.pos += 2;
   int depth = 1;
   for (;;) {
     char c = cursor.line[cursor.pos];
     if (c == '\0') {
-      if (int code = readLine(run); code != 0) return code;
+      if (ErrorCode code = readLine(run); code != 0) return code;
       continue;
     }
     char next = cursor.line[cursor.pos + 1];
@@ -125,28 +125,28 @@ int skipComment(RunContext& run, int kind) {
       ++depth;
     } else if (c == '*' && next == '/') {
       cursor.pos += 2;
-      if (--depth == 0) return 0;
+      if (--depth == 0) return kOk;
     } else {
       ++cursor.pos;
     }
   }
 }
 
-int expectOpenParen(RunContext& run) {
-  int code = skipSpace(run);
+ErrorCode expectOpenParen(RunContext& run) {
+  ErrorCode code = skipSpace(run);
   if (code > 0) return code;
-  return run.cursor.line[run.cursor.pos] == '(' ? 0 : kCharactersBeforeParen;
+  return run.cursor.line[run.cursor.pos] == '(' ? kOk : kCharactersBeforeParen;
 }
 
-int skipSpaceAndComment(RunContext& run) {
+ErrorCode skipSpaceAndComment(RunContext& run) {
   SourceCursor& cursor = run.cursor;
-  if (int code = skipSpace(run); code > 0) return code;
+  if (ErrorCode code = skipSpace(run); code > 0) return code;
   int kind = 0;
   if (isCommentStart(cursor.line, cursor.pos, kind)) {
-    if (int code = skipComment(run, kind); code > 0) return code;
+    if (ErrorCode code = skipComment(run, kind); code > 0) return code;
   }
-  int code = skipSpace(run);
-  return code > 0 ? code : 0;
+  ErrorCode code = skipSpace(run);
+  return code > 0 ? code : kOk;
 }
 
 }  // namespace velk::source

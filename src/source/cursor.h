@@ -1,9 +1,12 @@
 #pragma once
 // The SourceCursor every parser reads through, the line reader and the white-space and
-// comment skippers. Results: 0 success, -1 end of input, above 0 an ErrorCode.
+// comment skippers. Results: 0 success, kEndOfInput (-1) at the end of the input, above 0 an
+// ErrorCode.
 
 #include <cstdint>
 #include <cstdio>
+
+#include "diagnostics/codes.h"
 
 namespace velk {
 struct RunContext;
@@ -41,30 +44,30 @@ inline char toLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(
 
 // Reads the next line into the cursor, turns line feeds, carriage returns and byte 0xFF into
 // spaces, handles #if/#endif lines, runs the macro and constant hooks and, with -x, copies the
-// line to the expansions file. -1 at end of input (cursor unchanged), or a hook's ErrorCode.
-int readLine(RunContext& run);
+// line to the expansions file. kEndOfInput at end of input (cursor unchanged), or a hook's ErrorCode.
+ErrorCode readLine(RunContext& run);
 
-// Moves past white space, reading further lines; 0 on a character, -1 at end of input.
-int skipSpace(RunContext& run);
+// Moves past white space, reading further lines; 0 on a character, kEndOfInput at the end.
+ErrorCode skipSpace(RunContext& run);
 
 // Passes white space, at most one comment, at most one "," or "/", and white space.
 // 0 or an ErrorCode, never negative.
-int skipSeparator(RunContext& run);
+ErrorCode skipSeparator(RunContext& run);
 
-// 1 when a comment starts at `pos` (kind 0 for ";", 1 for "/*"), else 0.
-int isCommentStart(const char* line, int pos, int& kind);
+// Whether a comment starts at `pos` (kind 0 for ";", 1 for "/*").
+bool isCommentStart(const char* line, int pos, int& kind);
 
 // Skips the comment at the cursor: a ";" comment to the end of the line (or to a line feed of
-// an expanded macro body), a nested "/*" comment across lines. -1 at end of input inside a
+// an expanded macro body), a nested "/*" comment across lines. kEndOfInput at end of input inside a
 // block comment, or an ErrorCode of readLine.
-int skipComment(RunContext& run, int kind);
+ErrorCode skipComment(RunContext& run, int kind);
 
 // skipSpace, one comment if there is one, skipSpace. 0 or an ErrorCode, never negative.
-int skipSpaceAndComment(RunContext& run);
+ErrorCode skipSpaceAndComment(RunContext& run);
 
 // Skips white space (across lines) and checks for "(" without moving past it: 0, ErrorCode 96
 // when something else stands there, or an error of the reader.
-int expectOpenParen(RunContext& run);
+ErrorCode expectOpenParen(RunContext& run);
 
 // Moves pos past white space within the current line only.
 void skipSpaceInLine(const char* line, int& pos);

@@ -87,7 +87,7 @@ void shiftMarks(ExpansionScanState& scan, int at, int oldLength, int delta) {
 
 }  // namespace
 
-int expandMacroCalls(RunContext& run) {
+ErrorCode expandMacroCalls(RunContext& run) {
   SourceCursor& cursor = run.cursor;
   ExpansionScanState& scan = run.scan;
   char* line = cursor.line;
@@ -116,7 +116,7 @@ int expandMacroCalls(RunContext& run) {
       } else if (endsMacroScan(line[i + 1])) {
         scan.definitionHashes = 0;
         cursor.pos = 0;
-        return 0;
+        return kOk;
       } else {
         scan.definitionHashes = 1;
         scan.definitionParens = 0;
@@ -125,7 +125,7 @@ int expandMacroCalls(RunContext& run) {
       }
     } else if (c == '$' && scan.definitionHashes == 0) {
       int pos = i + 1;
-      int code = run.hooks.expandMacroCall ? run.hooks.expandMacroCall(run, line, pos, nesting) : 0;
+      ErrorCode code = run.hooks.expandMacroCall ? run.hooks.expandMacroCall(run, line, pos, nesting) : kOk;
       if (code > 0) {
         cursor.pos = pos;
         return code;
@@ -138,10 +138,10 @@ int expandMacroCalls(RunContext& run) {
   }
   if (!walk.block) scan.inComment = false;
   cursor.pos = 0;
-  return 0;
+  return kOk;
 }
 
-int expandConstants(RunContext& run) {
+ErrorCode expandConstants(RunContext& run) {
   SourceCursor& cursor = run.cursor;
   ExpansionScanState& scan = run.scan;
   char* line = cursor.line;
@@ -157,7 +157,7 @@ int expandConstants(RunContext& run) {
     if (c == '~' && !inComment && !scan.definitionMarks[i]) {
       int pos = i + 1;
       int oldLength = static_cast<int>(std::strlen(line));
-      int code = run.hooks.expandConstantRef ? run.hooks.expandConstantRef(run, pos) : 0;
+      ErrorCode code = run.hooks.expandConstantRef ? run.hooks.expandConstantRef(run, pos) : kOk;
       if (code > 0) {
         cursor.pos = pos;
         return code;
@@ -177,7 +177,7 @@ int expandConstants(RunContext& run) {
   }
   scan.inComment = block ? inComment : false;
   cursor.pos = 0;
-  return 0;
+  return kOk;
 }
 
 }  // namespace velk::source

@@ -4,6 +4,8 @@
 // definitions and let the preprocessor rewrite the line in place, through the read hooks
 // (source/read_hooks.h).
 
+#include "diagnostics/codes.h"
+
 namespace velk {
 struct RunContext;
 }
@@ -12,10 +14,10 @@ namespace velk::source {
 
 // Expands every macro call of the cursor's line from its read position on, tracking comments
 // and open macro definitions across lines. Leaves pos at 0; 0 or an ErrorCode.
-int expandMacroCalls(RunContext& run);
+ErrorCode expandMacroCalls(RunContext& run);
 
 // Expands every constant reference of the line outside comments and definitions, starting
 // from the comment state the line began with. Leaves pos at 0; 0 or an ErrorCode.
-int expandConstants(RunContext& run);
+ErrorCode expandConstants(RunContext& run);
 
 }  // namespace velk::source

@@ -63,7 +63,7 @@ void noteCopied(CopyState& state, int c) {
 
 // Reads the name between the two "|" marks; line feeds count towards the limit but are dropped.
 // Returns 0, or 999 after the too-long message.
-int readIncludeName(RunContext& run, ByteSource& in, std::string& name) {
+ErrorCode readIncludeName(RunContext& run, ByteSource& in, std::string& name) {
   int count = 0;
   for (int c = readByte(in); c != EOF && c != '|'; c = readByte(in)) {
     if (++count >= kMaxIncludeNameLength + 1) {
@@ -73,11 +73,11 @@ int readIncludeName(RunContext& run, ByteSource& in, std::string& name) {
     }
     if (c != '\n') name.push_back(static_cast<char>(c));
   }
-  return 0;
+  return kOk;
 }
 
 // After "#include": white space, "|name|", then the named file copied in place.
-int includeFile(RunContext& run, ByteSource& in, FILE* out, int& includeCount) {
+ErrorCode includeFile(RunContext& run, ByteSource& in, FILE* out, int& includeCount) {
   int c = readByte(in);
   while (c != EOF && isWhite(static_cast<char>(c))) c = readByte(in);
   if (c != '|') {
@@ -85,7 +85,7 @@ int includeFile(RunContext& run, ByteSource& in, FILE* out, int& includeCount) {
     return kSelfReported;
   }
   std::string name;
-  if (int code = readIncludeName(run, in, name); code) return code;
+  if (ErrorCode code = readIncludeName(run, in, name); code) return code;
   // A folder counts as a file that cannot be opened, so that the user hears about the wrong name.
   FILE* included = platform::openFile(name, "r");
   if (!included) {
@@ -93,14 +93,14 @@ int includeFile(RunContext& run, ByteSource& in, FILE* out, int& includeCount) {
     return kSelfReported;
   }
   diagnostics::printMessage(run, "\n\tOpening include file \"%s\"...", {name});
-  int code = copyWithIncludes(run, included, out, includeCount);
+  ErrorCode code = copyWithIncludes(run, included, out, includeCount);
   std::fclose(included);
   return code;
 }
 
 }  // namespace
 
-int copyWithIncludes(RunContext& run, FILE* file, FILE* out, int& includeCount) {
+ErrorCode copyWithIncludes(RunContext& run, FILE* file, FILE* out, int& includeCount) {
   int earlier = includeCount++;
   if (earlier >= kMaxIncludeFiles) {
     diagnostics::printMessage(run, "\n\nToo many embedded include files! (Max = %d)\n", {kMaxIncludeFiles});
@@ -131,15 +131,15 @@ int copyWithIncludes(RunContext& run, FILE* file, FILE* out, int& includeCount) 
     if (kDirective[matched]) {
       writeByte('#', out);
       std::fwrite(kDirective, 1, matched, out);
-      if (next == EOF) return 0;
+      if (next == EOF) return kOk;
       writeByte(next, out);
       state.previous = next;
       continue;
     }
-    if (int code = includeFile(run, in, out, includeCount); code) return code;
+    if (ErrorCode code = includeFile(run, in, out, includeCount); code) return code;
     state.previous = '|';
   }
-  return 0;
+  return kOk;
 }
 
 }  // namespace velk::source

@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "diagnostics/codes.h"
+
 namespace velk {
 struct RunContext;
 }
@@ -16,6 +18,6 @@ inline constexpr int kMaxIncludeNameLength = 255;
 // Copies `in` to `out` with its include files. `includeCount` counts every file copied and is
 // never lowered. 0 on success, or kSelfReported after printing its message (too many files,
 // no "|", a name too long, a file that cannot be opened).
-int copyWithIncludes(RunContext& run, FILE* in, FILE* out, int& includeCount);
+ErrorCode copyWithIncludes(RunContext& run, FILE* in, FILE* out, int& includeCount);
 
 }  // namespace velk::source

@@ -4,6 +4,8 @@
 // so that the reader depends on nothing above it. A hook left empty is a step not taken: the
 // reader then returns lines as they were written.
 
+#include "diagnostics/codes.h"
+
 namespace velk {
 struct RunContext;
 }
@@ -23,15 +25,15 @@ struct ExpansionNesting {
 
 struct ReadHooks {
   // An "#if(" line, the cursor just after its "#": 0 or an ErrorCode.
-  int (*startIf)(RunContext& run) = nullptr;
+  ErrorCode (*startIf)(RunContext& run) = nullptr;
   // An "#endif" line, the cursor after the word: 0 or an ErrorCode.
-  int (*endIf)(RunContext& run) = nullptr;
+  ErrorCode (*endIf)(RunContext& run) = nullptr;
   // Replaces the macro call whose "$" stands just before `pos` in `buffer` (a line-sized
   // buffer) by its text, leaving `pos` on the replacement's first character. 0 or an ErrorCode.
-  int (*expandMacroCall)(RunContext& run, char* buffer, int& pos, ExpansionNesting& nesting) = nullptr;
+  ErrorCode (*expandMacroCall)(RunContext& run, char* buffer, int& pos, ExpansionNesting& nesting) = nullptr;
   // Replaces the constant reference whose "~" stands just before `pos` in the cursor's line
   // by its value text, leaving `pos` on the text's first character. 0 or an ErrorCode.
-  int (*expandConstantRef)(RunContext& run, int& pos) = nullptr;
+  ErrorCode (*expandConstantRef)(RunContext& run, int& pos) = nullptr;
 };
 
 }  // namespace velk::source

@@ -37,10 +37,10 @@ int readDigits(const char* line, int& pos, uint64_t& value, bool* huge = nullptr
 // The value is built with one running mantissa for the integer and fraction digits, then
 // divided by ten to the number of fraction digits, in the precision of T.
 template <typename T>
-int scanReal(T& target, const char* line, int& pos) {
+bool scanReal(T& target, const char* line, int& pos) {
   skipSpaceInLine(line, pos);
   int sign = readSign(line, pos, true);
-  if (!isDigit(line[pos]) && line[pos] != '.') return 0;
+  if (!isDigit(line[pos]) && line[pos] != '.') return false;
   T value = 0;
   while (isDigit(line[pos])) value = value * T(10) + T(line[pos++] - '0');
   if (line[pos] == '.') {
@@ -58,54 +58,54 @@ int scanReal(T& target, const char* line, int& pos) {
     value = static_cast<T>(value / std::pow(10.0, fractionDigits));
   }
   target = sign < 0 ? -value : value;
-  return 1;
+  return true;
 }
 
 }  // namespace
 
-int scanInt16(int32_t& target, const char* line, int& pos) {
+bool scanInt16(int32_t& target, const char* line, int& pos) {
   skipSpaceInLine(line, pos);
   int sign = readSign(line, pos, true);
   int firstDigit = pos;
   uint64_t magnitude = 0;
   bool huge = false;
-  if (readDigits(line, pos, magnitude, &huge) == 0) return 0;
+  if (readDigits(line, pos, magnitude, &huge) == 0) return false;
   bool fits = !huge && (sign < 0 ? magnitude <= 32768 : magnitude <= 32767);
   if (!fits) {
     pos = firstDigit;
-    return 0;
+    return false;
   }
   target = sign < 0 ? -static_cast<int32_t>(magnitude) : static_cast<int32_t>(magnitude);
-  return 1;
+  return true;
 }
 
-int scanUInt16(uint32_t& target, const char* line, int& pos) {
+bool scanUInt16(uint32_t& target, const char* line, int& pos) {
   skipSpaceInLine(line, pos);
   readSign(line, pos, false);
   int firstDigit = pos;
   uint64_t value = 0;
   bool huge = false;
-  if (readDigits(line, pos, value, &huge) == 0) return 0;
+  if (readDigits(line, pos, value, &huge) == 0) return false;
   if (huge || value > 65535) {
     pos = firstDigit;
-    return 0;
+    return false;
   }
   target = static_cast<uint32_t>(value);
-  return 1;
+  return true;
 }
 
-int scanULong(uint64_t& target, const char* line, int& pos) {
+bool scanULong(uint64_t& target, const char* line, int& pos) {
   skipSpaceInLine(line, pos);
   readSign(line, pos, false);
   uint64_t value = 0;
-  if (readDigits(line, pos, value) == 0) return 0;
+  if (readDigits(line, pos, value) == 0) return false;
   target = value;
   skipSpaceInLine(line, pos);
-  return 1;
+  return true;
 }
 
-int scanFloat(float& target, const char* line, int& pos) { return scanReal(target, line, pos); }
+bool scanFloat(float& target, const char* line, int& pos) { return scanReal(target, line, pos); }
 
-int scanDouble(double& target, const char* line, int& pos) { return scanReal(target, line, pos); }
+bool scanDouble(double& target, const char* line, int& pos) { return scanReal(target, line, pos); }
 
 }  // namespace velk::source

@@ -4,22 +4,24 @@
 
 #include <cstdint>
 
+#include "diagnostics/codes.h"
+
 namespace velk::source {
 
 // Optional sign and digits in -32768..32767. Out of range: 0, pos back on the first digit;
 // no digit after the sign: 0, pos after the sign.
-int scanInt16(int32_t& target, const char* line, int& pos);
+bool scanInt16(int32_t& target, const char* line, int& pos);
 
 // Optional "+" and digits in 0..65535; out of range: 0, pos back on the first digit.
-int scanUInt16(uint32_t& target, const char* line, int& pos);
+bool scanUInt16(uint32_t& target, const char* line, int& pos);
 
 // Optional "+" and digits, wrapping in 64 bits; also skips the white space after the number.
-int scanULong(uint64_t& target, const char* line, int& pos);
+bool scanULong(uint64_t& target, const char* line, int& pos);
 
 // Optional sign, digits, optional "." and digits, in single precision; no exponent syntax.
-int scanFloat(float& target, const char* line, int& pos);
+bool scanFloat(float& target, const char* line, int& pos);
 
 // As scanFloat, in double precision.
-int scanDouble(double& target, const char* line, int& pos);
+bool scanDouble(double& target, const char* line, int& pos);
 
 }  // namespace velk::source

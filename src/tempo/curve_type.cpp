@@ -13,7 +13,7 @@ namespace {
 }  // namespace
 
 // curve -> ( c | e | f | l | s | v float )? "*"?
-int parseCurveType(RunContext& run, int& type, float& parameter, bool allowBeatRelated) {
+ErrorCode parseCurveType(RunContext& run, int& type, float& parameter, bool allowBeatRelated) {
   source::SourceCursor& cursor = run.cursor;
   parameter = 1.0f;
   switch (std::tolower(static_cast<unsigned char>(cursor.line[cursor.pos]))) {
@@ -38,7 +38,7 @@ int parseCurveType(RunContext& run, int& type, float& parameter, bool allowBeatR
     ++cursor.pos;
     type += kBeatRelatedCurve;
   }
-  return 0;
+  return kOk;
 }
 
 }  // namespace velk::tempo

@@ -23,11 +23,11 @@ constexpr float kLateTime = 600;
 bool outside(float v, float low, float high) { return v < low || v > high; }
 
 // Reads one float term; `error` when it is not a number.
-int readTerm(RunContext& run, float& value, int error) {
-  return source::scanFloat(value, run.cursor.line, run.cursor.pos) ? 0 : error;
+ErrorCode readTerm(RunContext& run, float& value, ErrorCode error) {
+  return source::scanFloat(value, run.cursor.line, run.cursor.pos) ? kOk : error;
 }
 
-int skipSeparator(RunContext& run) { return source::skipSeparator(run); }
+ErrorCode skipSeparator(RunContext& run) { return source::skipSeparator(run); }
 
 // Every segment that begins before the end of the one defined before it is reported, after
 // every te, so a conflict is shown again after each later te.
@@ -42,7 +42,7 @@ void checkOrder(RunContext& run) {
 }
 
 // te ( tempo )
-int setConstantTempo(RunContext& run, float tempo) {
+ErrorCode setConstantTempo(RunContext& run, float tempo) {
   ++run.cursor.pos;
   if (outside(tempo, kMinTempo, kMaxTempo)) return kBadSingleTempo;
   TempoSegment& first = run.tempo.segments[0];
@@ -55,16 +55,16 @@ int setConstantTempo(RunContext& run, float tempo) {
   else if (tempo < kSlowTempo)
     diagnostics::warnAtCursor(run, kWarnSlowStartTempo);
   checkOrder(run);
-  return 0;
+  return kOk;
 }
 
-int checkRanges(const TempoSegment& s) {
+ErrorCode checkRanges(const TempoSegment& s) {
   if (outside(s.Stime, 0, kMaxTime)) return kTempoStartOutOfRange;
   if (outside(s.Etime, 0, kMaxTime)) return kTempoEndOutOfRange;
   if (outside(s.Stempo, kMinTempo, kMaxTempo)) return kStartTempoOutOfRange;
   if (outside(s.Etempo, kMinTempo, kMaxTempo)) return kEndTempoOutOfRange;
   if (s.Stime > s.Etime) return kTempoTimesBackwards;
-  return 0;
+  return kOk;
 }
 
 void warnAboutChange(RunContext& run, const TempoSegment& s) {
@@ -81,23 +81,23 @@ void warnAboutChange(RunContext& run, const TempoSegment& s) {
 }
 
 // te ( Stime sep Etime sep Stempo sep Etempo [sep curve] )
-int addTempoChange(RunContext& run, TempoSegment& s) {
+ErrorCode addTempoChange(RunContext& run, TempoSegment& s) {
   source::SourceCursor& cursor = run.cursor;
-  if (int code = readTerm(run, s.Etime, kBadTempoEndTime); code) return code;
-  if (int code = skipSeparator(run); code) return code;
-  if (int code = readTerm(run, s.Stempo, kBadStartTempo); code) return code;
-  if (int code = skipSeparator(run); code) return code;
-  if (int code = readTerm(run, s.Etempo, kBadEndTempo); code) return code;
-  if (int code = skipSeparator(run); code) return code;
+  if (ErrorCode code = readTerm(run, s.Etime, kBadTempoEndTime); code) return code;
+  if (ErrorCode code = skipSeparator(run); code) return code;
+  if (ErrorCode code = readTerm(run, s.Stempo, kBadStartTempo); code) return code;
+  if (ErrorCode code = skipSeparator(run); code) return code;
+  if (ErrorCode code = readTerm(run, s.Etempo, kBadEndTempo); code) return code;
+  if (ErrorCode code = skipSeparator(run); code) return code;
   s.Type = 1;
   s.Vcurve = 1;
   if (std::isalpha(static_cast<unsigned char>(cursor.line[cursor.pos]))) {
     int type = 0;
-    if (int code = tempo::parseCurveType(run, type, s.Vcurve, false); code) return code;
+    if (ErrorCode code = tempo::parseCurveType(run, type, s.Vcurve, false); code) return code;
     s.Type = static_cast<float>(type);
-    if (int code = skipSeparator(run); code) return code;
+    if (ErrorCode code = skipSeparator(run); code) return code;
   }
-  if (int code = checkRanges(s); code) return code;
+  if (ErrorCode code = checkRanges(s); code) return code;
   warnAboutChange(run, s);
   // The table grows with the input: there is no fixed number of tempo changes.
   if (s.Stime == 0)
@@ -107,19 +107,19 @@ int addTempoChange(RunContext& run, TempoSegment& s) {
   if (cursor.line[cursor.pos] != ')') return kMissingParen;
   ++cursor.pos;
   checkOrder(run);
-  return 0;
+  return kOk;
 }
 
 }  // namespace
 
 // te -> "(" term1 sep ( ")" | term2 sep term3 sep term4 sep [curve sep] ")" )
-int parseTempoCommand(RunContext& run) {
+ErrorCode parseTempoCommand(RunContext& run) {
   source::SourceCursor& cursor = run.cursor;
-  if (int code = source::expectOpenParen(run); code) return code;
+  if (ErrorCode code = source::expectOpenParen(run); code) return code;
   ++cursor.pos;
   TempoSegment segment{};
-  if (int code = readTerm(run, segment.Stime, kBadTempoStart); code) return code;
-  if (int code = skipSeparator(run); code) return code;
+  if (ErrorCode code = readTerm(run, segment.Stime, kBadTempoStart); code) return code;
+  if (ErrorCode code = skipSeparator(run); code) return code;
   if (cursor.line[cursor.pos] == ')') return setConstantTempo(run, segment.Stime);
   return addTempoChange(run, segment);
 }

@@ -1,6 +1,8 @@
 #pragma once
 // The g-block command "te": a tempo change added to the tempo map.
 
+#include "diagnostics/codes.h"
+
 namespace velk {
 struct RunContext;
 }
@@ -9,6 +11,6 @@ namespace velk::tempo {
 
 // Reads the arguments of "te", the cursor just after the name, and adds the segment.
 // 0 or an ErrorCode.
-int parseTempoCommand(RunContext& run);
+ErrorCode parseTempoCommand(RunContext& run);
 
 }  // namespace velk::tempo

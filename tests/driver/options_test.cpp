@@ -71,8 +71,8 @@ TEST(ParseOptions, Rules) {
     for (const char* a : c.arguments) label += std::string(a) + " ";
     TextRun t;
     RunSettings settings;
-    int result = parseOptions(settings, static_cast<int>(argv.size()), argv.data(),
-                              t->files.screen, t->files.standardOutput);
+    int result = parseOptions(settings, static_cast<int>(argv.size()), argv.data(), t->files.screen,
+                              t->files.standardOutput) ? 0 : 1;  // as the exit status
     EXPECT_EQ(result, c.result) << label;
     if (result == 0) {
       EXPECT_EQ(dump(settings), c.settings) << label;
@@ -150,7 +150,7 @@ TEST(CheckFileNames, RepeatedNames) {
     if (!c.log) s.logPath = c.in;
     if (!c.exp) s.expansionPath = c.out;
     TextRun t;
-    EXPECT_EQ(checkFileNames(s, t->files.screen), c.result) << c.in << c.out << c.log << c.exp;
+    EXPECT_EQ(checkFileNames(s, t->files.screen) ? 0 : 1, c.result) << c.in << c.out << c.log << c.exp;
     EXPECT_EQ(t.screen(), c.result ? "\nERROR: You can't use a filename multiple times!\n\n" : "");
   }
 }

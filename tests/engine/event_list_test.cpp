@@ -25,7 +25,7 @@ void appendAll(RunContext& run, EventList& list, int n, float start,
   float beat = 0;
   for (const Interval& i : intervals) {
     int32_t fuse = i.fused ? 1 : 0;
-    ASSERT_EQ(appendEvent(run, list, n, fuse, i.seconds, start, beat), 1);
+    ASSERT_EQ(appendEvent(run, list, n, fuse, i.seconds, start, beat), kOk);
     EXPECT_EQ(fuse, 0);
     beat += i.seconds < 0 ? -i.seconds : i.seconds;
   }
@@ -91,16 +91,16 @@ TEST(EventListTest, StoreValueFillsInOrderAndInsertsFusedCopies) {
   Event* cursor = list.last;
   Event* current = list.last;
   int32_t fuse = 0;
-  ASSERT_EQ(storeValue(run, cursor, list, 4, 5, fuse, current, 10), 1);
+  ASSERT_EQ(storeValue(run, cursor, list, 4, 5, fuse, current, 10), kOk);
   Event* first = current;
   fuse = 1;
-  ASSERT_EQ(storeValue(run, cursor, list, 4, 5, fuse, current, 11), 1);
+  ASSERT_EQ(storeValue(run, cursor, list, 4, 5, fuse, current, 11), kOk);
   EXPECT_EQ(fuse, 0);
   EXPECT_EQ(current, first) << "a fused copy keeps the group's first event current";
-  ASSERT_EQ(storeValue(run, cursor, list, 4, 5, fuse, current, 12), 1);
-  ASSERT_EQ(storeValue(run, cursor, list, 4, 5, fuse, current, 13), 1);
+  ASSERT_EQ(storeValue(run, cursor, list, 4, 5, fuse, current, 12), kOk);
+  ASSERT_EQ(storeValue(run, cursor, list, 4, 5, fuse, current, 13), kOk);
   fuse = 1;
-  ASSERT_EQ(storeValue(run, cursor, list, 4, 5, fuse, current, 14), 1);
+  ASSERT_EQ(storeValue(run, cursor, list, 4, 5, fuse, current, 14), kOk);
   EXPECT_EQ(cursor, list.last) << "a copy of the last event becomes the last";
   EXPECT_EQ(dumpEventList(list, 5),
             "0 0 1 0 | 20 0; 1 0 1 0 | 22 0; 0 1 1 1 | 24 0; 0 2 1 2 | 26 0; 1 2 1 2 | 28 0");
@@ -114,18 +114,18 @@ TEST(EventListTest, CopyEventGroupRepeatsTheGroup) {
   Event* cursor = list.last;
   Event* current = list.last;
   int32_t fuse = 0;
-  storeValue(run, cursor, list, 4, 4, fuse, current, 48);
+  ASSERT_EQ(storeValue(run, cursor, list, 4, 4, fuse, current, 48), kOk);
   fuse = 1;
-  storeValue(run, cursor, list, 4, 4, fuse, current, 52);
+  ASSERT_EQ(storeValue(run, cursor, list, 4, 4, fuse, current, 52), kOk);
   uint64_t added = 0;
   // Onto the second event, with a copy for the fused follower.
-  ASSERT_EQ(copyEventGroup(run, list, cursor, current, 4, 4, added), 1);
+  ASSERT_EQ(copyEventGroup(run, list, cursor, current, 4, 4, added), kOk);
   EXPECT_EQ(added, 1u);
-  ASSERT_EQ(copyEventGroup(run, list, cursor, current, 4, 4, added), 1);
+  ASSERT_EQ(copyEventGroup(run, list, cursor, current, 4, 4, added), kOk);
   EXPECT_EQ(dumpEventList(list, 4),
             "0 0 1 0 | 48; 1 0 1 0 | 52; 0 1 1 1 | 48; 1 1 1 1 | 52; 0 2 1 2 | 48; 1 2 1 2 | 52");
   // Past the last event a new one is appended after it, from the source's length.
-  ASSERT_EQ(copyEventGroup(run, list, cursor, current, 4, 4, added), 1);
+  ASSERT_EQ(copyEventGroup(run, list, cursor, current, 4, 4, added), kOk);
   EXPECT_EQ(dumpEventList(list, 4).substr(dumpEventList(list, 4).rfind(';') + 2), "1 3 1 0 | 52");
 }
 
@@ -139,7 +139,7 @@ TEST(EventListTest, CopyEventGroupAfterTheLastUsesTheSourceMagnitude) {
   source->values()[0] = 7;
   Event* cursor = list.last;
   uint64_t added = 9;
-  ASSERT_EQ(copyEventGroup(run, list, cursor, source, 4, 4, added), 1);
+  ASSERT_EQ(copyEventGroup(run, list, cursor, source, 4, 4, added), kOk);
   EXPECT_EQ(added, 0u);
   EXPECT_EQ(cursor, list.last);
   EXPECT_EQ(dumpEventList(list, 4), "0 0 -0.5 0 | 7; 0 3.75 3.25 0.5 | 0; 0 4.25 0.5 0 | 7");
@@ -150,16 +150,16 @@ TEST(EventListTest, LimitReachedByEventsOrBeats) {
   IBlockState& state = fixture.run().iblock;
   state.eventCount = 4;
   state.filledCount = 3;
-  EXPECT_EQ(limitReached(fixture.run()), 0);
+  EXPECT_FALSE(limitReached(fixture.run()));
   state.filledCount = 4;
-  EXPECT_EQ(limitReached(fixture.run()), 1);
+  EXPECT_TRUE(limitReached(fixture.run()));
   state.eventCount = 0;
   state.startBeat = 8;
   state.blockLength = 4;
   state.currentBeat = 11.5f;
-  EXPECT_EQ(limitReached(fixture.run()), 0);
+  EXPECT_FALSE(limitReached(fixture.run()));
   state.currentBeat = 12;
-  EXPECT_EQ(limitReached(fixture.run()), 1);
+  EXPECT_TRUE(limitReached(fixture.run()));
 }
 
 TEST(EventListTest, CountEventsInSpan) {
@@ -233,13 +233,13 @@ TEST(EventListTest, ClearFuseMarks) {
 
 TEST(EventListTest, LoopEntries) {
   LoopList loop;
-  EXPECT_EQ(repeatLoopGroup(loop), 0) << "nothing to repeat yet";
-  EXPECT_EQ(appendLoopEntry(loop, 1, 5), 0) << "a fused value cannot open the record";
+  EXPECT_FALSE(repeatLoopGroup(loop)) << "nothing to repeat yet";
+  EXPECT_FALSE(appendLoopEntry(loop, 1, 5)) << "a fused value cannot open the record";
   EXPECT_TRUE(loop.entries.empty());
-  ASSERT_EQ(appendLoopEntry(loop, 0, 1), 1);
-  ASSERT_EQ(appendLoopEntry(loop, 0, 2), 1);
-  ASSERT_EQ(appendLoopEntry(loop, 1, 3), 1);
-  ASSERT_EQ(repeatLoopGroup(loop), 1);
+  ASSERT_TRUE(appendLoopEntry(loop, 0, 1));
+  ASSERT_TRUE(appendLoopEntry(loop, 0, 2));
+  ASSERT_TRUE(appendLoopEntry(loop, 1, 3));
+  ASSERT_TRUE(repeatLoopGroup(loop));
   std::string recorded;
   for (const LoopEntry& e : loop.entries)
     recorded += std::to_string(static_cast<int>(e.value)) + (e.mark ? "f " : " ");
@@ -254,15 +254,15 @@ TEST(EventListTest, OutOfMemoryChangesNothing) {
   appendAll(fixture.run(), list, 4, 0, {{1}});
   list.byteLimit = list.bytesTaken;  // no further block may be had
   int32_t fuse = 0;
-  int appended = 1;
-  for (int i = 0; i < 1000 && appended; ++i)
+  ErrorCode appended = kOk;
+  for (int i = 0; i < 1000 && appended == kOk; ++i)
     appended = appendEvent(fixture.run(), list, 4, fuse, 1, 0, 0);
-  EXPECT_EQ(appended, 0);
+  EXPECT_EQ(appended, kOutOfMemory);
   Event* cursor = list.last;
   Event* current = list.last;
   fuse = 1;
   std::string before = dumpEventList(list, 4);
-  EXPECT_EQ(storeValue(fixture.run(), cursor, list, 4, 4, fuse, current, 3), 0);
+  EXPECT_EQ(storeValue(fixture.run(), cursor, list, 4, 4, fuse, current, 3), kOutOfMemory);
   EXPECT_EQ(dumpEventList(list, 4), before);
 }
 
@@ -271,14 +271,14 @@ TEST(EventListTest, EventsAreSmallAndLinear) {
   EventList list;
   const int n = 1000000;
   int32_t fuse = 0;
-  for (int i = 0; i < n; ++i) ASSERT_EQ(appendEvent(fixture.run(), list, 5, fuse, 1, 0, 0), 1);
+  for (int i = 0; i < n; ++i) ASSERT_EQ(appendEvent(fixture.run(), list, 5, fuse, 1, 0, 0), kOk);
   EXPECT_LT(static_cast<double>(list.bytesTaken) / n, 42.0);
   // Inserting fused copies in the middle takes constant time per copy.
   Event* cursor = firstEvent(list);
   Event* current = cursor;
   for (int i = 0; i < n; ++i) {
     fuse = 1;
-    ASSERT_EQ(storeValue(fixture.run(), cursor, list, 4, 5, fuse, current, 1), 1);
+    ASSERT_EQ(storeValue(fixture.run(), cursor, list, 4, 5, fuse, current, 1), kOk);
   }
   releaseEventList(list);
   EXPECT_EQ(list.last, nullptr);

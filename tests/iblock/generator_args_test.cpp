@@ -14,7 +14,7 @@ namespace velk::iblock {
 namespace {
 
 using testing::TextRun;
-using Parser = int (*)(RunContext&, std::vector<GenSegment>&, float&);
+using Parser = ErrorCode (*)(RunContext&, std::vector<GenSegment>&, float&);
 
 // The statement the arguments stand in: p5 of a block of 6 p-fields where p2..p4 were given.
 struct Where {

@@ -215,8 +215,8 @@ TEST(IBlockTest, Warnings) {
 TEST(IBlockTest, SkippedBlockEndsAfterItsBrace) {
   TextRun fixture("i-3=3 0 4 {p2 1 ; } in a comment\n /* } */ p3 1} after\n");
   RunContext& run = fixture.run();
-  fixture.readNextLine();
-  EXPECT_EQ(parseIBlock(run), -1);
+  ASSERT_EQ(fixture.readNextLine(), 0);
+  EXPECT_EQ(parseIBlock(run), kBlockSkipped);
   EXPECT_EQ(std::string(run.cursor.line + run.cursor.pos), " after ");
   EXPECT_EQ(run.events.last, nullptr);
   EXPECT_EQ(fixture.screen(), "\nWARNING: I-block skipped! (i-no < 0)");
@@ -249,8 +249,8 @@ TEST(IBlockTest, OutputSpecifiers) {
 }
 
 TEST(IBlockTest, NothingLeftIsNoBlock) {
-  EXPECT_EQ(parse("").code, -1);
-  EXPECT_EQ(parse("   \n").code, -1);
+  EXPECT_EQ(parse("").code, kEndOfInput);
+  EXPECT_EQ(parse("   \n").code, kEndOfInput);
 }
 
 TEST(IBlockTest, FullBlockStillReadsTheNextCommand) {

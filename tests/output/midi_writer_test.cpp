@@ -56,11 +56,11 @@ struct MidiBlock {
     list.last = events.empty() ? nullptr : events.back();
   }
 
-  int convert() { return convertToMidiEvents(run.run(), list, pfieldCount, trackLength, error); }
+  ErrorCode convert() { return status = convertToMidiEvents(run.run(), list, pfieldCount, trackLength); }
 
   // Converts and writes the whole file as the driver does; the file's bytes.
   std::string file() {
-    if (!convert()) return run.output();
+    if (convert() != kOk) return run.output();
     FILE* out = run->files.output;
     writeMidiHeader(out, 2);
     writeConductorTrack(out, list.last->start + list.last->duration + 1.0f);
@@ -72,7 +72,7 @@ struct MidiBlock {
   EventList list;
   int pfieldCount;
   uint64_t trackLength = 0;
-  int error = -1;
+  ErrorCode status = kSelfReported;  // until converted
 };
 
 // Reads a variable-length quantity at `at`, moving past it.
@@ -152,7 +152,7 @@ TEST(MidiWriter, VariableLengthQuantities) {
 TEST(MidiWriter, SmallExampleByteForByte) {
   MidiBlock b({{0, 1, 32767, 60}});
   std::string file = b.file();
-  EXPECT_EQ(b.error, 0);
+  EXPECT_EQ(b.status, kOk);
   EXPECT_EQ(b.trackLength, 9u);
   EXPECT_EQ(hex(file),
             "4D 54 68 64 00 00 00 06 00 01 00 02 01 E0 "
@@ -290,12 +290,12 @@ TEST(MidiWriter, AllRestsOrEmptyWriteNothing) {
   MidiBlock rests({{0, 0, 1000, 60}, {1, -1, 1000, 60}});
   EXPECT_EQ(rests.file(), "");
   EXPECT_EQ(rests.list.last, nullptr);
-  EXPECT_EQ(rests.error, 0);
+  EXPECT_EQ(rests.status, kNothingWritten);
   EXPECT_EQ(rests.run.screen(), "\n\nOops i-block 3 is all rests! ");
 
   MidiBlock empty({});
   EXPECT_EQ(empty.file(), "");
-  EXPECT_EQ(empty.error, 0);
+  EXPECT_EQ(empty.status, kNothingWritten);
   EXPECT_EQ(empty.run.screen(), "");
 }
 
@@ -303,8 +303,7 @@ TEST(MidiWriter, NoteOffWithoutMemoryIsOutOfMemory) {
   MidiBlock b({{0, 1, 1000, 60}, {1, 1, 1000, 62}});
   b.list.blockUsed = b.list.blockCapacity;  // no room left in the current block
   b.list.byteLimit = b.list.bytesTaken;     // and none for another
-  EXPECT_EQ(b.convert(), 0);
-  EXPECT_EQ(b.error, 32);
+  EXPECT_EQ(b.convert(), kOutOfMemory);
 }
 
 TEST(MidiWriter, TrackLengthOfAManyNoteTrack) {

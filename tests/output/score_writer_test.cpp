@@ -58,7 +58,7 @@ struct Block {
     list.last = events.empty() ? nullptr : events.back();
   }
 
-  int write() { return writeScoreBlock(run, list, pfieldCount); }
+  ErrorCode write() { return writeScoreBlock(run, list, pfieldCount); }
 
   // The starts of the events left in the list, first to last.
   std::vector<float> remainingStarts() {
@@ -89,7 +89,7 @@ TEST(ScoreWriter, WorkedExampleLayout) {
   b.setFormat(6, source::kOp);
   b.setFormat(7, source::kHz);
   b.build({{0.0f, 1.0f, {60, 48, 48, 57}}});
-  EXPECT_EQ(b.write(), 1);
+  EXPECT_EQ(b.write(), kOk);
   EXPECT_EQ(b.score(), "\ni1    0.000  1.000    60.000    48  8.000   440.00000 \n");
   EXPECT_EQ(b.screen(), "");
 }
@@ -126,7 +126,7 @@ TEST(ScoreWriter, EverySpecifierAndItsDigits) {
     b.setPfields(4);
     b.setFormat(4, c.code, c.digits);
     b.build({{0.0f, 1.0f, {c.value}}});
-    EXPECT_EQ(b.write(), 1);
+    EXPECT_EQ(b.write(), kOk);
     EXPECT_EQ(b.score(), std::string("\ni1    0.000  1.000 ") + c.text + "\n")
         << c.code << " " << c.digits << " " << c.value;
   }
@@ -150,7 +150,7 @@ TEST(ScoreWriter, StartAndDurationTakeTheirOwnDecimals) {
     b.setFormat(3, source::kRe, c.d3);
     b.run.iblock.instrument = c.instrument;
     b.build({{2.0f, 1.0f, {}}, {3.0f, 0.5f, {}}});
-    EXPECT_EQ(b.write(), 1);
+    EXPECT_EQ(b.write(), kOk);
     EXPECT_EQ(b.score(), c.text);
   }
 }
@@ -162,7 +162,7 @@ TEST(ScoreWriter, XxFieldLeavesNoTrace) {
   b.setFormat(5, source::kXx);
   b.setFormat(6, source::kIn);
   b.build({{0.0f, 1.0f, {1, 2, 3}}});
-  EXPECT_EQ(b.write(), 1);
+  EXPECT_EQ(b.write(), kOk);
   EXPECT_EQ(b.score(), "\ni1    0.000  1.000     1     3 \n");
 }
 
@@ -189,7 +189,7 @@ TEST(ScoreWriter, RestsAnywhereAreUnlinkedAndNotWritten) {
     std::vector<EventRow> rows;
     for (size_t i = 0; i < c.durations.size(); ++i) rows.push_back({float(i), c.durations[i], {}});
     b.build(rows);
-    EXPECT_EQ(b.write(), 1) << c.name;
+    EXPECT_EQ(b.write(), kOk) << c.name;
     EXPECT_EQ(b.remainingStarts(), c.kept) << c.name;
     // The handle is the last kept event, and the list stays a closed circle.
     ASSERT_NE(b.list.last, nullptr) << c.name;
@@ -213,7 +213,7 @@ TEST(ScoreWriter, AllRestsWritesNothingAndEmptiesTheList) {
     std::vector<EventRow> rows;
     for (size_t i = 0; i < durations.size(); ++i) rows.push_back({float(i), durations[i], {}});
     b.build(rows);
-    EXPECT_EQ(b.write(), 0);
+    EXPECT_EQ(b.write(), kNothingWritten);
     EXPECT_EQ(b.list.last, nullptr);
     EXPECT_EQ(b.score(), "");
     EXPECT_EQ(b.screen(), "\n\nOops i-block 7 is all rests (check p2=0 and p3 != 400+n OR 1000+n?)! ");
@@ -223,7 +223,7 @@ TEST(ScoreWriter, AllRestsWritesNothingAndEmptiesTheList) {
 TEST(ScoreWriter, EmptyListWritesNothing) {
   Block b;
   b.setPfields(3);
-  EXPECT_EQ(b.write(), 0);
+  EXPECT_EQ(b.write(), kNothingWritten);
   EXPECT_EQ(b.score(), "");
   EXPECT_EQ(b.screen(), "");
 }
@@ -236,7 +236,7 @@ TEST(ScoreWriter, ManyWideStatementsArriveWhole) {
   std::vector<float> wide(125, -3.0e38f);
   for (int i = 0; i < 200; ++i) rows.push_back({float(i), 1.0f, wide});
   b.build(rows);
-  EXPECT_EQ(b.write(), 1);
+  EXPECT_EQ(b.write(), kOk);
   char field[64];
   std::snprintf(field, sizeof field, "%9.3f ", double(-3.0e38f));
   std::string expected;

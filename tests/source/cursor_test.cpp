@@ -146,7 +146,7 @@ void runSkips(Skip skip, std::initializer_list<SkipCase> cases) {
 }
 
 TEST(SkipComment, LineAndNestedBlockComments) {
-  auto skip = [](RunContext& run) {
+  auto skip = [](RunContext& run) -> int {
     int kind = 0;
     skipSpaceInLine(run.cursor.line, run.cursor.pos);
     if (!isCommentStart(run.cursor.line, run.cursor.pos, kind)) return 77;
