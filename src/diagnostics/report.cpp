@@ -10,7 +10,7 @@ namespace {
 
 // The copy to the log exists only while the log is open and -l was given.
 FILE* logStream(const RunContext& run) {
-  return run.settings.logEnabled ? run.files.log : nullptr;
+  return run.settings.logEnabled ? run.files.log.get() : nullptr;
 }
 
 // One write per piece rather than one per character: the screen and the log still receive

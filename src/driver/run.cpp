@@ -23,14 +23,11 @@ namespace velk::driver {
 namespace {
 
 
-void closeStream(FILE*& stream) {
-  if (stream) std::fclose(stream);
-  stream = nullptr;
-}
+void closeStream(OwnedStream& stream) { stream.reset(); }
 
 // A folder is refused like a missing file.
-bool openNamed(FILE*& stream, const std::string& path, const char* mode, FILE* screen) {
-  stream = platform::openFile(path, mode);
+bool openNamed(OwnedStream& stream, const std::string& path, const char* mode, FILE* screen) {
+  stream.reset(platform::openFile(path, mode));
   if (stream) return true;
   std::fprintf(screen, "\nERROR: Can't open \"%s\".\n\n", path.c_str());
   return false;
@@ -43,7 +40,7 @@ bool openRunFiles(RunContext& run) {
   if (!openNamed(f.input, s.inputPath, "r", f.screen)) return false;
   if (!openNamed(f.output, s.outputPath, s.midiOutput ? "wb" : "w", f.screen)) return false;
   if (s.expansionEnabled && !openNamed(f.expansions, s.expansionPath, "w", f.screen)) return false;
-  f.temporary = platform::createTemporaryFile(f.temporaryPath);
+  f.temporary.reset(platform::createTemporaryFile(f.temporaryPath));
   if (!f.temporary) {
     std::fprintf(f.screen, "\nERROR: Can't open temporary file\n\n");
     return false;
@@ -63,15 +60,15 @@ int failAtCursor(RunContext& run, int code) {
 int preprocessInput(RunContext& run) {
   RunFiles& f = run.files;
   run.includeCount = 0;
-  if (source::copyWithIncludes(run, f.input, f.temporary, run.includeCount) > 0) {
+  if (source::copyWithIncludes(run, f.input.get(), f.temporary.get(), run.includeCount) > 0) {
     closeStream(f.temporary);
     cleanupRun(run);
     return 1;
   }
   closeStream(f.input);
   closeStream(f.temporary);
-  f.input = std::fopen(f.temporaryPath.c_str(), "r");
-  run.cursor.stream = f.input;
+  f.input.reset(std::fopen(f.temporaryPath.c_str(), "r"));
+  run.cursor.stream = f.input.get();
   if (!f.input) return failAtCursor(run, kTemporaryReopenFailed);
   return 0;
 }
@@ -104,9 +101,9 @@ void summariseBlock(RunContext& run) {
 // that vanished) must not pass for a finished score: it is reported and the run fails.
 bool writesSucceeded(RunContext& run) {
   const std::pair<FILE*, const std::string*> written[] = {
-      {run.files.output, &run.settings.outputPath},
-      {run.files.expansions, &run.settings.expansionPath},
-      {run.files.log, &run.settings.logPath}};
+      {run.files.output.get(), &run.settings.outputPath},
+      {run.files.expansions.get(), &run.settings.expansionPath},
+      {run.files.log.get(), &run.settings.logPath}};
   for (const auto& [stream, path] : written) {
     if (!stream) continue;
     if (std::fflush(stream) == 0 && !std::ferror(stream)) continue;
@@ -151,7 +148,7 @@ int runBlocks(RunContext& run) {
     if (code < 0) run.cursor.pos += static_cast<int>(std::strlen(run.cursor.line + run.cursor.pos));
   }
   if (!preprocess::allIfsClosed(run)) return failAtCursor(run, kUnclosedIf);
-  if (!run.settings.midiOutput) std::fputs("\ne\n", run.files.output);
+  if (!run.settings.midiOutput) std::fputs("\ne\n", run.files.output.get());
   diagnostics::printMessage(run, "\n\nGlobal cumulative duration of all i-blocks = %f (secs)\n",
                             {run.totals.cumulativeSeconds});
   return finishRun(run);
@@ -170,9 +167,9 @@ int runVelk(RunContext& run, int argc, const char* const* argv) {
   // Scores of millions of lines are written in large pieces.
   constexpr size_t kOutputBufferSize = size_t(1) << 16;
   run.files.outputBuffer.reset(new char[kOutputBufferSize]);
-  std::setvbuf(run.files.output, run.files.outputBuffer.get(), _IOFBF, kOutputBufferSize);
+  std::setvbuf(run.files.output.get(), run.files.outputBuffer.get(), _IOFBF, kOutputBufferSize);
   printBanner(run.settings, run.files.screen);
-  if (run.settings.logEnabled) printBanner(run.settings, run.files.log);
+  if (run.settings.logEnabled) printBanner(run.settings, run.files.log.get());
   if (int status = preprocessInput(run); status) return status;
   return runBlocks(run);
 }
@@ -186,7 +183,7 @@ ErrorCode writeMidiBlock(RunContext& run) {
   ErrorCode code = output::convertToMidiEvents(run, run.events, run.iblock.pfieldCount, trackLength);
   if (code != kOk) return code;
   const engine::Event& last = *run.events.last;
-  FILE* out = run.files.output;
+  FILE* out = run.files.output.get();
   output::writeMidiHeader(out, 2);
   output::writeConductorTrack(out, last.start + last.duration + 1.0f);
   output::writeNoteTrack(out, run.events, run.iblock.pfieldCount, trackLength);
@@ -200,7 +197,7 @@ ErrorCode runIBlock(RunContext& run) {
   if (code > 0) return code;
   IBlockState& block = run.iblock;
   if (!run.settings.midiOutput && run.events.last) {
-    std::fprintf(run.files.output, "\n;I-block #%d (i%d):", run.blockNumber, block.instrument);
+    std::fprintf(run.files.output.get(), "\n;I-block #%d (i%d):", run.blockNumber, block.instrument);
     code = output::writeScoreBlock(run, run.events, block.pfieldCount);
     if (code == kOk) releasePfieldArrays(block);
   } else {

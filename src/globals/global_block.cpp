@@ -19,8 +19,8 @@ namespace {
 ErrorCode passThrough(RunContext& run) {
   source::SourceCursor& cursor = run.cursor;
   if (!run.settings.midiOutput) {
-    std::fputc('\n', run.files.output);
-    std::fputs(cursor.line + cursor.pos, run.files.output);
+    std::fputc('\n', run.files.output.get());
+    std::fputs(cursor.line + cursor.pos, run.files.output.get());
   }
   cursor.pos += static_cast<int>(std::strlen(cursor.line + cursor.pos));
   return kOk;

@@ -124,7 +124,7 @@ ErrorCode writeScoreBlock(RunContext& run, EventList& list, int pfieldCount) {
   std::vector<FieldFormat> formats = blockFormats(run.iblock, pfieldCount < 3 ? 3 : pfieldCount);
   // Default-initialised: the text needs no clearing, only `used`.
   std::unique_ptr<LineBuffer> buffer(new LineBuffer);
-  buffer->out = run.files.output;
+  buffer->out = run.files.output.get();
   if (dropRests(list, [&](const Event& e) { writeStatement(run, *buffer, formats, e); })) {
     buffer->put("\n");
     buffer->flush();

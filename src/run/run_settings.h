@@ -20,17 +20,27 @@ struct RunSettings {
   int expansionEnabled = 0;   // -x given
 };
 
-// The streams of one run, owned by the driver and closed by cleanupRun.
+// Closes a stream it owns.
+struct StreamCloser {
+  void operator()(FILE* stream) const { std::fclose(stream); }
+};
+
+// A stream the run owns: closed when it is reset or its record goes, on every path.
+using OwnedStream = std::unique_ptr<FILE, StreamCloser>;
+
+// The streams of one run. The run owns the files it opens; cleanupRun closes them in order
+// and removes the temporary file, and whatever it did not close closes with the record.
 struct RunFiles {
-  FILE* input = nullptr;       // the input; the preprocessed temporary file once reopened
-  FILE* output = nullptr;      // the score ("w") or MIDI file ("wb")
-  FILE* expansions = nullptr;  // -x file
-  FILE* log = nullptr;         // -l file
-  FILE* temporary = nullptr;   // the include pre-pass writes here
+  // The score's stream buffer: declared first, so that it outlives the stream that uses it.
+  std::unique_ptr<char[]> outputBuffer;
+  OwnedStream input;           // the input; the preprocessed temporary file once reopened
+  OwnedStream output;          // the score ("w") or MIDI file ("wb")
+  OwnedStream expansions;      // -x file
+  OwnedStream log;             // -l file
+  OwnedStream temporary;       // the include pre-pass writes here
   std::string temporaryPath;   // name of the temporary file; empty until it exists
   FILE* screen = stderr;       // where messages go; tests point it elsewhere
   FILE* standardOutput = stdout;  // the few texts that go to the standard output
-  std::unique_ptr<char[]> outputBuffer;  // the score's stream buffer, alive until it is closed
 };
 
 // Run-wide durations, in seconds.

@@ -63,9 +63,9 @@ ErrorCode readLine(RunContext& run) {
 
   if (ErrorCode code = expandMacroCalls(run); code > 0) return code;
   if (ErrorCode code = expandConstants(run); code > 0) return code;
-  if (run.settings.expansionEnabled && run.files.expansions) {
-    std::fputs(cursor.line, run.files.expansions);
-    std::fputc('\n', run.files.expansions);
+  if (run.settings.expansionEnabled && run.files.expansions.get()) {
+    std::fputs(cursor.line, run.files.expansions.get());
+    std::fputc('\n', run.files.expansions.get());
   }
   return kOk;
 }

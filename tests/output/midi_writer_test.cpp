@@ -61,7 +61,7 @@ struct MidiBlock {
   // Converts and writes the whole file as the driver does; the file's bytes.
   std::string file() {
     if (convert() != kOk) return run.output();
-    FILE* out = run->files.output;
+    FILE* out = run->files.output.get();
     writeMidiHeader(out, 2);
     writeConductorTrack(out, list.last->start + list.last->duration + 1.0f);
     writeNoteTrack(out, list, pfieldCount, trackLength);
@@ -142,7 +142,7 @@ TEST(MidiWriter, VariableLengthQuantities) {
   };
   for (const Case& c : cases) {
     testing::TextRun t;
-    writeVarLen(t->files.output, c.value);
+    writeVarLen(t->files.output.get(), c.value);
     std::string bytes = t.output();
     EXPECT_EQ(hex(bytes), c.bytes) << c.value;
     EXPECT_EQ(static_cast<size_t>(varLenSize(c.value)), bytes.size()) << c.value;

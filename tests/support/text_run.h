@@ -33,7 +33,7 @@ class TextRun {
   // Starts over with a fresh run reading `input`, its streams empty (for tables of cases).
   void reset(std::string_view input = "") {
     prepareRun();
-    run_->files.output = output_ = std::tmpfile();
+    output_ = give(run_->files.output);
     feed(input);
   }
 
@@ -67,12 +67,12 @@ class TextRun {
   // Turns on -l with a log of its own.
   void enableLog() {
     run_->settings.logEnabled = 1;
-    run_->files.log = log_ = std::tmpfile();
+    log_ = give(run_->files.log);
   }
   // Turns on -x with an expansions file of its own.
   void enableExpansions() {
     run_->settings.expansionEnabled = 1;
-    run_->files.expansions = expansions_ = std::tmpfile();
+    expansions_ = give(run_->files.expansions);
   }
 
   // Everything written so far to each stream ("" for one the run does not have).
@@ -97,13 +97,21 @@ class TextRun {
     run_->files.standardOutput = standardOutput_ = std::tmpfile();
   }
 
+  // A fresh in-memory stream owned by the run (closed with it), kept here to be read back.
+  static FILE* give(OwnedStream& owner) {
+    owner.reset(std::tmpfile());
+    return owner.get();
+  }
+
+  // Closes the streams the fixture owns; those the run owns close with it.
   void closeStreams() {
     for (FILE* stream : inputs_) std::fclose(stream);
     inputs_.clear();
-    for (FILE** stream : {&screen_, &output_, &standardOutput_, &log_, &expansions_}) {
+    for (FILE** stream : {&screen_, &standardOutput_}) {
       if (*stream) std::fclose(*stream);
       *stream = nullptr;
     }
+    output_ = log_ = expansions_ = nullptr;
   }
 
   // Everything written to `stream` so far ("" for no stream); it stays positioned at its end.
