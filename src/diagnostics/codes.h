@@ -35,6 +35,10 @@ enum WarningCode : int {
 
 namespace velk::diagnostics {
 
+// Codes up to this one concern the whole run rather than a line: they are reported without a
+// line number or an echo of the source line.
+inline constexpr int kHighestCodeWithoutLine = 9;
+
 struct CodeText {
   int code;          // the ErrorCode or WarningCode
   const char* text;  // its exact message

@@ -75,7 +75,7 @@ void printMessage(RunContext& run, std::string_view format, std::initializer_lis
 
 void reportError(RunContext& run, int code, int64_t lineNumber, const char* line, int pos) {
   const char* message = errorMessage(code);
-  if (code <= 9) {
+  if (code <= kHighestCodeWithoutLine) {
     printMessage(run, "\nERROR: %s\n\n", {message});
     return;
   }
@@ -90,7 +90,7 @@ void reportError(RunContext& run, int code, int64_t lineNumber, const char* line
 void reportWarning(RunContext& run, int code, int64_t lineNumber, const char* line, int pos) {
   const char* message = warningMessage(code);
   if (run.settings.silent) return;
-  if (code <= 9) {
+  if (code <= kHighestCodeWithoutLine) {
     printMessage(run, "\nWARNING: %s", {message});
     return;
   }
