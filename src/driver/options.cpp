@@ -12,11 +12,10 @@ void printProgramLine(FILE* stream) {
 
 bool beginsWithDash(const char* argument) { return argument[0] == '-'; }
 
-// -l and -x: the name follows in the same argument (-lrun.log) or as the next one.
+// -l and -x: the name is the rest of the argument (-lrun.log, -slrun.log) or the next one.
 // Returns false after the missing-name message.
-bool takeFileName(std::string& path, int& flag, int& index, int argc, const char* const* argv,
-                  const char* missingMessage, FILE* standardOutput) {
-  const char* rest = argv[index] + 2;
+bool takeFileName(std::string& path, int& flag, const char* rest, int& index, int argc,
+                  const char* const* argv, const char* missingMessage, FILE* standardOutput) {
   if (*rest) {
     path = rest;
   } else if (index + 1 < argc && !beginsWithDash(argv[index + 1])) {
@@ -26,6 +25,41 @@ bool takeFileName(std::string& path, int& flag, int& index, int argc, const char
     return false;
   }
   flag = 1;
+  return true;
+}
+
+// An option letter Velk does not know: named, then the usage.
+bool unknownOption(char letter, FILE* screen) {
+  std::fprintf(screen, "\nUnknown option -%c\n", letter);
+  printUsage(screen);
+  return false;
+}
+
+// One argument of options, a cluster of letters: "-sm" is "-s -m". A letter that takes a
+// file name ends the cluster. False after a message.
+bool readCluster(RunSettings& settings, int& index, int argc, const char* const* argv, FILE* screen,
+                 FILE* standardOutput) {
+  for (const char* letter = argv[index] + 1; *letter; ++letter) {
+    switch (*letter) {
+      case 'l':
+        return takeFileName(settings.logPath, settings.logEnabled, letter + 1, index, argc, argv,
+                            "\nError: No logfile name\n", standardOutput);
+      case 'x':
+        return takeFileName(settings.expansionPath, settings.expansionEnabled, letter + 1, index,
+                            argc, argv, "\nError: No macro-expansion file name\n", standardOutput);
+      case 'm':
+        settings.midiOutput = 1;
+        break;
+      case 's':
+        settings.silent = 1;
+        break;
+      case 't':
+        settings.verboseTempo = 1;
+        break;
+      default:
+        return unknownOption(*letter, screen);
+    }
+  }
   return true;
 }
 
@@ -46,30 +80,8 @@ bool parseOptions(RunSettings& settings, int argc, const char* const* argv, FILE
       settings.outputPath = argv[index + 1];
       return true;
     }
-    switch (argument[1]) {
-      case 'l':
-        if (!takeFileName(settings.logPath, settings.logEnabled, index, argc, argv,
-                          "\nError: No logfile name\n", standardOutput))
-          return false;
-        break;
-      case 'x':
-        if (!takeFileName(settings.expansionPath, settings.expansionEnabled, index, argc, argv,
-                          "\nError: No macro-expansion file name\n", standardOutput))
-          return false;
-        break;
-      case 'm':
-        settings.midiOutput = 1;
-        break;
-      case 's':
-        settings.silent = 1;
-        break;
-      case 't':
-        settings.verboseTempo = 1;
-        break;
-      default:
-        printUsage(screen);
-        return false;
-    }
+    if (argument[1] == '\0') break;  // a lone "-" names no option
+    if (!readCluster(settings, index, argc, argv, screen, standardOutput)) return false;
     if (++index >= argc) break;
   }
   printUsage(screen);
@@ -83,7 +95,11 @@ bool checkFileNames(const RunSettings& s, FILE* screen) {
                    (s.expansionPath == s.outputPath || s.expansionPath == s.inputPath)) ||
                   (s.logEnabled && s.expansionEnabled && s.logPath == s.expansionPath);
   if (!repeated) return true;
-  std::fprintf(screen, "\nERROR: You can't use a filename multiple times!\n\n");
+  // Name the file: the one given for a second purpose.
+  const std::string& twice = s.inputPath == s.outputPath ? s.outputPath
+                             : s.logEnabled && (s.logPath == s.outputPath || s.logPath == s.inputPath) ? s.logPath
+                                                                                                        : s.expansionPath;
+  std::fprintf(screen, "\nERROR: You can't use a filename multiple times! (\"%s\" is given twice)\n\n", twice.c_str());
   return false;
 }
 

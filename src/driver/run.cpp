@@ -8,50 +8,26 @@
 
 #include "diagnostics/report.h"
 #include "driver/options.h"
+#include "driver/run_files.h"
 #include "engine/event_list.h"
 #include "globals/global_block.h"
 #include "iblock/iblock.h"
 #include "output/midi_writer.h"
 #include "output/score_writer.h"
 #include "platform/files.h"
-#include "platform/interrupts.h"
 #include "preprocess/conditionals.h"
 #include "preprocess/read_hooks.h"
+#include "source/cursor.h"
 #include "source/include_pass.h"
 
 namespace velk::driver {
 namespace {
 
 
-void closeStream(OwnedStream& stream) { stream.reset(); }
-
-// A folder is refused like a missing file.
-bool openNamed(OwnedStream& stream, const std::string& path, const char* mode, FILE* screen) {
-  stream.reset(platform::openFile(path, mode));
-  if (stream) return true;
-  std::fprintf(screen, "\nERROR: Can't open \"%s\".\n\n", path.c_str());
-  return false;
-}
-
-// Opens input, output, expansions, temporary and log files, in that order.
-bool openRunFiles(RunContext& run) {
-  RunSettings& s = run.settings;
-  RunFiles& f = run.files;
-  if (!openNamed(f.input, s.inputPath, "r", f.screen)) return false;
-  if (!openNamed(f.output, s.outputPath, s.midiOutput ? "wb" : "w", f.screen)) return false;
-  if (s.expansionEnabled && !openNamed(f.expansions, s.expansionPath, "w", f.screen)) return false;
-  f.temporary.reset(platform::createTemporaryFile(f.temporaryPath));
-  if (!f.temporary) {
-    std::fprintf(f.screen, "\nERROR: Can't open temporary file\n\n");
-    return false;
-  }
-  return !s.logEnabled || openNamed(f.log, s.logPath, "w", f.screen);
-}
-
 // Reports an ErrorCode at the cursor, cleans up and gives the failing exit status.
 int failAtCursor(RunContext& run, int code) {
   diagnostics::reportError(run, code, run.cursor.lineNumber, run.cursor.line, run.cursor.pos);
-  cleanupRun(run);
+  cleanupRun(run, RunOutcome::Failed);
   return 1;
 }
 
@@ -60,16 +36,27 @@ int failAtCursor(RunContext& run, int code) {
 int preprocessInput(RunContext& run) {
   RunFiles& f = run.files;
   run.includeCount = 0;
-  if (source::copyWithIncludes(run, f.input.get(), f.temporary.get(), run.includeCount) > 0) {
-    closeStream(f.temporary);
-    cleanupRun(run);
+  if (source::copyWithIncludes(run, f.input.get(), run.settings.inputPath, f.temporary.get(),
+                               run.includeCount) > 0) {
+    cleanupRun(run, RunOutcome::Failed);
     return 1;
   }
-  closeStream(f.input);
-  closeStream(f.temporary);
-  f.input.reset(std::fopen(f.temporaryPath.c_str(), "r"));
-  run.cursor.stream = f.input.get();
-  if (!f.input) return failAtCursor(run, kTemporaryReopenFailed);
+  // Every byte of the combined text must reach the temporary file: a full disk there would
+  // otherwise drop the rest of the piece without a word.
+  errno = 0;
+  if (std::fflush(f.temporary.get()) != 0 || std::ferror(f.temporary.get())) {
+    std::string reason = errno ? platform::reasonText(errno) : "write error";
+    diagnostics::printMessage(run, "\nERROR: Can't write the temporary file (%s).\n\n", {reason});
+    cleanupRun(run, RunOutcome::Failed);
+    return 1;
+  }
+  if (!outputsAreNotRead(run)) {
+    cleanupRun(run, RunOutcome::Refused);
+    return 1;
+  }
+  f.input.reset();
+  run.cursor.stream = f.temporary.get();
+  if (std::fseek(f.temporary.get(), 0, SEEK_SET) != 0) return failAtCursor(run, kTemporaryReopenFailed);
   return 0;
 }
 
@@ -97,34 +84,17 @@ void summariseBlock(RunContext& run) {
   if (platform::isTerminal(run.files.screen)) std::fflush(run.files.screen);
 }
 
-// Flushes every stream the run wrote. A write that failed (a full disk, /dev/full, an output
-// that vanished) must not pass for a finished score: it is reported and the run fails.
-bool writesSucceeded(RunContext& run) {
-  const std::pair<FILE*, const std::string*> written[] = {
-      {run.files.output.get(), &run.settings.outputPath},
-      {run.files.expansions.get(), &run.settings.expansionPath},
-      {run.files.log.get(), &run.settings.logPath}};
-  for (const auto& [stream, path] : written) {
-    if (!stream) continue;
-    if (std::fflush(stream) == 0 && !std::ferror(stream)) continue;
-    const char* reason = errno ? std::strerror(errno) : "write error";
-    diagnostics::printMessage(run, "\nERROR: Can't write \"%s\" (%s).\n\n", {*path, reason});
-    return false;
-  }
-  return true;
-}
-
 // The run's last step: cleanup, then the closing line break. Status 1 when a write failed.
 int finishRun(RunContext& run) {
   bool written = writesSucceeded(run);
-  cleanupRun(run);
+  written = cleanupRun(run, written ? RunOutcome::Completed : RunOutcome::Failed) && written;
   if (!written) return 1;
   diagnostics::printMessage(run, "\n");
   return 0;
 }
 
 bool inputExhausted(const RunContext& run) {
-  return std::feof(run.cursor.stream) && run.cursor.line[run.cursor.pos] == '\0';
+  return source::inputEnded(run.cursor) && run.cursor.line[run.cursor.pos] == '\0';
 }
 
 // The loop over i-blocks and the g-blocks between them, then the end of the score.
@@ -139,7 +109,7 @@ int runBlocks(RunContext& run) {
       return finishRun(run);
     }
     if (inputExhausted(run)) break;
-    if (std::feof(run.cursor.stream)) break;  // text after the last "}" is not read
+    if (source::inputEnded(run.cursor)) break;  // text after the last "}" is not read
     ErrorCode code = globals::readGlobalBlock(run);
     if (code > 0) return failAtCursor(run, code);
     // At the end of the input the reader leaves the last line in the buffer. When that line
@@ -160,8 +130,9 @@ int runVelk(RunContext& run, int argc, const char* const* argv) {
   preprocess::installReadHooks(run.hooks);
   if (!parseOptions(run.settings, argc, argv, run.files.screen, run.files.standardOutput)) return 1;
   if (!checkFileNames(run.settings, run.files.screen)) return 1;
-  if (!openRunFiles(run)) {
-    cleanupRun(run);
+  RunOutcome outcome = RunOutcome::Refused;
+  if (!openRunFiles(run, outcome)) {
+    cleanupRun(run, outcome);
     return 1;
   }
   // Scores of millions of lines are written in large pieces.
@@ -216,22 +187,11 @@ ErrorCode runIBlock(RunContext& run) {
   return kOk;
 }
 
-void cleanupRun(RunContext& run) {
+bool cleanupRun(RunContext& run, RunOutcome outcome) {
   engine::releaseEventList(run.events);
   preprocess::releaseMacroTable(run.macros);
   preprocess::releaseConstTable(run.constants);
-  RunFiles& f = run.files;
-  closeStream(f.input);
-  run.cursor.stream = nullptr;
-  closeStream(f.output);
-  closeStream(f.expansions);
-  closeStream(f.log);
-  closeStream(f.temporary);
-  if (!f.temporaryPath.empty()) {
-    std::remove(f.temporaryPath.c_str());
-    f.temporaryPath.clear();
-    platform::forgetTemporaryFile();
-  }
+  return closeRunFiles(run, outcome);
 }
 
 }  // namespace velk::driver

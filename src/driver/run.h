@@ -2,6 +2,7 @@
 // One run of Velk from the command line to the exit status, and its parts.
 
 #include "diagnostics/codes.h"
+#include "driver/run_files.h"
 #include "run/run_context.h"
 
 namespace velk::driver {
@@ -14,7 +15,8 @@ int runVelk(RunContext& run, int argc, const char* const* argv);
 // Reads, writes and summarises one i-block. 0 or an ErrorCode.
 ErrorCode runIBlock(RunContext& run);
 
-// Releases the run-wide records, closes every stream and removes the temporary file.
-void cleanupRun(RunContext& run);
+// Releases the run-wide records, closes every stream and settles the outputs as `outcome`
+// says. False after printing why when a finished output could not replace its target.
+bool cleanupRun(RunContext& run, RunOutcome outcome);
 
 }  // namespace velk::driver

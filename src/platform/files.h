@@ -1,21 +1,73 @@
 #pragma once
 // The file calls that differ between operating systems: opening a named file (never a
-// folder), the run's private temporary file, and whether a stream is a terminal.
+// folder), what kind of file a name or stream is, the identity that tells two names of one
+// file apart from two files, new files written beside their target and moved onto it, the
+// run's private temporary file, and whether a stream is a terminal.
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
 namespace velk::platform {
 
-// fopen(path, mode), except that a folder counts as a file that cannot be opened: some
-// systems open one for reading and then yield no text. nullptr on failure.
+// fopen(path, mode), except that a folder counts as a file that cannot be opened (errno is
+// then EISDIR): some systems open one for reading and then yield no text. nullptr on failure,
+// with errno set.
 FILE* openFile(const std::string& path, const char* mode);
 
-// A fresh, private temporary file in TMPDIR (or /tmp), created atomically and exclusively so
-// that no other process can take or replace the name between naming and opening, open for
-// writing. Its name goes to `path` and is watched for removal on an interrupt
-// (watchTemporaryFile). nullptr when it cannot be made.
-FILE* createTemporaryFile(std::string& path);
+// The system's text for the error number `error` (errno), e.g. "No such file or directory".
+std::string reasonText(int error);
+
+enum class FileKind {
+  Missing,  // no file of that name (or it cannot be examined)
+  Regular,  // a plain file
+  Folder,
+  Device,   // a character or block device (/dev/zero, a terminal)
+  Other,    // a FIFO, a socket
+};
+
+FileKind kindOfPath(const std::string& path);
+FileKind kindOfStream(FILE* stream);
+
+// What makes two names one file: its device and node, or for a name that does not exist yet,
+// the folder it would be made in and its name there. Two identities are equal exactly when
+// writing to one name would change what the other reads.
+struct FileIdentity {
+  uint64_t device = 0;  // the file's device, or its folder's
+  uint64_t node = 0;    // the file's node, or its folder's
+  std::string name;     // empty for an existing file; the file name in that folder otherwise
+  bool known = false;   // false when not even the folder could be examined
+  bool operator==(const FileIdentity& other) const {
+    return known && other.known && device == other.device && node == other.node &&
+           name == other.name;
+  }
+};
+
+FileIdentity identifyPath(const std::string& path);
+FileIdentity identifyStream(FILE* stream);
+
+// A new file in the folder of `target`, created exclusively under a fresh name (returned in
+// `path`) with the permissions the target has, or those of a new file when there is none,
+// and opened with `mode` ("w" or "wb"). It is removed if a signal ends the run. A target that
+// is a symbolic link is followed, so that the file it names is the one replaced. nullptr on
+// failure, with errno set.
+FILE* createBeside(const std::string& target, const char* mode, std::string& path);
+
+// Moves the finished file `path` onto `target` in one step, so that the target is either its
+// old self or the whole new file. False on failure, with errno set.
+bool replaceWith(const std::string& path, const std::string& target);
+
+// Removes an unfinished file made by createBeside.
+void discard(const std::string& path);
+
+// The run's private temporary file in TMPDIR (or /tmp), created exclusively and open for
+// writing and reading back. Where the system allows it the file has no name left once it is
+// open, so nothing of it outlives the process, whatever ends it. nullptr on failure, with
+// errno set.
+FILE* openTemporaryFile();
+
+// The longest file name the system accepts, in bytes.
+int longestPathLength();
 
 // Whether `stream` is a terminal (so that what is written to it should be shown at once).
 bool isTerminal(FILE* stream);

@@ -7,16 +7,20 @@
 namespace velk::platform {
 namespace {
 
-// A signal handler can reach nothing but static storage, so the name of the file to remove
-// lives here rather than in the run context. It is written only outside the handler, and the
-// handler only reads it, with async-signal-safe calls.
-char interruptedPath[4096];
-volatile std::sig_atomic_t pathSet = 0;
+// A signal handler can reach nothing but static storage, so the names of the files to remove
+// live here rather than in the run context. They are written only outside the handler, each
+// place marked in use only once its name is complete, and the handler only reads them, with
+// async-signal-safe calls.
+constexpr size_t kMaxPathBytes = 4096;
+char watchedPaths[kMaxWatchedFiles][kMaxPathBytes];
+volatile std::sig_atomic_t inUse[kMaxWatchedFiles] = {};
 
-constexpr int kWatchedSignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int kWatchedSignals[] = {SIGINT,  SIGTERM, SIGHUP,    SIGQUIT, SIGPIPE, SIGALRM, SIGXFSZ,
+                                   SIGXCPU, SIGVTALRM, SIGPROF, SIGUSR1, SIGUSR2, SIGABRT};
 
-extern "C" void removeTemporaryAndStop(int signal) {
-  if (pathSet) unlink(interruptedPath);
+extern "C" void removeWatchedAndStop(int signal) {
+  for (int i = 0; i < kMaxWatchedFiles; ++i)
+    if (inUse[i]) unlink(watchedPaths[i]);
   // Leave with the signal's own default action, so the caller sees how the run ended.
   std::signal(signal, SIG_DFL);
   std::raise(signal);
@@ -31,7 +35,7 @@ void installHandlers() {
     struct sigaction current {};
     if (sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) continue;
     struct sigaction action {};
-    action.sa_handler = removeTemporaryAndStop;
+    action.sa_handler = removeWatchedAndStop;
     sigemptyset(&action.sa_mask);
     for (int other : kWatchedSignals) sigaddset(&action.sa_mask, other);
     sigaction(signal, &action, nullptr);
@@ -40,15 +44,22 @@ void installHandlers() {
 
 }  // namespace
 
-void watchTemporaryFile(const char* path) {
-  pathSet = 0;
+bool watchFile(const char* path) {
   size_t length = std::strlen(path);
-  if (length >= sizeof interruptedPath) return;
-  std::memcpy(interruptedPath, path, length + 1);
+  if (length >= kMaxPathBytes) return false;
   installHandlers();
-  pathSet = 1;
+  for (int i = 0; i < kMaxWatchedFiles; ++i) {
+    if (inUse[i]) continue;
+    std::memcpy(watchedPaths[i], path, length + 1);
+    inUse[i] = 1;
+    return true;
+  }
+  return false;
 }
 
-void forgetTemporaryFile() { pathSet = 0; }
+void forgetFile(const char* path) {
+  for (int i = 0; i < kMaxWatchedFiles; ++i)
+    if (inUse[i] && std::strcmp(watchedPaths[i], path) == 0) inUse[i] = 0;
+}
 
 }  // namespace velk::platform

@@ -1,13 +1,18 @@
 #pragma once
-// Removal of the run's temporary file when the run is interrupted (SIGINT, SIGTERM, SIGHUP).
+// Removal of the run's unfinished files when a signal ends the run: every catchable signal
+// whose default action ends the process (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGALRM,
+// SIGXFSZ, SIGXCPU, SIGVTALRM, SIGPROF, SIGUSR1, SIGUSR2, SIGABRT).
 
 namespace velk::platform {
 
-// Remembers `path` as the temporary file to remove if a signal interrupts the run, and
-// installs the handlers on first use. A path too long to remember is not removed by them.
-void watchTemporaryFile(const char* path);
+inline constexpr int kMaxWatchedFiles = 8;  // files one run may have unfinished at once
 
-// Forgets the temporary file (it has been removed by the run itself).
-void forgetTemporaryFile();
+// Remembers `path` as a file to remove if a signal ends the run, and installs the handlers on
+// first use. False when the path is too long or every place is taken: the file is then not
+// removed by a signal.
+bool watchFile(const char* path);
+
+// Forgets `path` (the run has renamed or removed it itself).
+void forgetFile(const char* path);
 
 }  // namespace velk::platform

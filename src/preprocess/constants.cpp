@@ -17,7 +17,6 @@
 namespace velk::preprocess {
 namespace {
 
-constexpr int kMaxLineLength = source::kLineBufferSize - 1;
 
 constexpr const char* kTimeLabels[] = {"@1 (Last IB Time)", "@2 (Cumulative Time)",
                                        "@3 (Last IB Time [BEATS])",
@@ -121,7 +120,7 @@ ErrorCode valueTooLarge(RunContext& run, std::string_view label) {
 ErrorCode lineTooLong(RunContext& run, std::string_view label) {
   diagnostics::printMessage(run, "\n\nERROR: Line %d: Expanding const \"%s\" makes the line exceed the",
                             {run.cursor.lineNumber, label});
-  diagnostics::printMessage(run, " maximum number\nof characters allowed (%d).\n", {kMaxLineLength});
+  diagnostics::printMessage(run, " maximum number\nof characters allowed (%d).\n", {run.cursor.lineLimit});
   return kSelfReportedLine;
 }
 
@@ -181,7 +180,7 @@ ErrorCode expandConstantRef(RunContext& run, int& pos) {
   if (!formatConstantValue(value, text)) return valueTooLarge(run, label);
   int length = static_cast<int>(std::strlen(line));
   int textLength = static_cast<int>(text.size());
-  if (length - (pos - start) + textLength > kMaxLineLength) return lineTooLong(run, label);
+  if (length - (pos - start) + textLength > run.cursor.lineLimit) return lineTooLong(run, label);
   if (!run.settings.silent)
     diagnostics::printMessage(run, "\n\tExpanding const \"%s\" (%f) into line %d...",
                               {label, value, run.cursor.lineNumber});

@@ -11,7 +11,6 @@
 namespace velk::preprocess {
 namespace {
 
-constexpr int kMaxLineLength = source::kLineBufferSize - 1;
 
 // The directive word `word` followed by a white-space character.
 bool isDirective(const char* text, const char* word) {
@@ -229,10 +228,10 @@ ErrorCode selfExpanding(RunContext& run, std::string_view name) {
   return kSelfReportedLine;
 }
 
-ErrorCode lineTooLong(RunContext& run, std::string_view name) {
+ErrorCode lineTooLong(RunContext& run, std::string_view name, int limit) {
   diagnostics::printMessage(run, "\n\nERROR: Line %d: Expanding macro \"%s\" makes the line exceed the",
                             {run.cursor.lineNumber, name});
-  diagnostics::printMessage(run, " maximum number\nof characters allowed (%d).\n", {kMaxLineLength});
+  diagnostics::printMessage(run, " maximum number\nof characters allowed (%d).\n", {limit});
   return kSelfReportedLine;
 }
 
@@ -268,7 +267,9 @@ ErrorCode spliceMacro(RunContext& run, char* buffer, int start, int end, std::st
   int length = static_cast<int>(std::strlen(buffer));
   int textLength = static_cast<int>(text.size());
   int newLength = start + textLength + (length - end);
-  if (newLength > kMaxLineLength) return lineTooLong(run, name);
+  // The cursor's line may grow to its own limit; a work buffer holds a macro body's length.
+  int limit = buffer == run.cursor.line ? run.cursor.lineLimit : source::kMaxLineLength;
+  if (newLength > limit) return lineTooLong(run, name, limit);
   if (!run.settings.silent)
     diagnostics::printMessage(run, "\n\tExpanding macro \"%s\" into line %d...",
                               {name, run.cursor.lineNumber});

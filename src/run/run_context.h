@@ -33,6 +33,7 @@ struct RunContext {
   preprocess::ConditionalState conditionals;  // #if nesting
   int blockNumber = 1;                     // number of the next i-block to be written
   int includeCount = 0;                    // files copied by the include pre-pass
+  int64_t combinedBytes = 0;               // bytes the include pre-pass has written
 };
 
 }  // namespace velk

@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "platform/files.h"
 
 namespace velk {
 
@@ -28,17 +31,28 @@ struct StreamCloser {
 // A stream the run owns: closed when it is reset or its record goes, on every path.
 using OwnedStream = std::unique_ptr<FILE, StreamCloser>;
 
-// The streams of one run. The run owns the files it opens; cleanupRun closes them in order
-// and removes the temporary file, and whatever it did not close closes with the record.
+// Where one output of the run is written: a new file beside its target, moved onto the
+// target when the run is done with it, or (for a device or a FIFO) the target itself.
+struct OutputPlace {
+  std::string target;   // the name the user gave
+  std::string partial;  // the new file being written; empty when writing to the target itself
+};
+
+// The streams of one run. The run owns the files it opens; cleanupRun closes them in order,
+// moves each finished output onto its target and removes the unfinished ones, and whatever it
+// did not close closes with the record.
 struct RunFiles {
   // The score's stream buffer: declared first, so that it outlives the stream that uses it.
   std::unique_ptr<char[]> outputBuffer;
-  OwnedStream input;           // the input; the preprocessed temporary file once reopened
+  OwnedStream input;           // the input
   OwnedStream output;          // the score ("w") or MIDI file ("wb")
   OwnedStream expansions;      // -x file
   OwnedStream log;             // -l file
-  OwnedStream temporary;       // the include pre-pass writes here
-  std::string temporaryPath;   // name of the temporary file; empty until it exists
+  OwnedStream temporary;       // the include pre-pass writes here; then it is read back
+  OutputPlace outputPlace;     // where the score goes
+  OutputPlace expansionsPlace; // where the -x file goes
+  OutputPlace logPlace;        // where the log goes
+  std::vector<platform::FileIdentity> readFiles;  // the input and every include file
   FILE* screen = stderr;       // where messages go; tests point it elsewhere
   FILE* standardOutput = stdout;  // the few texts that go to the standard output
 };

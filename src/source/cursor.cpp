@@ -1,5 +1,6 @@
 #include "source/cursor.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "diagnostics/codes.h"
@@ -10,9 +11,9 @@ namespace velk::source {
 namespace {
 
 // Line feeds, carriage returns and byte 0xFF all read as spaces.
-void blankLineEnds(char* line) {
-  static constexpr char kBlanked[] = {'\n', '\r', static_cast<char>(0xFF), '\0'};
-  for (char* c = line + std::strcspn(line, kBlanked); *c; c += std::strcspn(c, kBlanked)) *c = ' ';
+void blankLineEnds(char* line, size_t length) {
+  for (char* c = line; c != line + length; ++c)
+    if (*c == '\n' || *c == '\r' || *c == static_cast<char>(0xFF)) *c = ' ';
 }
 
 bool startsWith(const char* text, const char* prefix) {
@@ -39,7 +40,59 @@ bool handleConditionalLine(RunContext& run, ErrorCode& result) {
   return false;
 }
 
+// Makes room for `length` bytes and the terminating zero in the line's buffer.
+void reserveLine(SourceCursor& cursor, size_t length) {
+  if (length + 1 <= cursor.text.size()) return;
+  cursor.text.resize(std::max(length + 1, 2 * cursor.text.size()));
+  cursor.line = cursor.text.data();
+}
+
+// Fetches the next piece of the stream; false at its end.
+bool refill(SourceCursor& cursor) {
+  LineInput& in = cursor.input;
+  in.pos = 0;
+  in.end = std::fread(in.buffer.data(), 1, in.buffer.size(), cursor.stream);
+  return in.end > 0;
+}
+
+// Reads the next line with its line end into the line's buffer and gives its length; 0, with
+// the line as it was, at the end of the input. Sets `ended` when the line ran to the end of
+// the input without a line end, or when there was nothing left to read.
+size_t readPhysicalLine(SourceCursor& cursor) {
+  LineInput& in = cursor.input;
+  size_t length = 0;
+  bool terminated = false;
+  while (!terminated) {
+    if (in.pos == in.end && !refill(cursor)) break;
+    const char* data = in.buffer.data();
+    size_t stop = in.pos;
+    while (stop < in.end && data[stop] != '\n' && data[stop] != '\r') ++stop;
+    terminated = stop < in.end;
+    size_t take = stop - in.pos + (terminated ? 1 : 0);
+    reserveLine(cursor, length + take + 1);
+    std::memcpy(cursor.line + length, data + in.pos, take);
+    length += take;
+    in.pos += take;
+    // A carriage return ends the line; a line feed right after it belongs to the same end.
+    if (terminated && data[stop] == '\r' && (in.pos < in.end || refill(cursor)) &&
+        in.buffer[in.pos] == '\n') {
+      cursor.line[length++] = '\n';
+      ++in.pos;
+    }
+  }
+  cursor.ended = !terminated;
+  if (length > 0) cursor.line[length] = '\0';
+  return length;
+}
+
 }  // namespace
+
+void setLine(SourceCursor& cursor, std::string_view text) {
+  reserveLine(cursor, text.size());
+  std::memcpy(cursor.line, text.data(), text.size());
+  cursor.line[text.size()] = '\0';
+  cursor.pos = 0;
+}
 
 void skipSpaceInLine(const char* line, int& pos) {
   while (isWhite(line[pos])) ++pos;
@@ -47,13 +100,23 @@ void skipSpaceInLine(const char* line, int& pos) {
 
 ErrorCode readLine(RunContext& run) {
   SourceCursor& cursor = run.cursor;
-  if (!cursor.stream || !std::fgets(cursor.line, kLineBufferSize, cursor.stream)) return kEndOfInput;
+  if (!cursor.stream) return kEndOfInput;
+  size_t length = readPhysicalLine(cursor);
+  if (length == 0) return kEndOfInput;
+  if (run.scan.definitionMarks.size() < cursor.text.size()) run.scan.definitionMarks.resize(cursor.text.size());
   ++cursor.lineNumber;
   if (run.scan.marksSet) {
-    std::memset(run.scan.definitionMarks, 0, sizeof run.scan.definitionMarks);
+    std::fill(run.scan.definitionMarks.begin(), run.scan.definitionMarks.end(), 0);
     run.scan.marksSet = false;
   }
-  blankLineEnds(cursor.line);
+  cursor.lineLimit = std::max(kMaxLineLength, static_cast<int>(length));
+  blankLineEnds(cursor.line, length);
+  if (void* nul = std::memchr(cursor.line, '\0', length)) {
+    // The echo of the line shows a "?" in its place, with the caret under it.
+    cursor.pos = static_cast<int>(static_cast<char*>(nul) - cursor.line);
+    *static_cast<char*>(nul) = '?';
+    return kNulByte;
+  }
   cursor.pos = 0;
   if (cursor.skippingSection) return kOk;
 
@@ -75,7 +138,7 @@ ErrorCode skipSpace(RunContext& run) {
   for (;;) {
     skipSpaceInLine(cursor.line, cursor.pos);
     if (cursor.line[cursor.pos] != '\0') return kOk;
-    if (!cursor.stream || std::feof(cursor.stream)) return kEndOfInput;
+    if (inputEnded(cursor)) return kEndOfInput;
     if (ErrorCode code = readLine(run); code != 0) return code;
   }
 }

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string_view>
+#include <vector>
 
 #include "diagnostics/codes.h"
 
@@ -14,14 +16,33 @@ struct RunContext;
 
 namespace velk::source {
 
-inline constexpr int kLineBufferSize = 4096;  // a read stores at most 4095 characters
+// A line is read whole, however long. Its buffer holds at least kLineBufferSize bytes, and
+// expansion may make a line as long as kMaxLineLength, or as long as it was read when that is
+// longer.
+inline constexpr int kLineBufferSize = 4096;
+inline constexpr int kMaxLineLength = kLineBufferSize - 1;
+
+// The input read ahead in large pieces, so that a line of any length is read whole.
+struct LineInput {
+  std::vector<char> buffer = std::vector<char>(size_t(1) << 16);
+  size_t pos = 0;  // next byte to hand out
+  size_t end = 0;  // bytes of buffer in use
+};
 
 struct SourceCursor {
-  char line[kLineBufferSize] = {};  // the current line, zero-terminated
-  int pos = 0;                      // index of the next character to examine in line
-  int64_t lineNumber = 0;           // lines read so far; used in messages
-  FILE* stream = nullptr;           // the preprocessed input
-  bool skippingSection = false;     // a false #if section is being skipped: lines come raw
+  SourceCursor() : text(kLineBufferSize, '\0'), line(text.data()) {}
+  SourceCursor(const SourceCursor&) = delete;  // `line` points into `text`
+  SourceCursor& operator=(const SourceCursor&) = delete;
+
+  std::vector<char> text;        // storage of the current line, at least kLineBufferSize bytes
+  char* line;                    // the current line, zero-terminated; points into text
+  int pos = 0;                   // index of the next character to examine in line
+  int lineLimit = kMaxLineLength;  // the longest the current line may grow by expansion
+  int64_t lineNumber = 0;        // lines read so far; used in messages
+  FILE* stream = nullptr;        // the preprocessed input
+  LineInput input;               // what has been read of the stream ahead of the line
+  bool ended = false;            // the input has ended (the last read reached its end)
+  bool skippingSection = false;  // a false #if section is being skipped: lines come raw
 };
 
 // Comment and definition state the two read-time hooks carry from line to line.
@@ -30,9 +51,17 @@ struct ExpansionScanState {
   int definitionHashes = 0;      // inside a macro definition: its "#" marks seen so far (0..2)
   int definitionParens = 0;      // open "(" of the definition's parameter list
   bool lineStartedInComment = false;  // inComment as it stood when the current line was read
-  bool definitionMarks[kLineBufferSize] = {};  // characters of the current line inside a definition
+  // Characters of the current line inside a definition, one entry per byte of the line's
+  // buffer.
+  std::vector<unsigned char> definitionMarks = std::vector<unsigned char>(kLineBufferSize);
   bool marksSet = false;  // some definitionMarks are set (they are cleared only then)
 };
+
+// Whether the input has ended: no stream, or the last read reached the end of the text.
+inline bool inputEnded(const SourceCursor& cursor) { return !cursor.stream || cursor.ended; }
+
+// Makes `text` the cursor's line, read from its start (a test aid; the line grows as needed).
+void setLine(SourceCursor& cursor, std::string_view text);
 
 // Space, tab, line feed, vertical tab, form feed, carriage return; never a byte above 127.
 inline bool isWhite(char c) {
@@ -42,9 +71,11 @@ inline bool isDigit(char c) { return c >= '0' && c <= '9'; }
 // ASCII lower case; command words compare without regard to case.
 inline char toLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
-// Reads the next line into the cursor, turns line feeds, carriage returns and byte 0xFF into
-// spaces, handles #if/#endif lines, runs the macro and constant hooks and, with -x, copies the
-// line to the expansions file. kEndOfInput at end of input (cursor unchanged), or a hook's ErrorCode.
+// Reads the next line into the cursor, whole: a line ends with a line feed, a carriage return
+// and line feed, or a lone carriage return. Turns line feeds, carriage returns and byte 0xFF
+// into spaces, handles #if/#endif lines, runs the macro and constant hooks and, with -x, copies
+// the line to the expansions file. kEndOfInput at end of input (cursor unchanged), kNulByte for
+// a line holding a NUL byte (the cursor on it), or a hook's ErrorCode.
 ErrorCode readLine(RunContext& run);
 
 // Moves past white space, reading further lines; 0 on a character, kEndOfInput at the end.

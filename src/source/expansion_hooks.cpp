@@ -74,7 +74,7 @@ bool endsMacroScan(char next) { return next == 'c' || next == 'e' || next == 'i'
 // marked where it now stands. The reference itself is never marked.
 void shiftMarks(ExpansionScanState& scan, int at, int oldLength, int delta) {
   if (!scan.marksSet || delta == 0) return;
-  bool* marks = scan.definitionMarks;
+  unsigned char* marks = scan.definitionMarks.data();
   int from = at + 1;
   if (delta > 0) {
     std::memmove(marks + from + delta, marks + from, oldLength - from);

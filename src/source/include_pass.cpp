@@ -30,12 +30,43 @@ int readByte(ByteSource& source) {
   return source.buffer[source.pos++];
 }
 
-void writeByte(int c, FILE* out) { putc_unlocked(c, out); }
+// Bytes written to the combined text, counted against its limit.
+void writeBytes(RunContext& run, FILE* out, const void* bytes, size_t count) {
+  std::fwrite(bytes, 1, count, out);
+  run.combinedBytes += count;
+}
+
+void writeByte(RunContext& run, int c, FILE* out) {
+  std::putc(c, out);
+  ++run.combinedBytes;
+}
+
+bool overLimit(const RunContext& run) { return run.combinedBytes > kMaxCombinedBytes; }
+
+ErrorCode combinedTextTooLong(RunContext& run) {
+  diagnostics::printMessage(run, "\nERROR: The input with its include files exceeds %d bytes.\n\n",
+                            {kMaxCombinedBytes});
+  return kSelfReported;
+}
+
+// The start of a file's text: a UTF-8 byte-order mark is passed over; UTF-16 text (which
+// would read as spaces and NUL bytes) is refused.
+ErrorCode readTextStart(RunContext& run, ByteSource& in, const std::string& name) {
+  in.length = std::fread(in.buffer.data(), 1, 3, in.in);
+  const unsigned char* b = in.buffer.data();
+  if (in.length == 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) in.pos = 3;
+  if (in.length >= 2 && ((b[0] == 0xFF && b[1] == 0xFE) || (b[0] == 0xFE && b[1] == 0xFF))) {
+    diagnostics::printMessage(run, "\nERROR: \"%s\" is UTF-16 text: save it as UTF-8 and run again.\n\n",
+                              {name});
+    return kSelfReported;
+  }
+  return kOk;
+}
 
 // Characters that change the pass's comment state or may open a directive.
 constexpr auto kMarkers = [] {
   std::array<bool, 256> markers{};
-  for (unsigned char c : {'#', ';', '>', '*', '/', '\n'}) markers[c] = true;
+  for (unsigned char c : {'#', ';', '>', '*', '/', '\n', '\r'}) markers[c] = true;
   return markers;
 }();
 
@@ -55,20 +86,22 @@ void noteCopied(CopyState& state, int c) {
     ++state.blockDepth;
   } else if (c == '/' && state.previous == '*' && state.blockDepth > 0) {
     --state.blockDepth;
-  } else if (c == '\n') {
+  } else if (c == '\n' || c == '\r') {  // a lone CR ends a line too
     state.lineComment = false;
   }
   state.previous = c;
 }
 
 // Reads the name between the two "|" marks; line feeds count towards the limit but are dropped.
-// Returns 0, or 999 after the too-long message.
+// A name may be as long as the system's longest file name. Returns 0, or 999 after the
+// too-long message.
 ErrorCode readIncludeName(RunContext& run, ByteSource& in, std::string& name) {
   int count = 0;
+  const int longest = platform::longestPathLength();
   for (int c = readByte(in); c != EOF && c != '|'; c = readByte(in)) {
-    if (++count >= kMaxIncludeNameLength + 1) {
+    if (++count >= longest + 1) {
       diagnostics::printMessage(run, "\nERROR: Include filename has exceeded maximum");
-      diagnostics::printMessage(run, "\nlength of %d characters.\n\n", {kMaxIncludeNameLength});
+      diagnostics::printMessage(run, "\nlength of %d characters.\n\n", {longest});
       return kSelfReported;
     }
     if (c != '\n') name.push_back(static_cast<char>(c));
@@ -87,20 +120,28 @@ ErrorCode includeFile(RunContext& run, ByteSource& in, FILE* out, int& includeCo
   std::string name;
   if (ErrorCode code = readIncludeName(run, in, name); code) return code;
   // A folder counts as a file that cannot be opened, so that the user hears about the wrong name.
-  FILE* included = platform::openFile(name, "r");
+  FILE* included = platform::openFile(name, "rb");
   if (!included) {
     diagnostics::printMessage(run, "\nBad include file name: \"%s\"\n\n", {name});
     return kSelfReported;
   }
+  // A device never ends (/dev/zero) or waits for a keyboard: it is no file to include.
+  if (platform::kindOfStream(included) == platform::FileKind::Device) {
+    std::fclose(included);
+    diagnostics::printMessage(run, "\nERROR: Include file \"%s\" is a device, not a file.\n\n", {name});
+    return kSelfReported;
+  }
+  run.files.readFiles.push_back(platform::identifyStream(included));
   diagnostics::printMessage(run, "\n\tOpening include file \"%s\"...", {name});
-  ErrorCode code = copyWithIncludes(run, included, out, includeCount);
+  ErrorCode code = copyWithIncludes(run, included, name, out, includeCount);
   std::fclose(included);
   return code;
 }
 
 }  // namespace
 
-ErrorCode copyWithIncludes(RunContext& run, FILE* file, FILE* out, int& includeCount) {
+ErrorCode copyWithIncludes(RunContext& run, FILE* file, const std::string& name, FILE* out,
+                           int& includeCount) {
   int earlier = includeCount++;
   if (earlier >= kMaxIncludeFiles) {
     diagnostics::printMessage(run, "\n\nToo many embedded include files! (Max = %d)\n", {kMaxIncludeFiles});
@@ -109,18 +150,20 @@ ErrorCode copyWithIncludes(RunContext& run, FILE* file, FILE* out, int& includeC
   static constexpr char kDirective[] = "include";
   CopyState state;
   ByteSource in{file};
+  if (ErrorCode code = readTextStart(run, in, name); code) return code;
   for (;;) {
+    if (overLimit(run)) return combinedTextTooLong(run);
     // A run of plain characters is copied as it stands; only its last one is remembered.
     size_t plainStart = in.pos;
     while (in.pos < in.length && !isMarker(in.buffer[in.pos])) ++in.pos;
     if (in.pos > plainStart) {
-      std::fwrite(in.buffer.data() + plainStart, 1, in.pos - plainStart, out);
+      writeBytes(run, out, in.buffer.data() + plainStart, in.pos - plainStart);
       state.previous = in.buffer[in.pos - 1];
     }
     int c = readByte(in);
     if (c == EOF) break;
     if (c != '#' || state.lineComment || state.blockDepth > 0) {
-      writeByte(c, out);
+      writeByte(run, c, out);
       noteCopied(state, c);
       continue;
     }
@@ -129,10 +172,10 @@ ErrorCode copyWithIncludes(RunContext& run, FILE* file, FILE* out, int& includeC
     int next = 0;
     while (kDirective[matched] && (next = readByte(in)) == kDirective[matched]) ++matched;
     if (kDirective[matched]) {
-      writeByte('#', out);
-      std::fwrite(kDirective, 1, matched, out);
+      writeByte(run, '#', out);
+      writeBytes(run, out, kDirective, matched);
       if (next == EOF) return kOk;
-      writeByte(next, out);
+      writeByte(run, next, out);
       state.previous = next;
       continue;
     }

@@ -2,7 +2,9 @@
 // The include pre-pass: copies the input into the temporary file, replacing every
 // `#include |name|` outside comments by the contents of the named file, recursively.
 
+#include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "diagnostics/codes.h"
 
@@ -12,12 +14,17 @@ struct RunContext;
 
 namespace velk::source {
 
-inline constexpr int kMaxIncludeFiles = 12;     // files in one run, the main input included
-inline constexpr int kMaxIncludeNameLength = 255;
+inline constexpr int kMaxIncludeFiles = 12;  // files in one run, the main input included
+// The combined text of the input and its include files may hold at most this many bytes
+// (256 MiB): far beyond any piece, and a stop for a file that never ends.
+inline constexpr int64_t kMaxCombinedBytes = int64_t(256) << 20;
 
-// Copies `in` to `out` with its include files. `includeCount` counts every file copied and is
-// never lowered. 0 on success, or kSelfReported after printing its message (too many files,
-// no "|", a name too long, a file that cannot be opened).
-ErrorCode copyWithIncludes(RunContext& run, FILE* in, FILE* out, int& includeCount);
+// Copies `in` (read as `name`) to `out` with its include files. Each file's UTF-8 byte-order
+// mark is passed over; the identity of each include file is added to run.files.readFiles.
+// `includeCount` counts every file copied and is never lowered. 0 on success, or
+// kSelfReported after printing its message (too many files, no "|", a name too long, a file
+// that cannot be opened or is a device, UTF-16 text, a combined text above the limit).
+ErrorCode copyWithIncludes(RunContext& run, FILE* in, const std::string& name, FILE* out,
+                           int& includeCount);
 
 }  // namespace velk::source

@@ -105,7 +105,7 @@ TEST(ReportWarning, FormsByCodeAndSilence) {
 
 TEST(ReportWarning, AtCursorUsesTheCursor) {
   TextRun t;
-  std::snprintf(t->cursor.line, sizeof t->cursor.line, "%s", "rd(1.5) x");
+  source::setLine(t->cursor, "rd(1.5) x");
   t->cursor.lineNumber = 12;
   t->cursor.pos = 7;
   warnAtCursor(t.run(), 26);

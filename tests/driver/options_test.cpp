@@ -31,6 +31,7 @@ struct OptionCase {
   const char* settings;        // dump() on success
   bool usageOnScreen;          // the usage text went to the error stream
   const char* standardOutput;  // what went to the standard output
+  char unknownLetter = 0;      // the letter an "Unknown option" names before the usage
 };
 
 constexpr const char* kNoLog = "\nError: No logfile name\n\n";
@@ -41,8 +42,13 @@ TEST(ParseOptions, Rules) {
       {{}, 1, "", true, ""},
       {{"in", "out"}, 0, "in|out|| 00000", false, ""},
       {{"-m", "-s", "-t", "in", "out"}, 0, "in|out|| 01110", false, ""},
-      {{"-mq", "in", "out"}, 0, "in|out|| 01000", false, ""},  // extra letters ignored
-      {{"-stm", "in", "out"}, 0, "in|out|| 00100", false, ""},
+      // A cluster of letters acts as each of them; a letter that takes a name ends it.
+      {{"-sm", "in", "out"}, 0, "in|out|| 01100", false, ""},
+      {{"-stm", "in", "out"}, 0, "in|out|| 01110", false, ""},
+      {{"-slrun.log", "in", "out"}, 0, "in|out|run.log| 10100", false, ""},
+      {{"-sx", "e.txt", "-ml", "r.log", "in", "out"}, 0, "in|out|r.log|e.txt 11101", false, ""},
+      {{"-ls", "in", "out"}, 0, "in|out|s| 10000", false, ""},
+      {{"-mq", "in", "out"}, 1, "", true, "", 'q'},  // an unknown letter anywhere in a cluster
       {{"-l", "run.log", "in", "out"}, 0, "in|out|run.log| 10000", false, ""},
       {{"-lrun.log", "in", "out"}, 0, "in|out|run.log| 10000", false, ""},
       {{"-x", "e.txt", "in", "out"}, 0, "in|out||e.txt 00001", false, ""},
@@ -53,9 +59,9 @@ TEST(ParseOptions, Rules) {
       {{"in", "out", "-l"}, 1, "", true, ""},  // three names left: usage
       {{"-x"}, 1, "", false, kNoExpansion},
       {{"-x", "-s", "in", "out"}, 1, "", false, kNoExpansion},
-      {{"-q", "in", "out"}, 1, "", true, ""},
+      {{"-q", "in", "out"}, 1, "", true, "", 'q'},
       {{"-", "in", "out"}, 1, "", true, ""},
-      {{"-L", "x", "in", "out"}, 1, "", true, ""},  // option letters are small
+      {{"-L", "x", "in", "out"}, 1, "", true, "", 'L'},  // option letters are small
       {{"in", "out", "extra"}, 1, "", true, ""},
       {{"in"}, 1, "", true, ""},
       {{"-m"}, 1, "", true, ""},
@@ -77,7 +83,8 @@ TEST(ParseOptions, Rules) {
     if (result == 0) {
       EXPECT_EQ(dump(settings), c.settings) << label;
     }
-    EXPECT_EQ(t.screen(), c.usageOnScreen ? usage : "") << label;
+    std::string unknown = c.unknownLetter ? std::string("\nUnknown option -") + c.unknownLetter + "\n" : "";
+    EXPECT_EQ(t.screen(), c.usageOnScreen ? unknown + usage : "") << label;
     EXPECT_EQ(t.standardOutput(), c.standardOutput) << label;
   }
 }
@@ -126,18 +133,19 @@ struct NamesCase {
   const char* log;  // nullptr: no -l
   const char* exp;  // nullptr: no -x
   int result;
+  const char* named = "";  // the name the message gives
 };
 
 TEST(CheckFileNames, RepeatedNames) {
   const NamesCase cases[] = {
       {"a", "b", nullptr, nullptr, 0},
-      {"a", "a", nullptr, nullptr, 1},
+      {"a", "a", nullptr, nullptr, 1, "a"},
       {"a", "b", "c", "d", 0},
-      {"a", "b", "b", nullptr, 1},
-      {"a", "b", "a", nullptr, 1},
-      {"a", "b", nullptr, "b", 1},
-      {"a", "b", nullptr, "a", 1},
-      {"a", "b", "c", "c", 1},
+      {"a", "b", "b", nullptr, 1, "b"},
+      {"a", "b", "a", nullptr, 1, "a"},
+      {"a", "b", nullptr, "b", 1, "b"},
+      {"a", "b", nullptr, "a", 1, "a"},
+      {"a", "b", "c", "c", 1, "c"},
       {"a", "./a", nullptr, nullptr, 0},  // compared as exact strings
   };
   for (const NamesCase& c : cases) {
@@ -151,7 +159,9 @@ TEST(CheckFileNames, RepeatedNames) {
     if (!c.exp) s.expansionPath = c.out;
     TextRun t;
     EXPECT_EQ(checkFileNames(s, t->files.screen) ? 0 : 1, c.result) << c.in << c.out << c.log << c.exp;
-    EXPECT_EQ(t.screen(), c.result ? "\nERROR: You can't use a filename multiple times!\n\n" : "");
+    EXPECT_EQ(t.screen(), c.result ? std::string("\nERROR: You can't use a filename multiple times! (\"") +
+                                         c.named + "\" is given twice)\n\n"
+                                   : "");
   }
 }
 

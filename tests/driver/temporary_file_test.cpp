@@ -35,13 +35,19 @@ class TemporaryFile : public ::testing::Test {
   std::string path(const char* name) const { return (scratch_ / name).string(); }
   void write(const char* name, const std::string& text) { std::ofstream(scratch_ / name) << text; }
   bool temporaryFolderEmpty() const { return fs::is_empty(scratch_ / "tmp"); }
+  // No unfinished output is left beside its target.
+  bool noPartialOutputs() const {
+    for (const auto& entry : fs::recursive_directory_iterator(scratch_))
+      if (entry.path().filename().string().find(".velk") != std::string::npos) return false;
+    return true;
+  }
 
   // Runs velk with `arguments`; the screen text is left in `screen`.
   int run(const std::vector<std::string>& arguments) {
     velk::testing::TextRun t;
     int status = t.runWith(arguments);
     screen = t.screen();
-    EXPECT_TRUE(t->files.temporaryPath.empty());
+    EXPECT_EQ(t->files.temporary, nullptr);
     EXPECT_EQ(t->files.input, nullptr);
     EXPECT_EQ(t->files.output, nullptr);
     EXPECT_EQ(t->files.log, nullptr);
@@ -76,6 +82,7 @@ TEST_F(TemporaryFile, RemovedAfterEveryKindOfEnd) {
   for (const Case& c : cases) {
     EXPECT_EQ(run(c.arguments), c.status) << c.arguments[0] << " " << c.arguments[1];
     EXPECT_TRUE(temporaryFolderEmpty()) << c.arguments[0] << " " << c.arguments[1];
+    EXPECT_TRUE(noPartialOutputs()) << c.arguments[0] << " " << c.arguments[1];
   }
 }
 
@@ -83,7 +90,7 @@ TEST_F(TemporaryFile, UnusableFolderIsReported) {
   write("ok.vk", "rs(1)\n");
   setenv("TMPDIR", path("no/such/folder").c_str(), 1);
   EXPECT_EQ(run({path("ok.vk"), path("ok.sco")}), 1);
-  EXPECT_EQ(screen, "\nERROR: Can't open temporary file\n\n");
+  EXPECT_EQ(screen, "\nERROR: Can't open temporary file (No such file or directory)\n\n");
 }
 
 }  // namespace

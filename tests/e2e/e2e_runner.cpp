@@ -4,7 +4,9 @@
 //   cmd          the arguments of velk, separated by white space (one line)
 //   anything     input files, copied into a fresh working folder (sub-folders too)
 //   expected/    @status (the exit status), @stdout, @stderr (a missing file means empty),
-//                and every file velk must leave in the working folder, byte for byte
+//                and every file velk must leave in the working folder, byte for byte. An input
+//                file without an expected copy must be left as it was, and the folder may hold
+//                nothing else: no run may destroy a file it reads or leave a file behind.
 //
 // The build stamp of the banner ("Velk (version, date, time)") is compared as
 // "Velk (@BUILD@)". Velk runs with TMPDIR pointing at a folder of its own, which must be
@@ -166,6 +168,17 @@ int main(int argc, char** argv) {
           continue;
         }
         ok &= compare("file " + name, readFile(entry.path()), normaliseBanner(readFile(work / name)));
+      }
+    }
+    for (const auto& entry : fs::recursive_directory_iterator(work)) {
+      if (!entry.is_regular_file()) continue;
+      std::string name = fs::relative(entry.path(), work).generic_string();
+      bool expected = fs::exists(expectedDir / name);
+      if (inputs.count(name.substr(0, name.find('/'))) && !expected) {
+        ok &= compare("input file " + name, readFile(caseDir / name), readFile(entry.path()));
+      } else if (!expected) {
+        std::cerr << "UNEXPECTED file left in the working folder: " << name << "\n";
+        ok = false;
       }
     }
   }

@@ -61,7 +61,7 @@ TEST(ReadGlobalBlock, Cases) {
 
 TEST(ReadGlobalBlock, StartsOnAFreshLine) {
   TextRun t("i");
-  std::snprintf(t->cursor.line, sizeof t->cursor.line, "%s", "} left over");
+  source::setLine(t->cursor, "} left over");
   t->cursor.pos = 1;
   EXPECT_EQ(readGlobalBlock(t.run()), 0);
   EXPECT_EQ(t.rest(), "i");

@@ -97,6 +97,17 @@ def check_case(velk, case, work):
     return check_folder(velk, folder)
 
 
+def first_block(text):
+    """The text up to the line that closes the first i-block (these inputs keep "}" for it)."""
+    lines = text.splitlines(keepends=True)
+    started = False
+    for k, line in enumerate(lines):
+        started = started or line.lstrip().startswith("i")
+        if started and "}" in line:
+            return "".join(lines[:k + 1])
+    return text
+
+
 def check_input(velk, source, work):
     """Problems found for one input file, run in a folder of its own as in.vk."""
     folder = work / ("input-" + source.stem)
@@ -111,9 +122,13 @@ def check_folder(velk, folder):
     if run.returncode != 0:
         return [f"velk -m exited with {run.returncode}"]
     # The score run reads on past the first i-block and may stop at an error there (as it
-    # does for midi_two_iblocks); the first block stands in the score all the same.
-    subprocess.run([velk, "-s", "in.vk", "out.sco"], cwd=folder, capture_output=True)
-    expected = score_notes((folder / "out.sco").read_text(), key_shift((folder / "in.vk").read_text()))
+    # does for midi_two_iblocks); a failed run leaves no score, so the score is made from the
+    # input up to the end of its first i-block.
+    text = (folder / "in.vk").read_text()
+    (folder / "first.vk").write_text(first_block(text))
+    subprocess.run([velk, "-s", "first.vk", "out.sco"], cwd=folder, capture_output=True)
+    score = folder / "out.sco"
+    expected = score_notes(score.read_text() if score.exists() else "", key_shift(text))
     midi_path = folder / "out.mid"
     if midi_path.stat().st_size == 0:
         return [] if not expected else [f"empty MIDI file for {len(expected)} notes"]

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstring>
 #include <string>
 
@@ -12,30 +14,45 @@ namespace {
 
 using velk::testing::TextRun;
 
-TEST(ReadLine, LongLinesComeInPiecesOf4095) {
-  std::string text(5000, 'a');
-  text += "\nnext\n";
-  TextRun t(text);
-  ASSERT_EQ(readLine(t.run()), 0);
-  EXPECT_EQ(std::string(t->cursor.line), std::string(4095, 'a'));
-  EXPECT_EQ(t->cursor.lineNumber, 1);
-  ASSERT_EQ(readLine(t.run()), 0);
-  EXPECT_EQ(std::string(t->cursor.line), std::string(905, 'a') + " ");
-  EXPECT_EQ(t->cursor.lineNumber, 2);
-  ASSERT_EQ(readLine(t.run()), 0);
-  EXPECT_STREQ(t->cursor.line, "next ");
-  EXPECT_EQ(t->cursor.lineNumber, 3);
+// A line is read whole however long it is, across the reader's pieces of the input, and an
+// expansion may then make it no longer than it was read.
+TEST(ReadLine, LongLinesAreReadWhole) {
+  for (size_t length : {size_t(4095), size_t(5000), size_t(200000)}) {
+    TextRun t(std::string(length, 'a') + "\nnext\n");
+    ASSERT_EQ(readLine(t.run()), 0);
+    EXPECT_EQ(std::string(t->cursor.line), std::string(length, 'a') + " ") << length;
+    EXPECT_EQ(t->cursor.lineLimit, std::max(4095, static_cast<int>(length) + 1)) << length;
+    ASSERT_EQ(readLine(t.run()), 0);
+    EXPECT_STREQ(t->cursor.line, "next ");
+    EXPECT_EQ(t->cursor.lineNumber, 2);
+  }
 }
 
-TEST(ReadLine, AnExactly4095CharacterLineLeavesItsLineFeedForTheNextRead) {
-  TextRun t(std::string(4095, 'b') + "\nc");
+// A lone carriage return ends a line as a line feed does (old Mac files); CR LF is one end.
+// The end of the input is seen where the last line has no line end, or at the next read.
+TEST(ReadLine, LineEndsOfEveryKind) {
+  TextRun t("a\rb\r\nc\nd");
+  const char* lines[] = {"a ", "b  ", "c ", "d"};
+  for (const char* expected : lines) {
+    ASSERT_EQ(readLine(t.run()), 0) << expected;
+    EXPECT_STREQ(t->cursor.line, expected);
+  }
+  EXPECT_TRUE(inputEnded(t->cursor));
+  EXPECT_EQ(readLine(t.run()), kEndOfInput);
+  EXPECT_STREQ(t->cursor.line, "d") << "the last line stays";
+  TextRun ended("x\n");
+  ASSERT_EQ(readLine(ended.run()), 0);
+  EXPECT_FALSE(inputEnded(ended->cursor));
+  EXPECT_EQ(readLine(ended.run()), kEndOfInput);
+  EXPECT_TRUE(inputEnded(ended->cursor));
+}
+
+TEST(ReadLine, ANulByteIsAnErrorOnItsLine) {
+  TextRun t(std::string("ok\nrs(1)\0te(60)\n", 17));
   ASSERT_EQ(readLine(t.run()), 0);
-  EXPECT_EQ(std::strlen(t->cursor.line), 4095u);
-  ASSERT_EQ(readLine(t.run()), 0);
-  EXPECT_STREQ(t->cursor.line, " ");
-  ASSERT_EQ(readLine(t.run()), 0);
-  EXPECT_STREQ(t->cursor.line, "c");
-  EXPECT_EQ(t->cursor.lineNumber, 3);
+  EXPECT_EQ(readLine(t.run()), kNulByte);
+  EXPECT_EQ(t->cursor.lineNumber, 2);
+  EXPECT_EQ(t->cursor.pos, 5);
 }
 
 TEST(ReadLine, LineEndsAndByteFFBecomeSpaces) {
@@ -167,7 +184,7 @@ TEST(SkipComment, LineAndNestedBlockComments) {
 
 TEST(SkipComment, LineCommentStopsAtAnEmbeddedLineFeed) {
   TextRun t;
-  std::snprintf(t->cursor.line, sizeof t->cursor.line, "%s", "; x\nrs(1)");
+  source::setLine(t->cursor, "; x\nrs(1)");
   EXPECT_EQ(skipComment(t.run(), 0), 0);
   EXPECT_EQ(t->cursor.pos, 3);
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "diagnostics/codes.h"
+#include "platform/files.h"
 #include "support/text_run.h"
 
 namespace velk::source {
@@ -27,7 +28,7 @@ struct CopyCase {
 CopyCase copied(const std::string& input) {
   TextRun t(input);
   int count = 0;
-  int result = copyWithIncludes(t.run(), t->cursor.stream, t->files.output.get(), count);
+  int result = copyWithIncludes(t.run(), t->cursor.stream, "input", t->files.output.get(), count);
   return {input, result, t.output(), t.screen()};
 }
 
@@ -81,8 +82,10 @@ TEST_F(IncludePass, DirectivesReplacedInPlace) {
 }
 
 TEST_F(IncludePass, Failures) {
-  std::string long255(255, 'n');
-  std::string long256(256, 'n');
+  // A name may be as long as the system's longest file name.
+  const size_t longest = static_cast<size_t>(platform::longestPathLength());
+  std::string long255(longest, 'n');
+  std::string long256(longest + 1, 'n');
   CopyCase bar = copied("x\n#include  a.inc");
   EXPECT_EQ(bar.result, kSelfReported);
   EXPECT_EQ(bar.output, "x\n");
@@ -101,7 +104,8 @@ TEST_F(IncludePass, Failures) {
             "\nBad include file name: \"" + long255 + "\"\n\n");
   CopyCase tooLong = copied("#include |" + long256 + "|");
   EXPECT_EQ(tooLong.result, kSelfReported);
-  EXPECT_EQ(tooLong.screen, "\nERROR: Include filename has exceeded maximum\nlength of 255 characters.\n\n");
+  EXPECT_EQ(tooLong.screen, "\nERROR: Include filename has exceeded maximum\nlength of " +
+                                std::to_string(longest) + " characters.\n\n");
   // Line feeds count towards the limit although they are dropped from the name.
   EXPECT_EQ(copied("#include |" + long255.substr(1) + "\n|").result, kSelfReported);
   EXPECT_EQ(copied("#include |" + long255.substr(1) + "\n\n|").screen.substr(0, 7), "\nERROR:");
@@ -110,7 +114,7 @@ TEST_F(IncludePass, Failures) {
 TEST_F(IncludePass, TheCountOfFilesIsNeverLowered) {
   TextRun t("#include |" + a() + "|");
   int count = 11;
-  EXPECT_EQ(copyWithIncludes(t.run(), t->cursor.stream, t->files.output.get(), count),
+  EXPECT_EQ(copyWithIncludes(t.run(), t->cursor.stream, "input", t->files.output.get(), count),
             kSelfReported);  // the 12th file is one too many
   EXPECT_EQ(count, 13);
   EXPECT_EQ(t.screen(), "\n\tOpening include file \"" + a() +

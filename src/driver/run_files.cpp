@@ -1,0 +1,181 @@
+#include "driver/run_files.h"
+
+#include <cerrno>
+#include <string>
+
+#include "diagnostics/report.h"
+#include "platform/files.h"
+
+namespace velk::driver {
+namespace {
+
+// One output of the run with what it is called in messages.
+struct Output {
+  OwnedStream* stream;
+  OutputPlace* place;
+  const std::string* path;
+  const char* what;  // "the score", "the log" ...
+  bool keptOnFailure;
+};
+
+// The outputs the run has, in the order they are opened (the temporary file comes between
+// the -x file and the log).
+int listOutputs(RunContext& run, Output (&outputs)[3]) {
+  RunSettings& s = run.settings;
+  RunFiles& f = run.files;
+  int count = 0;
+  outputs[count++] = {&f.output, &f.outputPlace, &s.outputPath,
+                      s.midiOutput ? "the MIDI file" : "the score", false};
+  if (s.expansionEnabled) outputs[count++] = {&f.expansions, &f.expansionsPlace, &s.expansionPath, "the -x file", true};
+  if (s.logEnabled) outputs[count++] = {&f.log, &f.logPlace, &s.logPath, "the log", true};
+  return count;
+}
+
+// A device or a FIFO is written as it is: it cannot be replaced, and nothing of it is lost.
+bool writtenDirectly(const std::string& path) {
+  platform::FileKind kind = platform::kindOfPath(path);
+  return kind == platform::FileKind::Device || kind == platform::FileKind::Other;
+}
+
+void reportCannotOpen(RunContext& run, const std::string& path, int error) {
+  std::fprintf(run.files.screen, "\nERROR: Can't open \"%s\" (%s).\n\n", path.c_str(),
+               platform::reasonText(error).c_str());
+}
+
+void reportClash(RunContext& run, const std::string& path, const char* other) {
+  std::fprintf(run.files.screen, "\nERROR: You can't use a filename multiple times! (\"%s\" is %s)\n\n",
+               path.c_str(), other);
+}
+
+// Opens `output` beside its target (or the target itself, for a device or a FIFO).
+bool openOutput(RunContext& run, Output& output, const char* mode) {
+  const std::string& path = *output.path;
+  output.place->target = path;
+  if (platform::kindOfPath(path) == platform::FileKind::Folder) {
+    reportCannotOpen(run, path, EISDIR);
+    return false;
+  }
+  if (writtenDirectly(path))
+    output.stream->reset(platform::openFile(path, mode));
+  else
+    output.stream->reset(platform::createBeside(path, mode, output.place->partial));
+  if (*output.stream) return true;
+  reportCannotOpen(run, path, errno);
+  return false;
+}
+
+// The outputs compared with the input and with each other, before anything is written.
+bool outputsAreDistinct(RunContext& run, Output* outputs, int count) {
+  for (int i = 0; i < count; ++i) {
+    if (writtenDirectly(*outputs[i].path)) continue;
+    platform::FileIdentity identity = platform::identifyPath(*outputs[i].path);
+    if (identity == run.files.readFiles.front()) {
+      reportClash(run, *outputs[i].path, "the input file");
+      return false;
+    }
+    for (int j = 0; j < i; ++j) {
+      if (writtenDirectly(*outputs[j].path)) continue;
+      if (identity == platform::identifyPath(*outputs[j].path)) {
+        reportClash(run, *outputs[i].path, outputs[j].what);
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+bool openTemporary(RunContext& run) {
+  run.files.temporary.reset(platform::openTemporaryFile());
+  if (run.files.temporary) return true;
+  std::fprintf(run.files.screen, "\nERROR: Can't open temporary file (%s)\n\n",
+               platform::reasonText(errno).c_str());
+  return false;
+}
+
+}  // namespace
+
+bool openRunFiles(RunContext& run, RunOutcome& outcome) {
+  RunSettings& s = run.settings;
+  RunFiles& f = run.files;
+  outcome = RunOutcome::Refused;
+  f.input.reset(platform::openFile(s.inputPath, "rb"));
+  if (!f.input) {
+    reportCannotOpen(run, s.inputPath, errno);
+    return false;
+  }
+  f.readFiles.push_back(platform::identifyStream(f.input.get()));
+  Output outputs[3];
+  int count = listOutputs(run, outputs);
+  if (!outputsAreDistinct(run, outputs, count)) return false;
+  // From here on a failure has opened files of its own, and nothing else.
+  outcome = RunOutcome::Failed;
+  for (int i = 0; i < count; ++i) {
+    // The temporary file is opened just before the log, as it always was, so that a run
+    // failing on both names the same file first.
+    if (outputs[i].stream == &f.log && !openTemporary(run)) return false;
+    const char* mode = outputs[i].stream == &f.output && s.midiOutput ? "wb" : "w";
+    if (!openOutput(run, outputs[i], mode)) return false;
+  }
+  return f.temporary || openTemporary(run);
+}
+
+bool outputsAreNotRead(RunContext& run) {
+  Output outputs[3];
+  int count = listOutputs(run, outputs);
+  const std::vector<platform::FileIdentity>& read = run.files.readFiles;
+  for (int i = 0; i < count; ++i) {
+    if (writtenDirectly(*outputs[i].path)) continue;
+    platform::FileIdentity identity = platform::identifyPath(outputs[i].place->target);
+    for (size_t k = 1; k < read.size(); ++k) {
+      if (identity == read[k]) {
+        diagnostics::printMessage(run, "\nERROR: You can't use a filename multiple times! (\"%s\" is an include file)\n\n",
+                                  {*outputs[i].path});
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+bool writesSucceeded(RunContext& run) {
+  Output outputs[3];
+  int count = listOutputs(run, outputs);
+  for (int i = 0; i < count; ++i) {
+    FILE* stream = outputs[i].stream->get();
+    if (!stream) continue;
+    errno = 0;
+    if (std::fflush(stream) == 0 && !std::ferror(stream)) continue;
+    std::string reason = errno ? platform::reasonText(errno) : "write error";
+    diagnostics::printMessage(run, "\nERROR: Can't write \"%s\" (%s).\n\n", {*outputs[i].path, reason});
+    return false;
+  }
+  return true;
+}
+
+bool closeRunFiles(RunContext& run, RunOutcome outcome) {
+  RunFiles& f = run.files;
+  f.input.reset();
+  f.temporary.reset();
+  run.cursor.stream = nullptr;
+  Output outputs[3];
+  int count = listOutputs(run, outputs);
+  bool moved = true;
+  for (int i = 0; i < count; ++i) {
+    Output& output = outputs[i];
+    output.stream->reset();
+    OutputPlace& place = *output.place;
+    if (place.partial.empty()) continue;
+    bool keep = outcome == RunOutcome::Completed || (outcome == RunOutcome::Failed && output.keptOnFailure);
+    if (!keep) {
+      platform::discard(place.partial);
+    } else if (!platform::replaceWith(place.partial, place.target)) {
+      std::fprintf(f.screen, "\nERROR: Can't write \"%s\" (%s).\n\n", place.target.c_str(),
+                   platform::reasonText(errno).c_str());
+      moved = false;
+    }
+    place.partial.clear();
+  }
+  return moved;
+}
+
+}  // namespace velk::driver
