@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -126,7 +127,9 @@ int runBlocks(RunContext& run) {
 
 }  // namespace
 
-int runVelk(RunContext& run, int argc, const char* const* argv) {
+namespace {
+
+int runSteps(RunContext& run, int argc, const char* const* argv) {
   preprocess::installReadHooks(run.hooks);
   if (!parseOptions(run.settings, argc, argv, run.files.screen, run.files.standardOutput)) return 1;
   if (!checkFileNames(run.settings, run.files.screen)) return 1;
@@ -143,6 +146,21 @@ int runVelk(RunContext& run, int argc, const char* const* argv) {
   if (run.settings.logEnabled) printBanner(run.settings, run.files.log.get());
   if (int status = preprocessInput(run); status) return status;
   return runBlocks(run);
+}
+
+}  // namespace
+
+int runVelk(RunContext& run, int argc, const char* const* argv) {
+  // Memory that cannot be had anywhere in the run is the out-of-memory error at the line being
+  // read, with the usual cleanup, rather than an abort that leaves unfinished files behind.
+  try {
+    return runSteps(run, argc, argv);
+  } catch (const std::bad_alloc&) {
+    // The line may be the very thing that could not grow: it is not echoed.
+    run.cursor.line[0] = '\0';
+    run.cursor.pos = 0;
+    return failAtCursor(run, kOutOfMemory);
+  }
 }
 
 namespace {

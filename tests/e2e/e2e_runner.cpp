@@ -144,9 +144,12 @@ int main(int argc, char** argv) {
     writeFile(expectedDir / "@status", std::to_string(status) + "\n");
     writeFile(expectedDir / "@stdout", actualStdout);
     writeFile(expectedDir / "@stderr", actualStderr);
+    // Every file velk made, and every input file it changed (a log it replaced, say).
     for (const auto& entry : fs::directory_iterator(work)) {
       std::string name = entry.path().filename().string();
-      if (!inputs.count(name) && entry.is_regular_file())
+      if (!entry.is_regular_file()) continue;
+      bool changedInput = inputs.count(name) && readFile(entry.path()) != readFile(caseDir / name);
+      if (!inputs.count(name) || changedInput)
         writeFile(expectedDir / name, normaliseBanner(readFile(entry.path())));
     }
   } else {
