@@ -31,9 +31,13 @@ void installHandlers() {
   if (installed) return;
   installed = true;
   for (int signal : kWatchedSignals) {
-    // A signal the caller chose to ignore (as nohup does) stays ignored.
+    // Only a signal left to its default action is taken: one the caller chose to ignore (as
+    // nohup does) stays ignored, and one the host process handles itself (a test harness's
+    // timer, say) stays its own.
     struct sigaction current {};
-    if (sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) continue;
+    if (sigaction(signal, nullptr, &current) != 0) continue;
+    bool byDefault = !(current.sa_flags & SA_SIGINFO) && current.sa_handler == SIG_DFL;
+    if (!byDefault) continue;
     struct sigaction action {};
     action.sa_handler = removeWatchedAndStop;
     sigemptyset(&action.sa_mask);
