@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "diagnostics/codes.h"
+#include "diagnostics/line_map.h"
 #include "run/run_context.h"
 
 namespace velk::diagnostics {
@@ -41,7 +42,8 @@ void printMessage(RunContext& run, std::string_view format, std::initializer_lis
       continue;
     }
     char conversion = format[++i];
-    bool takesArgument = conversion == 'd' || conversion == 'f' || conversion == 's' || conversion == 'c';
+    bool takesArgument = conversion == 'd' || conversion == 'f' || conversion == 's' || conversion == 'c' ||
+                         conversion == 'L';
     if (!takesArgument || next == args.end()) {
       putBoth(screen, log, std::string_view(&conversion, 1));
       continue;
@@ -64,6 +66,9 @@ void printMessage(RunContext& run, std::string_view format, std::initializer_lis
       case 's':
         putBoth(screen, log, arg.text);
         break;
+      case 'L':
+        putBoth(screen, log, lineLabel(run.lineMap, arg.whole));
+        break;
       case 'c': {
         char ch = static_cast<char>(arg.whole);
         putBoth(screen, log, std::string_view(&ch, 1));
@@ -81,7 +86,7 @@ void reportError(RunContext& run, int code, int64_t lineNumber, const char* line
   }
   if (code == kSelfReported) return;
   if (code != kSelfReportedLine) {
-    printMessage(run, "\n\nERROR: Line %d: ", {lineNumber});
+    printMessage(run, "\n\nERROR: Line %L: ", {lineNumber});
     printMessage(run, "%s\n", {message});
   }
   echoToScreenAndLog(run, line, pos);
@@ -94,7 +99,7 @@ void reportWarning(RunContext& run, int code, int64_t lineNumber, const char* li
     printMessage(run, "\nWARNING: %s", {message});
     return;
   }
-  printMessage(run, "\n\nWARNING: Line %d: ", {lineNumber});
+  printMessage(run, "\n\nWARNING: Line %L: ", {lineNumber});
   printMessage(run, "%s\n", {message});
   echoToScreenAndLog(run, line, pos);
 }

@@ -38,7 +38,8 @@ struct MsgArg {
   MsgArg(std::string_view v) : kind(Kind::Text), text(v) {}
 };
 
-// Formats `format` with %d (whole, as %ld), %f (always as %7.2f), %s and %c; any other
+// Formats `format` with %d (whole, as %ld), %f (always as %7.2f), %s, %c and %L (a line
+// number of the combined text, with the line's own file and number where they differ); any other
 // character after % is written as itself. Writes to the screen and, with -l while the log is
 // open, the identical characters to the log. Never looks at -s: callers leave silenced calls out.
 void printMessage(RunContext& run, std::string_view format, std::initializer_list<MsgArg> args = {});

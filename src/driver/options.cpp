@@ -65,12 +65,24 @@ bool readCluster(RunSettings& settings, int& index, int argc, const char* const*
 
 }  // namespace
 
-bool parseOptions(RunSettings& settings, int argc, const char* const* argv, FILE* screen,
-                  FILE* standardOutput) {
+CommandLine parseOptions(RunSettings& settings, int argc, const char* const* argv, FILE* screen,
+                         FILE* standardOutput) {
   int index = 1;
   if (argc <= 1) {
     printUsage(screen);
-    return false;
+    return CommandLine::Refused;
+  }
+  // The long options of the GNU conventions stand on their own, anywhere on the line.
+  for (int k = 1; k < argc; ++k) {
+    std::string argument = argv[k];
+    if (argument == "--help") {
+      printUsage(standardOutput);
+      return CommandLine::Answered;
+    }
+    if (argument == "--version") {
+      std::fprintf(standardOutput, "velk %s\n", VELK_VERSION);
+      return CommandLine::Answered;
+    }
   }
   for (;;) {
     const char* argument = argv[index];
@@ -78,14 +90,19 @@ bool parseOptions(RunSettings& settings, int argc, const char* const* argv, FILE
       if (argc - index != 2) break;
       settings.inputPath = argument;
       settings.outputPath = argv[index + 1];
-      return true;
+      return CommandLine::Run;
     }
     if (argument[1] == '\0') break;  // a lone "-" names no option
-    if (!readCluster(settings, index, argc, argv, screen, standardOutput)) return false;
+    if (argument[1] == '-') {
+      std::fprintf(screen, "\nUnknown option %s\n", argument);
+      printUsage(screen);
+      return CommandLine::Refused;
+    }
+    if (!readCluster(settings, index, argc, argv, screen, standardOutput)) return CommandLine::Refused;
     if (++index >= argc) break;
   }
   printUsage(screen);
-  return false;
+  return CommandLine::Refused;
 }
 
 bool checkFileNames(const RunSettings& s, FILE* screen) {

@@ -7,11 +7,19 @@
 
 namespace velk::driver {
 
-// Fills `settings` from the arguments after the program name. True when the run may go on;
-// false after writing the usage text to `screen` or a missing-name message to
+// What the command line asks for.
+enum class CommandLine {
+  Run,       // a run with the settings filled in
+  Answered,  // --help or --version: answered on the standard output, nothing else to do
+  Refused,   // a mistake, reported
+};
+
+// Fills `settings` from the arguments after the program name. Refused after writing the usage
+// text (an unknown option named first) to `screen` or a missing-name message to
+// `standardOutput`; Answered after writing the usage (--help) or the version (--version) to
 // `standardOutput`.
-bool parseOptions(RunSettings& settings, int argc, const char* const* argv, FILE* screen,
-                  FILE* standardOutput);
+CommandLine parseOptions(RunSettings& settings, int argc, const char* const* argv, FILE* screen,
+                         FILE* standardOutput);
 
 // Whether every file name of the run is used once; false after writing the repeated-name
 // error to `screen` when one name is used for two of the run's files.

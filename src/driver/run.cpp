@@ -131,7 +131,8 @@ namespace {
 
 int runSteps(RunContext& run, int argc, const char* const* argv) {
   preprocess::installReadHooks(run.hooks);
-  if (!parseOptions(run.settings, argc, argv, run.files.screen, run.files.standardOutput)) return 1;
+  CommandLine line = parseOptions(run.settings, argc, argv, run.files.screen, run.files.standardOutput);
+  if (line != CommandLine::Run) return line == CommandLine::Answered ? 0 : 1;
   if (!checkFileNames(run.settings, run.files.screen)) return 1;
   RunOutcome outcome = RunOutcome::Refused;
   if (!openRunFiles(run, outcome)) {

@@ -31,8 +31,12 @@ int listOutputs(RunContext& run, Output (&outputs)[3]) {
   return count;
 }
 
+// "-", the standard output: the score goes there, for a quick look or a pipe.
+bool isStandardOutput(const std::string& path) { return path == "-"; }
+
 // A device or a FIFO is written as it is: it cannot be replaced, and nothing of it is lost.
 bool writtenDirectly(const std::string& path) {
+  if (isStandardOutput(path)) return true;
   platform::FileKind kind = platform::kindOfPath(path);
   return kind == platform::FileKind::Device || kind == platform::FileKind::Other;
 }
@@ -55,7 +59,9 @@ bool openOutput(RunContext& run, Output& output, const char* mode) {
     reportCannotOpen(run, path, EISDIR);
     return false;
   }
-  if (writtenDirectly(path))
+  if (isStandardOutput(path))
+    output.stream->reset(platform::duplicateStream(run.files.standardOutput, mode));
+  else if (writtenDirectly(path))
     output.stream->reset(platform::openFile(path, mode));
   else
     output.stream->reset(platform::createBeside(path, mode, output.place->partial));

@@ -411,7 +411,7 @@ ErrorCode readWholeBlockSpan(RunContext& run, float& span) {
   else
     span = f * state.blockLength;
   if (!run.settings.silent)
-    diagnostics::printMessage(run, "\n\tLine %d: T evaluated at = %f", {cursor.lineNumber, span});
+    diagnostics::printMessage(run, "\n\tLine %L: T evaluated at = %f", {cursor.lineNumber, span});
   return kOk;
 }
 

@@ -114,7 +114,7 @@ ErrorCode readLength(RunContext& run) {
     return c == '{' ? kLengthSkipped : kBadLength;
   }
   if (beats > kMaxBeats) {
-    diagnostics::printMessage(run, "\n\nERROR: Line %d: Maximum number of beats = %f\n",
+    diagnostics::printMessage(run, "\n\nERROR: Line %L: Maximum number of beats = %f\n",
                               {cursor.lineNumber, kMaxBeats});
     return kSelfReportedLine;
   }

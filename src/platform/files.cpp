@@ -163,6 +163,19 @@ FILE* openTemporaryFile() {
   return stream;
 }
 
+FILE* duplicateStream(FILE* stream, const char* mode) {
+  std::fflush(stream);
+  int fd = dup(fileno(stream));
+  if (fd < 0) return nullptr;
+  FILE* copy = fdopen(fd, mode);
+  if (!copy) {
+    int error = errno;
+    close(fd);
+    errno = error;
+  }
+  return copy;
+}
+
 int longestPathLength() {
 #ifdef PATH_MAX
   return PATH_MAX - 1;

@@ -66,6 +66,10 @@ void discard(const std::string& path);
 // errno set.
 FILE* openTemporaryFile();
 
+// A new stream on what `stream` writes to (the standard output, say), opened with `mode`,
+// which may be closed without closing `stream`. nullptr on failure, with errno set.
+FILE* duplicateStream(FILE* stream, const char* mode);
+
 // The longest file name the system accepts, in bytes.
 int longestPathLength();
 

@@ -53,7 +53,7 @@ double randomTerm(RunContext& run) {
   int32_t r = numeric::nextRandom(run.random);
   double value = static_cast<float>(r % 32767) / 32767.0f;
   if (!run.settings.silent)
-    diagnostics::printMessage(run, "\n\tLine %d: '?' evaluated at = %f",
+    diagnostics::printMessage(run, "\n\tLine %L: '?' evaluated at = %f",
                               {run.cursor.lineNumber, value});
   return value;
 }
@@ -102,7 +102,7 @@ ErrorCode combine(const Equation& eq, double& value) {
 }
 
 ErrorCode constNameTooLong(RunContext& run) {
-  diagnostics::printMessage(run, "\n\nERROR: Line %d: The constant name has exceeded the",
+  diagnostics::printMessage(run, "\n\nERROR: Line %L: The constant name has exceeded the",
                             {run.cursor.lineNumber});
   diagnostics::printMessage(run, " maximum number\nof characters allowed (%d).\n",
                             {kMaxConstNameLength + 1});
@@ -112,13 +112,13 @@ ErrorCode constNameTooLong(RunContext& run) {
 ErrorCode valueTooLarge(RunContext& run, std::string_view label) {
   // Only values whose integer part fits 64 bits can be written out digit for digit.
   diagnostics::printMessage(run,
-                            "\n\nERROR: Line %d: The value of const \"%s\" is too large to be written out.\n",
+                            "\n\nERROR: Line %L: The value of const \"%s\" is too large to be written out.\n",
                             {run.cursor.lineNumber, label});
   return kSelfReportedLine;
 }
 
 ErrorCode lineTooLong(RunContext& run, std::string_view label) {
-  diagnostics::printMessage(run, "\n\nERROR: Line %d: Expanding const \"%s\" makes the line exceed the",
+  diagnostics::printMessage(run, "\n\nERROR: Line %L: Expanding const \"%s\" makes the line exceed the",
                             {run.cursor.lineNumber, label});
   diagnostics::printMessage(run, " maximum number\nof characters allowed (%d).\n", {run.cursor.lineLimit});
   return kSelfReportedLine;
@@ -182,7 +182,7 @@ ErrorCode expandConstantRef(RunContext& run, int& pos) {
   int textLength = static_cast<int>(text.size());
   if (length - (pos - start) + textLength > run.cursor.lineLimit) return lineTooLong(run, label);
   if (!run.settings.silent)
-    diagnostics::printMessage(run, "\n\tExpanding const \"%s\" (%f) into line %d...",
+    diagnostics::printMessage(run, "\n\tExpanding const \"%s\" (%f) into line %L...",
                               {label, value, run.cursor.lineNumber});
   std::memmove(line + start + textLength, line + pos, length - pos + 1);
   std::memcpy(line + start, text.data(), text.size());
@@ -225,7 +225,7 @@ ErrorCode findConstant(RunContext& run, std::string_view name, double& value) {
       return kOk;
     }
   }
-  diagnostics::printMessage(run, "\n\nERROR: Line %d: There is no constant \"%s\" in your input file!\n",
+  diagnostics::printMessage(run, "\n\nERROR: Line %L: There is no constant \"%s\" in your input file!\n",
                             {run.cursor.lineNumber, name});
   return kSelfReportedLine;
 }

@@ -26,7 +26,7 @@ void readNameChars(const char* text, int& pos, std::string& name) {
 }
 
 ErrorCode nameTooLong(RunContext& run) {
-  diagnostics::printMessage(run, "\n\nERROR: Line %d: The macro name has exceeded the",
+  diagnostics::printMessage(run, "\n\nERROR: Line %L: The macro name has exceeded the",
                             {run.cursor.lineNumber});
   diagnostics::printMessage(run, " maximum number\nof characters allowed (%d).\n",
                             {kMaxMacroNameLength + 1});
@@ -34,7 +34,7 @@ ErrorCode nameTooLong(RunContext& run) {
 }
 
 ErrorCode noSuchMacro(RunContext& run, std::string_view name) {
-  diagnostics::printMessage(run, "\n\nERROR: Line %d: There is no macro \"%s\" in your input file!\n",
+  diagnostics::printMessage(run, "\n\nERROR: Line %L: There is no macro \"%s\" in your input file!\n",
                             {run.cursor.lineNumber, name});
   return kSelfReportedLine;
 }
@@ -65,7 +65,7 @@ ErrorCode readParameterName(RunContext& run, std::string& name) {
 
 ErrorCode tooManyParameters(RunContext& run) {
   // More parameters than a call can bind: refused rather than silently truncated.
-  diagnostics::printMessage(run, "\n\nERROR: Line %d: The macro has exceeded the",
+  diagnostics::printMessage(run, "\n\nERROR: Line %L: The macro has exceeded the",
                             {run.cursor.lineNumber});
   diagnostics::printMessage(run, " maximum number\nof parameters allowed (%d).\n",
                             {kMaxMacroParams});
@@ -92,7 +92,7 @@ ErrorCode readParameters(RunContext& run, std::vector<std::string>& argNames) {
 }
 
 ErrorCode bodyTooLong(RunContext& run) {
-  diagnostics::printMessage(run, "\n\nERROR: Line %d: The macro body has exceeded the",
+  diagnostics::printMessage(run, "\n\nERROR: Line %L: The macro body has exceeded the",
                             {run.cursor.lineNumber});
   diagnostics::printMessage(run, " maximum number\nof characters allowed (%d).\n",
                             {kMaxMacroBodyLength + 1});
@@ -223,13 +223,13 @@ ErrorCode selfExpanding(RunContext& run, std::string_view name) {
   // A replacement that (directly or through other macros) calls itself again would be
   // expanded without end; the nesting limit turns that into an error naming the macro.
   diagnostics::printMessage(
-      run, "\n\nERROR: Line %d: Macro \"%s\" keeps expanding into itself (more than %d nested expansions).\n",
+      run, "\n\nERROR: Line %L: Macro \"%s\" keeps expanding into itself (more than %d nested expansions).\n",
       {run.cursor.lineNumber, name, source::kMaxExpansionDepth});
   return kSelfReportedLine;
 }
 
 ErrorCode lineTooLong(RunContext& run, std::string_view name, int limit) {
-  diagnostics::printMessage(run, "\n\nERROR: Line %d: Expanding macro \"%s\" makes the line exceed the",
+  diagnostics::printMessage(run, "\n\nERROR: Line %L: Expanding macro \"%s\" makes the line exceed the",
                             {run.cursor.lineNumber, name});
   diagnostics::printMessage(run, " maximum number\nof characters allowed (%d).\n", {limit});
   return kSelfReportedLine;
@@ -271,7 +271,7 @@ ErrorCode spliceMacro(RunContext& run, char* buffer, int start, int end, std::st
   int limit = buffer == run.cursor.line ? run.cursor.lineLimit : source::kMaxLineLength;
   if (newLength > limit) return lineTooLong(run, name, limit);
   if (!run.settings.silent)
-    diagnostics::printMessage(run, "\n\tExpanding macro \"%s\" into line %d...",
+    diagnostics::printMessage(run, "\n\tExpanding macro \"%s\" into line %L...",
                               {name, run.cursor.lineNumber});
   std::memmove(buffer + start + textLength, buffer + end, length - end + 1);
   std::memcpy(buffer + start, text.data(), text.size());

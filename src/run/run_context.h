@@ -2,6 +2,7 @@
 // The run context: every run-wide record of one run of Velk, created at its start and
 // released by cleanupRun. It is passed explicitly, so a process can hold many runs.
 
+#include "diagnostics/line_map.h"
 #include "engine/event_list.h"
 #include "globals/settings.h"
 #include "numeric/random.h"
@@ -34,6 +35,7 @@ struct RunContext {
   int blockNumber = 1;                     // number of the next i-block to be written
   int includeCount = 0;                    // files copied by the include pre-pass
   int64_t combinedBytes = 0;               // bytes the include pre-pass has written
+  diagnostics::LineMap lineMap;               // the file and line each combined line came from
 };
 
 }  // namespace velk

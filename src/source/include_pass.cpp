@@ -30,16 +30,64 @@ int readByte(ByteSource& source) {
   return source.buffer[source.pos++];
 }
 
-// Bytes written to the combined text, counted against its limit.
-void writeBytes(RunContext& run, FILE* out, const void* bytes, size_t count) {
-  std::fwrite(bytes, 1, count, out);
-  run.combinedBytes += count;
+// Where the combined text stands: its current line, and whether that line has had a byte.
+struct CombinedText {
+  FILE* out;
+  int64_t line = 1;         // the combined line being written, as the line reader counts them
+  bool atLineStart = true;  // the line has no byte yet
+  bool afterCR = false;     // the last byte was a carriage return (a line feed joins its end)
+};
+
+// One file being copied: its place in the line map and the line it is on.
+struct SourceFile {
+  int index;            // in run.lineMap.files
+  int64_t line = 1;     // its own line being copied
+  std::string folder;   // where it was found, for the include files it names
+};
+
+// The first byte of a combined line names the file the line belongs to; a new run of the map
+// begins where that does not continue the run before.
+void startLine(RunContext& run, CombinedText& text, const SourceFile& file) {
+  std::vector<diagnostics::LineRun>& runs = run.lineMap.runs;
+  bool continues = !runs.empty() && runs.back().file == file.index &&
+                   runs.back().firstOwn + (text.line - runs.back().firstCombined) == file.line;
+  if (!continues) runs.push_back({text.line, file.index, file.line});
+  text.atLineStart = false;
 }
 
-void writeByte(RunContext& run, int c, FILE* out) {
-  std::putc(c, out);
-  ++run.combinedBytes;
+// Bytes without a line end, counted against the limit of the combined text.
+void writeBytes(RunContext& run, CombinedText& text, const SourceFile& file, const void* bytes,
+                size_t count) {
+  if (count == 0) return;
+  if (text.atLineStart) startLine(run, text, file);
+  std::fwrite(bytes, 1, count, text.out);
+  run.combinedBytes += count;
+  text.afterCR = false;
 }
+
+// One byte; a line feed, a lone carriage return or a CR LF ends a line.
+void writeByte(RunContext& run, CombinedText& text, SourceFile& file, int c) {
+  bool joinsEnd = c == '\n' && text.afterCR;
+  if (text.atLineStart && !joinsEnd) startLine(run, text, file);
+  std::putc(c, text.out);
+  ++run.combinedBytes;
+  text.afterCR = c == '\r';
+  if ((c == '\n' && !joinsEnd) || c == '\r') {
+    ++text.line;
+    ++file.line;
+    text.atLineStart = true;
+  }
+}
+
+// Counts the line ends of a file's text that the pass reads but does not copy (inside a
+// directive), so that the file's own line numbers stay right.
+struct SkippedLines {
+  bool afterCR = false;
+  void note(SourceFile& file, int c) {
+    if (c == '\r' || (c == '\n' && !afterCR)) ++file.line;
+    afterCR = c == '\r';
+  }
+};
 
 bool overLimit(const RunContext& run) { return run.combinedBytes > kMaxCombinedBytes; }
 
@@ -95,7 +143,8 @@ void noteCopied(CopyState& state, int c) {
 // Reads the name between the two "|" marks; line feeds count towards the limit but are dropped.
 // A name may be as long as the system's longest file name. Returns 0, or 999 after the
 // too-long message.
-ErrorCode readIncludeName(RunContext& run, ByteSource& in, std::string& name) {
+ErrorCode readIncludeName(RunContext& run, ByteSource& in, SourceFile& file, SkippedLines& skipped,
+                          std::string& name) {
   int count = 0;
   const int longest = platform::longestPathLength();
   for (int c = readByte(in); c != EOF && c != '|'; c = readByte(in)) {
@@ -104,27 +153,66 @@ ErrorCode readIncludeName(RunContext& run, ByteSource& in, std::string& name) {
       diagnostics::printMessage(run, "\nlength of %d characters.\n\n", {longest});
       return kSelfReported;
     }
+    skipped.note(file, c);
     if (c != '\n') name.push_back(static_cast<char>(c));
   }
   return kOk;
 }
 
+ErrorCode copyFile(RunContext& run, CombinedText& text, FILE* stream, SourceFile& file,
+                   const std::string& name, int& includeCount);
+
+// The folder part of `path`, with its "/", or "" for a name without one.
+std::string folderOf(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// Opens include file `name`: as given, and for a relative name that is not found there, next
+// to the file that names it. `tried` lists the names tried; nullptr when none opened.
+FILE* openInclude(const std::string& name, const SourceFile& from, std::string& path,
+                  std::vector<std::string>& tried) {
+  path = name;
+  tried.push_back(name);
+  if (FILE* stream = platform::openFile(name, "rb")) return stream;
+  bool relative = !name.empty() && name[0] != '/';
+  if (!relative || from.folder.empty()) return nullptr;
+  path = from.folder + name;
+  tried.push_back(path);
+  return platform::openFile(path, "rb");
+}
+
+ErrorCode badIncludeName(RunContext& run, const std::string& name, const std::vector<std::string>& tried) {
+  if (tried.size() < 2) {
+    diagnostics::printMessage(run, "\nBad include file name: \"%s\"\n\n", {name});
+    return kSelfReported;
+  }
+  std::string places;
+  for (size_t k = 0; k < tried.size(); ++k) places += (k ? " and \"" : "\"") + tried[k] + "\"";
+  diagnostics::printMessage(run, "\nBad include file name: \"%s\" (tried %s)\n\n", {name, places});
+  return kSelfReported;
+}
+
 // After "#include": white space, "|name|", then the named file copied in place.
-ErrorCode includeFile(RunContext& run, ByteSource& in, FILE* out, int& includeCount) {
+ErrorCode includeFile(RunContext& run, CombinedText& text, ByteSource& in, SourceFile& from,
+                      int& includeCount) {
+  SkippedLines skipped;
   int c = readByte(in);
-  while (c != EOF && isWhite(static_cast<char>(c))) c = readByte(in);
+  while (c != EOF && isWhite(static_cast<char>(c))) {
+    skipped.note(from, c);
+    c = readByte(in);
+  }
   if (c != '|') {
     diagnostics::printMessage(run, "\n\nInclude filename must be preceeded by a |.\n");
     return kSelfReported;
   }
   std::string name;
-  if (ErrorCode code = readIncludeName(run, in, name); code) return code;
+  if (ErrorCode code = readIncludeName(run, in, from, skipped, name); code) return code;
   // A folder counts as a file that cannot be opened, so that the user hears about the wrong name.
-  FILE* included = platform::openFile(name, "rb");
-  if (!included) {
-    diagnostics::printMessage(run, "\nBad include file name: \"%s\"\n\n", {name});
-    return kSelfReported;
-  }
+  std::string path;
+  std::vector<std::string> tried;
+  FILE* included = openInclude(name, from, path, tried);
+  if (!included) return badIncludeName(run, name, tried);
   // A device never ends (/dev/zero) or waits for a keyboard: it is no file to include.
   if (platform::kindOfStream(included) == platform::FileKind::Device) {
     std::fclose(included);
@@ -133,15 +221,16 @@ ErrorCode includeFile(RunContext& run, ByteSource& in, FILE* out, int& includeCo
   }
   run.files.readFiles.push_back(platform::identifyStream(included));
   diagnostics::printMessage(run, "\n\tOpening include file \"%s\"...", {name});
-  ErrorCode code = copyWithIncludes(run, included, name, out, includeCount);
+  run.lineMap.files.push_back(name);
+  SourceFile file{static_cast<int>(run.lineMap.files.size()) - 1, 1, folderOf(path)};
+  ErrorCode code = copyFile(run, text, included, file, name, includeCount);
   std::fclose(included);
   return code;
 }
 
-}  // namespace
-
-ErrorCode copyWithIncludes(RunContext& run, FILE* file, const std::string& name, FILE* out,
-                           int& includeCount) {
+// Copies `stream` (file `file`, named `name`) into the combined text, its include files in place.
+ErrorCode copyFile(RunContext& run, CombinedText& text, FILE* stream, SourceFile& file,
+                   const std::string& name, int& includeCount) {
   int earlier = includeCount++;
   if (earlier >= kMaxIncludeFiles) {
     diagnostics::printMessage(run, "\n\nToo many embedded include files! (Max = %d)\n", {kMaxIncludeFiles});
@@ -149,7 +238,7 @@ ErrorCode copyWithIncludes(RunContext& run, FILE* file, const std::string& name,
   }
   static constexpr char kDirective[] = "include";
   CopyState state;
-  ByteSource in{file};
+  ByteSource in{stream};
   if (ErrorCode code = readTextStart(run, in, name); code) return code;
   for (;;) {
     if (overLimit(run)) return combinedTextTooLong(run);
@@ -157,13 +246,13 @@ ErrorCode copyWithIncludes(RunContext& run, FILE* file, const std::string& name,
     size_t plainStart = in.pos;
     while (in.pos < in.length && !isMarker(in.buffer[in.pos])) ++in.pos;
     if (in.pos > plainStart) {
-      writeBytes(run, out, in.buffer.data() + plainStart, in.pos - plainStart);
+      writeBytes(run, text, file, in.buffer.data() + plainStart, in.pos - plainStart);
       state.previous = in.buffer[in.pos - 1];
     }
     int c = readByte(in);
     if (c == EOF) break;
     if (c != '#' || state.lineComment || state.blockDepth > 0) {
-      writeByte(run, c, out);
+      writeByte(run, text, file, c);
       noteCopied(state, c);
       continue;
     }
@@ -172,17 +261,27 @@ ErrorCode copyWithIncludes(RunContext& run, FILE* file, const std::string& name,
     int next = 0;
     while (kDirective[matched] && (next = readByte(in)) == kDirective[matched]) ++matched;
     if (kDirective[matched]) {
-      writeByte(run, '#', out);
-      writeBytes(run, out, kDirective, matched);
+      writeByte(run, text, file, '#');
+      writeBytes(run, text, file, kDirective, matched);
       if (next == EOF) return kOk;
-      writeByte(run, next, out);
+      writeByte(run, text, file, next);
       state.previous = next;
       continue;
     }
-    if (ErrorCode code = includeFile(run, in, out, includeCount); code) return code;
+    if (ErrorCode code = includeFile(run, text, in, file, includeCount); code) return code;
     state.previous = '|';
   }
   return kOk;
+}
+
+}  // namespace
+
+ErrorCode copyWithIncludes(RunContext& run, FILE* in, const std::string& name, FILE* out,
+                           int& includeCount) {
+  CombinedText text{out};
+  run.lineMap.files.push_back(name);
+  SourceFile file{static_cast<int>(run.lineMap.files.size()) - 1, 1, folderOf(name)};
+  return copyFile(run, text, in, file, name, includeCount);
 }
 
 }  // namespace velk::source

@@ -60,6 +60,7 @@ TEST(ParseOptions, Rules) {
       {{"-x"}, 1, "", false, kNoExpansion},
       {{"-x", "-s", "in", "out"}, 1, "", false, kNoExpansion},
       {{"-q", "in", "out"}, 1, "", true, "", 'q'},
+      {{"in", "-"}, 0, "in|-|| 00000", false, ""},  // "-": the score goes to the standard output
       {{"-", "in", "out"}, 1, "", true, ""},
       {{"-L", "x", "in", "out"}, 1, "", true, "", 'L'},  // option letters are small
       {{"in", "out", "extra"}, 1, "", true, ""},
@@ -77,8 +78,9 @@ TEST(ParseOptions, Rules) {
     for (const char* a : c.arguments) label += std::string(a) + " ";
     TextRun t;
     RunSettings settings;
-    int result = parseOptions(settings, static_cast<int>(argv.size()), argv.data(), t->files.screen,
-                              t->files.standardOutput) ? 0 : 1;  // as the exit status
+    CommandLine line = parseOptions(settings, static_cast<int>(argv.size()), argv.data(), t->files.screen,
+                                    t->files.standardOutput);
+    int result = line == CommandLine::Refused ? 1 : 0;  // as the exit status
     EXPECT_EQ(result, c.result) << label;
     if (result == 0) {
       EXPECT_EQ(dump(settings), c.settings) << label;
@@ -86,6 +88,35 @@ TEST(ParseOptions, Rules) {
     std::string unknown = c.unknownLetter ? std::string("\nUnknown option -") + c.unknownLetter + "\n" : "";
     EXPECT_EQ(t.screen(), c.usageOnScreen ? unknown + usage : "") << label;
     EXPECT_EQ(t.standardOutput(), c.standardOutput) << label;
+  }
+}
+
+// The GNU conventions: --help and --version answer on the standard output wherever they
+// stand; any other long option is unknown and named.
+TEST(ParseOptions, LongOptions) {
+  const std::string usage = usageText();
+  struct Case {
+    std::vector<const char*> arguments;
+    CommandLine line;
+    std::string standardOutput;
+    std::string screen;
+  };
+  const Case cases[] = {
+      {{"--help"}, CommandLine::Answered, usage, ""},
+      {{"-m", "in", "out", "--help"}, CommandLine::Answered, usage, ""},
+      {{"--version"}, CommandLine::Answered, std::string("velk ") + VELK_VERSION + "\n", ""},
+      {{"--verbose", "in", "out"}, CommandLine::Refused, "", "\nUnknown option --verbose\n" + usage},
+  };
+  for (const Case& c : cases) {
+    std::vector<const char*> argv = {"velk"};
+    argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+    TextRun t;
+    RunSettings settings;
+    EXPECT_EQ(parseOptions(settings, static_cast<int>(argv.size()), argv.data(), t->files.screen,
+                           t->files.standardOutput),
+              c.line) << c.arguments[0];
+    EXPECT_EQ(t.standardOutput(), c.standardOutput) << c.arguments[0];
+    EXPECT_EQ(t.screen(), c.screen) << c.arguments[0];
   }
 }
 
