@@ -92,7 +92,9 @@ ErrorCode includeFile(RunContext& run, ByteSource& in, FILE* out, int& includeCo
     diagnostics::printMessage(run, "\nBad include file name: \"%s\"\n\n", {name});
     return kSelfReported;
   }
-  diagnostics::printMessage(run, "\n\tOpening include file \"%s\"...", {name});
+  // An informational note, which -s silences for MIDI output; the score's screen text keeps it.
+  if (!(run.settings.silent && run.settings.midiOutput))
+    diagnostics::printMessage(run, "\n\tOpening include file \"%s\"...", {name});
   ErrorCode code = copyWithIncludes(run, included, out, includeCount);
   std::fclose(included);
   return code;

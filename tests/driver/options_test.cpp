@@ -18,10 +18,11 @@ std::string usageText() {
   return t.screen();
 }
 
-// The settings as one line: in|out|log|exp and the flags l m s t x.
+// The settings as one line: in|out|log|exp and the flags l m M s t x.
 std::string dump(const RunSettings& s) {
   return s.inputPath + "|" + s.outputPath + "|" + s.logPath + "|" + s.expansionPath + " " +
-         std::to_string(s.logEnabled) + std::to_string(s.midiOutput) + std::to_string(s.silent) +
+         std::to_string(s.logEnabled) + std::to_string(s.midiOutput) +
+         std::to_string(s.midiWholePiece) + std::to_string(s.silent) +
          std::to_string(s.verboseTempo) + std::to_string(s.expansionEnabled);
 }
 
@@ -39,15 +40,18 @@ constexpr const char* kNoExpansion = "\nError: No macro-expansion file name\n\n"
 TEST(ParseOptions, Rules) {
   const OptionCase cases[] = {
       {{}, 1, "", true, ""},
-      {{"in", "out"}, 0, "in|out|| 00000", false, ""},
-      {{"-m", "-s", "-t", "in", "out"}, 0, "in|out|| 01110", false, ""},
-      {{"-mq", "in", "out"}, 0, "in|out|| 01000", false, ""},  // extra letters ignored
-      {{"-stm", "in", "out"}, 0, "in|out|| 00100", false, ""},
-      {{"-l", "run.log", "in", "out"}, 0, "in|out|run.log| 10000", false, ""},
-      {{"-lrun.log", "in", "out"}, 0, "in|out|run.log| 10000", false, ""},
-      {{"-x", "e.txt", "in", "out"}, 0, "in|out||e.txt 00001", false, ""},
-      {{"-xe.txt", "-la", "-lb", "in", "out"}, 0, "in|out|b|e.txt 10001", false, ""},
-      {{"in", "-out"}, 0, "in|-out|| 00000", false, ""},  // the output may begin with "-"
+      {{"in", "out"}, 0, "in|out|| 000000", false, ""},
+      {{"-m", "-s", "-t", "in", "out"}, 0, "in|out|| 010110", false, ""},
+      {{"-mq", "in", "out"}, 0, "in|out|| 010000", false, ""},  // extra letters ignored
+      {{"-M", "in", "out"}, 0, "in|out|| 011000", false, ""},  // -M writes a MIDI file too
+      {{"-m", "-M", "in", "out"}, 0, "in|out|| 011000", false, ""},  // together: the whole piece
+      {{"-M", "-m", "-s", "in", "out"}, 0, "in|out|| 011100", false, ""},
+      {{"-stm", "in", "out"}, 0, "in|out|| 000100", false, ""},
+      {{"-l", "run.log", "in", "out"}, 0, "in|out|run.log| 100000", false, ""},
+      {{"-lrun.log", "in", "out"}, 0, "in|out|run.log| 100000", false, ""},
+      {{"-x", "e.txt", "in", "out"}, 0, "in|out||e.txt 000001", false, ""},
+      {{"-xe.txt", "-la", "-lb", "in", "out"}, 0, "in|out|b|e.txt 100001", false, ""},
+      {{"in", "-out"}, 0, "in|-out|| 000000", false, ""},  // the output may begin with "-"
       {{"-l"}, 1, "", false, kNoLog},
       {{"-l", "-m", "in", "out"}, 1, "", false, kNoLog},
       {{"in", "out", "-l"}, 1, "", true, ""},  // three names left: usage
@@ -92,6 +96,7 @@ TEST(PrintUsage, Text) {
       "  Options:\n"
       "  -l <logfile>  screen ouput (text)\n"
       "  -m            outfile is a MIDI file (format 1)\n"
+      "  -M            outfile is a MIDI file of every i-block\n"
       "  -s            suppress non-error messages\n"
       "  -t            verbose tempo information\n"
       "  -x <expfile>  macro expansions (text)\n\n";
