@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/event_list.h"
+#include "output/midi_test_notes.h"
 #include "output/midi_writer.h"
 #include "run/run_context.h"
 #include "support/text_run.h"
@@ -16,32 +17,11 @@
 namespace velk::output {
 namespace {
 
-using engine::Event;
-using engine::EventList;
-
-// One event as the test writes it: start, duration, p4, p5.
-struct Note {
-  float start;
-  float duration;
-  float amplitude;
-  float key;
-};
-
-// The run's event list made of `notes`, in the given order, with p-fields up to n.
-void fillList(RunContext& run, const std::vector<Note>& notes, int n) {
-  engine::releaseEventList(run.events);
-  std::vector<Event*> events;
-  for (const Note& note : notes) {
-    Event* e = engine::newEvent(run.events, n);
-    e->start = note.start;
-    e->duration = note.duration;
-    if (n >= 4) e->values()[0] = note.amplitude;
-    if (n >= 5) e->values()[1] = note.key;
-    events.push_back(e);
-  }
-  for (size_t i = 0; i < events.size(); ++i) events[i]->next = events[(i + 1) % events.size()];
-  run.events.last = events.empty() ? nullptr : events.back();
-}
+using midi_test::fillList;
+using midi_test::hex;
+using midi_test::Note;
+using midi_test::readBigEndian;
+using midi_test::readVarLen;
 
 // One i-block of the piece: its instrument, its notes and its p-field count.
 struct Block {
@@ -54,7 +34,8 @@ struct Block {
 struct PieceRun {
   ErrorCode add(const Block& b) {
     run->iblock.instrument = b.instrument;
-    fillList(run.run(), b.notes, b.pfieldCount);
+    engine::releaseEventList(run->events);
+    fillList(run->events, b.notes, b.pfieldCount);
     return addBlockToPiece(run.run(), run->events, b.pfieldCount, run->piece);
   }
   std::string file(const std::vector<Block>& blocks) {
@@ -66,34 +47,7 @@ struct PieceRun {
   ErrorCode status = kSelfReported;  // until written
 };
 
-std::string hex(const std::string& bytes) {
-  std::string text;
-  char pair[4];
-  for (unsigned char b : bytes) {
-    std::snprintf(pair, sizeof pair, "%02X", b);
-    if (!text.empty()) text += ' ';
-    text += pair;
-  }
-  return text;
-}
-
 unsigned char byteAt(const std::string& bytes, size_t at) { return static_cast<unsigned char>(bytes.at(at)); }
-
-uint64_t readVarLen(const std::string& bytes, size_t& at) {
-  uint64_t value = 0;
-  unsigned char b = 0;
-  do {
-    b = byteAt(bytes, at++);
-    value = (value << 7) | (b & 0x7F);
-  } while (b & 0x80);
-  return value;
-}
-
-uint32_t readBigEndian(const std::string& bytes, size_t at, int count) {
-  uint32_t v = 0;
-  for (int i = 0; i < count; ++i) v = (v << 8) | byteAt(bytes, at + static_cast<size_t>(i));
-  return v;
-}
 
 // The tracks of a MIDI file, one string each: its name ("name:" and a space, when it has
 // one), then "on<channel>.<key>:<velocity>@<tick>" and "off<channel>.<key>@<tick>" (channel
@@ -257,20 +211,13 @@ std::string notesOnly(const std::string& track) {
 TEST(MidiPiece, OneBlockGivesTheOrderOfMinusM) {
   std::mt19937 random(11);
   for (int round = 0; round < 200; ++round) {
-    std::vector<Note> notes;
-    float start = 0;
-    int count = 1 + static_cast<int>(random() % 30);
-    for (int k = 0; k < count; ++k) {
-      start += 0.25f * static_cast<float>(random() % 3);  // ties are common
-      float duration = 0.25f * static_cast<float>(1 + random() % 8);
-      notes.push_back({start, duration, 32767, static_cast<float>(k)});  // the key names the note
-    }
+    std::vector<Note> notes = midi_test::randomNotes(random, 32767);
     PieceRun piece;
     std::vector<std::string> whole = tracksOf(piece.file({{1, notes}}), false, false);
 
     testing::TextRun single;
     single->iblock.instrument = 1;
-    fillList(single.run(), notes, 5);
+    fillList(single->events, notes, 5);
     uint64_t length = 0;
     ASSERT_EQ(convertToMidiEvents(single.run(), single->events, 5, length), kOk);
     FILE* out = single->files.output.get();
