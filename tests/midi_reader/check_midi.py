@@ -160,6 +160,11 @@ def piece_tracks(path):
     return tracks, conductor_end, problems
 
 
+def written(path):
+    """Whether a run left a file of some content at `path`."""
+    return path.exists() and path.stat().st_size > 0
+
+
 def check_piece(velk, folder, score_status, score_text, score_screen):
     """Runs in.vk of `folder` with -M and compares each track with the score's notes."""
     run = subprocess.run([velk, "-M", "-s", "in.vk", "piece.mid"], cwd=folder, capture_output=True)
@@ -167,12 +172,12 @@ def check_piece(velk, folder, score_status, score_text, score_screen):
     if run.returncode != score_status:
         return [f"velk -M exited with {run.returncode}, the score run with {score_status}"]
     if run.returncode != 0:
-        return [] if path.stat().st_size == 0 else ["a failed -M run wrote its file"]
+        return ["a failed -M run wrote its file"] if written(path) else []
     problems = []
     if summaries(run.stderr.decode("latin-1")) != summaries(score_screen):
         problems.append("the block summaries differ from the score's")
     expected = score_by_instrument(score_text)
-    if path.stat().st_size == 0:
+    if not written(path):
         return problems + ([f"empty -M file for {len(expected)} instruments"] if expected else [])
     tracks, conductor_end, shape = piece_tracks(path)
     problems += shape
@@ -228,7 +233,8 @@ def check_folder(velk, folder):
     # The expanded input holds the include files too, where a p5 statement may stand.
     score = subprocess.run([velk, "-s", "-x", "expanded.txt", "in.vk", "out.sco"], cwd=folder,
                            capture_output=True)
-    score_text = (folder / "out.sco").read_text()
+    score_path = folder / "out.sco"
+    score_text = score_path.read_text() if score_path.exists() else ""
     problems = check_piece(velk, folder, score.returncode, score_text, score.stderr.decode("latin-1"))
     return problems + check_first_block(folder, score_text)
 
