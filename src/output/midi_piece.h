@@ -57,7 +57,7 @@ uint8_t velocityForLevel(float amplitude);
 // instrument: key and velocity as velocityForLevel and -m's key, middle c and velocity 64
 // without p5 or p4. The list keeps its sounding events for the block's summary. Returns 0;
 // kNothingWritten when no note sounds (an empty list, or all rests, which -m's message
-// tells); or ErrorCode 32 when the notes cannot be kept (the piece then unchanged).
+// tells); or ErrorCode 32 when the notes cannot be kept (none of the block's is kept).
 ErrorCode addBlockToPiece(RunContext& run, engine::EventList& list, int pfieldCount, MidiPiece& piece);
 
 // Writes the piece to `out`: the header, the conductor track (ending a second after the
