@@ -35,6 +35,8 @@ measure "$work/printf_floor" "$events" "$work/floor.sco"; floor_s=$SECONDS_TAKEN
 measure "$velk" -s "$work/a_small.vk" "$work/a_small.sco"; small_s=$SECONDS_TAKEN
 measure "$velk" -s "$work/a.vk" "$work/a.sco"; a_s=$SECONDS_TAKEN; a_kb=$PEAK_KB
 measure "$velk" -s "$work/b.vk" "$work/b.sco"; b_s=$SECONDS_TAKEN; b_kb=$PEAK_KB
+measure "$velk" -s -m "$work/a.vk" "$work/a.mid"; am_s=$SECONDS_TAKEN; am_kb=$PEAK_KB
+measure "$velk" -s -M "$work/b.vk" "$work/b.mid"; bm_s=$SECONDS_TAKEN; bm_kb=$PEAK_KB
 lines_c=$(wc -l < "$work/c.vk")
 measure "$velk" -s "$work/c.vk" "$work/c.sco"; c_s=$SECONDS_TAKEN; c_kb=$PEAK_KB
 
@@ -44,10 +46,14 @@ row "printf floor ($events lines)" "$floor_s" "$events" 0
 row "(a) one block, $((events / 10)) events" "$small_s" "$((events / 10))" 0
 row "(a) one block, $events events" "$a_s" "$events" "$a_kb"
 row "(b) $((events / 100)) blocks of 100 events" "$b_s" "$events" "$b_kb"
+row "(a) with -m, one MIDI track" "$am_s" "$events" "$am_kb"
+row "(b) with -M, every block in one MIDI file" "$bm_s" "$events" "$bm_kb"
 row "(c) $lines_c lines of macros and constants" "$c_s" "$lines_c" "$c_kb"
 echo
 printf 'time of (a) / printf floor:           %6.2f   (target at most 0.5)\n' "$(echo "$a_s / $floor_s" | bc -l)"
 printf 'peak bytes per event of (a):          %6.1f   (target at most 48)\n' "$(echo "($a_kb - $base_kb) * 1024 / $events" | bc -l)"
 printf 'time of (a) x10 events / (a):         %6.2f   (target at most 11)\n' "$(echo "$a_s / $small_s" | bc -l)"
 printf 'time per event (b) / (a):             %6.2f   (target at most 1.5)\n' "$(echo "$b_s / $a_s" | bc -l)"
+printf 'time of (b) with -M / (a) with -m:    %6.2f\n' "$(echo "$bm_s / $am_s" | bc -l)"
+printf 'peak bytes per note of (b) with -M:   %6.1f\n' "$(echo "($bm_kb - $base_kb) * 1024 / $events" | bc -l)"
 printf 'input lines per second of (c):    %10.0f   (target at least 500000)\n' "$(echo "$lines_c / $c_s" | bc -l)"

@@ -1,5 +1,6 @@
 // libFuzzer target over a whole run: the input bytes become the input file of velk, which
-// runs once writing a score and once with -m writing a MIDI file. Every input must end with
+// runs writing a score, with -m writing a MIDI file of the first block and with -M one of
+// the whole piece. Every input must end with
 // an exit status of 0 or 1, within the fuzzer's time and memory limits, and without a
 // sanitizer report.
 
@@ -26,7 +27,8 @@ const std::string& workFolder() {
   return folder;
 }
 
-void runOnce(const std::string& input, bool midi) {
+// `option` is "-s" again for a score, or "-m" or "-M".
+void runOnce(const std::string& input, const char* option) {
   auto run = std::make_unique<velk::RunContext>();
   FILE* screen = std::fopen("/dev/null", "w");
   run->files.screen = screen;
@@ -35,8 +37,9 @@ void runOnce(const std::string& input, bool midi) {
   // under the sanitizers and still exercises the out-of-memory path. (A block of 800,000
   // tiny intervals takes a third of a second in a release build but over ten seconds here.)
   run->events.byteLimit = size_t(8) << 20;
-  std::string output = workFolder() + (midi ? "/out.mid" : "/out.sco");
-  const char* argv[] = {"velk", "-s", midi ? "-m" : "-s", input.c_str(), output.c_str()};
+  run->piece.byteLimit = size_t(8) << 20;
+  std::string output = workFolder() + (option[1] == 's' ? "/out.sco" : "/out.mid");
+  const char* argv[] = {"velk", "-s", option, input.c_str(), output.c_str()};
   int status = velk::driver::runVelk(*run, 5, argv);
   std::fclose(screen);
   if (status != 0 && status != 1) std::abort();
@@ -50,7 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!file) std::abort();
   std::fwrite(data, 1, size, file);
   std::fclose(file);
-  runOnce(input, false);
-  runOnce(input, true);
+  runOnce(input, "-s");
+  runOnce(input, "-m");
+  runOnce(input, "-M");
   return 0;
 }

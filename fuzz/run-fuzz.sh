@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the fuzz target with clang and fuzzes a whole run (the input as a score file, with
-# and without -m), seeded with the examples, the end-to-end inputs and fuzz/regressions/.
+# -m and with -M), seeded with the examples, the end-to-end inputs and fuzz/regressions/.
 #   fuzz/run-fuzz.sh SECONDS      fuzz for that long with several jobs (default 120)
 #   fuzz/run-fuzz.sh --runs N     one job, a fixed seed and N inputs: the same run every time
 # Inputs that crash, hang or trip a sanitizer are written to fuzz/findings/ and fail the run;

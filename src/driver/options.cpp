@@ -50,6 +50,11 @@ bool readCluster(RunSettings& settings, int& index, int argc, const char* const*
       case 'm':
         settings.midiOutput = 1;
         break;
+      case 'M':
+        // -m and -M together give the whole piece, which holds the first block as well.
+        settings.midiOutput = 1;
+        settings.midiWholePiece = 1;
+        break;
       case 's':
         settings.silent = 1;
         break;
@@ -135,6 +140,7 @@ void printUsage(FILE* stream) {
              "  Options:\n"
              "  -l <logfile>  screen ouput (text)\n"
              "  -m            outfile is a MIDI file (format 1)\n"
+             "  -M            outfile is a MIDI file of every i-block\n"
              "  -s            suppress non-error messages\n"
              "  -t            verbose tempo information\n"
              "  -x <expfile>  macro expansions (text)\n\n",

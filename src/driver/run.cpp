@@ -13,6 +13,7 @@
 #include "engine/event_list.h"
 #include "globals/global_block.h"
 #include "iblock/iblock.h"
+#include "output/midi_piece.h"
 #include "output/midi_writer.h"
 #include "output/score_writer.h"
 #include "platform/files.h"
@@ -103,10 +104,10 @@ int runBlocks(RunContext& run) {
   if (ErrorCode code = globals::readGlobalBlock(run); code > 0) return failAtCursor(run, code);
   for (;;) {
     if (ErrorCode code = runIBlock(run); code > 0) return failAtCursor(run, code);
-    if (run.settings.midiOutput) {
-      // A MIDI file holds one i-block; nothing after the first is read. This comes before
-      // the end-of-input test, so a run ends alike whether or not the last line has a line
-      // break: without the global cumulative duration.
+    if (run.settings.midiOutput && !run.settings.midiWholePiece) {
+      // A MIDI file of -m holds one i-block; nothing after the first is read. This comes
+      // before the end-of-input test, so a run ends alike whether or not the last line has a
+      // line break: without the global cumulative duration.
       return finishRun(run);
     }
     if (inputExhausted(run)) break;
@@ -120,6 +121,12 @@ int runBlocks(RunContext& run) {
   }
   if (!preprocess::allIfsClosed(run)) return failAtCursor(run, kUnclosedIf);
   if (!run.settings.midiOutput) std::fputs("\ne\n", run.files.output.get());
+  // -M writes the file once the whole input has been read, so a run that stops at an error
+  // leaves it empty rather than passing part of the piece for all of it.
+  if (run.settings.midiWholePiece) {
+    if (ErrorCode code = output::writeMidiPiece(run.files.output.get(), run.piece); code > 0)
+      return failAtCursor(run, code);
+  }
   diagnostics::printMessage(run, "\n\nGlobal cumulative duration of all i-blocks = %f (secs)\n",
                             {run.totals.cumulativeSeconds});
   return finishRun(run);
@@ -190,6 +197,11 @@ ErrorCode runIBlock(RunContext& run) {
     std::fprintf(run.files.output.get(), "\n;I-block #%d (i%d):", run.blockNumber, block.instrument);
     code = output::writeScoreBlock(run, run.events, block.pfieldCount);
     if (code == kOk) releasePfieldArrays(block);
+  } else if (run.settings.midiWholePiece) {
+    // The notes are kept and the list left without its rests, so the summary counts notes
+    // as the score's does.
+    code = output::addBlockToPiece(run, run.events, block.pfieldCount, run.piece);
+    if (code > 0) return code;
   } else {
     // -m, or an empty list in either mode (which writes nothing).
     code = writeMidiBlock(run);
@@ -208,6 +220,7 @@ ErrorCode runIBlock(RunContext& run) {
 
 bool cleanupRun(RunContext& run, RunOutcome outcome) {
   engine::releaseEventList(run.events);
+  run.piece = output::MidiPiece{};
   preprocess::releaseMacroTable(run.macros);
   preprocess::releaseConstTable(run.constants);
   return closeRunFiles(run, outcome);

@@ -1,13 +1,11 @@
 #include "output/midi_writer.h"
 
-#include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <memory>
-#include <new>
 
 #include "diagnostics/report.h"
 #include "engine/event_list.h"
+#include "output/midi_track.h"
 #include "output/number_format.h"
 #include "output/rest_walk.h"
 #include "run/run_context.h"
@@ -21,55 +19,8 @@ using engine::EventList;
 constexpr float kTicksPerSecond = 480.0f;
 constexpr double kVelocityFactor = 0.003875850703452;  // 127 / 32767
 constexpr float kNoteOffAmplitude = 15480.47265625f;    // scales to 60, shown in the trace
-// A block without p4 or p5 has nothing to scale: its notes sound middle c at a medium
-// velocity, and its note-offs show the velocity of every other note-off.
-constexpr float kDefaultVelocity = 64.0f;
+// A block without p4 shows its note-offs with the velocity of every other note-off.
 constexpr float kNoteOffVelocity = 60.0f;
-constexpr float kDefaultKey = 60.0f;
-
-void writeBytes(FILE* out, std::initializer_list<unsigned char> bytes) {
-  for (unsigned char b : bytes) std::fputc(b, out);
-}
-
-void writeBigEndian32(FILE* out, uint32_t value) {
-  writeBytes(out, {static_cast<unsigned char>(value >> 24), static_cast<unsigned char>(value >> 16),
-                   static_cast<unsigned char>(value >> 8), static_cast<unsigned char>(value)});
-}
-
-// The remainder of v by 128 in single precision, keeping the sign of v (200 gives 72, -5
-// gives -5). Dividing and multiplying by 128 are exact, so r already lies within 128 of 0
-// for every finite v; not a number stays not a number and no loop can run away.
-float keyRemainder(float v) {
-  float r = v - 128.0f * std::trunc(v / 128.0f);
-  while (r > 128.0f) r -= 128.0f;
-  while (-r > 128.0f) r += 128.0f;
-  return r;
-}
-
-// A converted velocity or key as the data byte of a channel message: its integer part toward
-// zero, held within 0..127, because a byte of 128 or more would read as a status byte and
-// wreck the rest of the track. Not a number gives 0.
-unsigned char dataByte(float v) {
-  if (!(v >= 0.0f)) return 0;
-  if (v >= 127.0f) return 127;
-  return static_cast<unsigned char>(static_cast<int>(v));
-}
-
-// The delta times of a track. Each event's tick is taken from its own start and the delta is
-// the difference of ticks, so that truncating to whole ticks never adds up along the track
-// (truncating each difference of starts would lose up to a tick per event: notes 0.1 s apart
-// ended up 0.13 s early after 200 of them). A start earlier than the one before, which the
-// time order rules out, gives a delta of 0.
-struct TickClock {
-  uint64_t previous = 0;  // tick of the latest event so far
-  uint64_t deltaTo(float start) {
-    uint64_t tick = ticksForSeconds(start);
-    if (tick <= previous) return 0;
-    uint64_t delta = tick - previous;
-    previous = tick;
-    return delta;
-  }
-};
 
 // Which of p4 (velocity) and p5 (key) the block's events hold.
 struct NoteFields {
@@ -84,19 +35,6 @@ float velocityOf(const Event& e, NoteFields f) {
 }
 
 float keyOf(const Event& e, NoteFields f) { return f.hasKey ? e.values()[1] : kDefaultKey; }
-
-// A note-off waiting for its place: its time, the number of its note-on, the event.
-struct PendingOff {
-  float time;
-  uint64_t order;
-  Event* event;
-};
-
-// Heap order: a after b when its time is later, or equal with a later note-on.
-bool laterOff(const PendingOff& a, const PendingOff& b) {
-  if (a.time != b.time) return a.time > b.time;
-  return a.order > b.order;
-}
 
 // A note-off for `on`: a copy ending the note, its duration kept.
 Event* makeNoteOff(EventList& list, const Event& on, int pfieldCount, NoteFields fields) {
@@ -114,46 +52,32 @@ Event* makeNoteOff(EventList& list, const Event& on, int pfieldCount, NoteFields
 // Relinks the note-ons of the list (all marked 1, in time order) with one note-off each, as
 // inserting every note-off after the last event at or before its time, stepping forward from
 // its note-on, would place them: a note-on at a note's end precedes that note-off, and
-// note-offs of equal time keep the order of their note-ons. A heap of the pending note-offs
-// keeps this O(n log n) where stepping would be quadratic for long overlapping notes. A note-off
-// whose time is not a number sorts last, as the stepping takes it past every event. Returns 0,
-// or ErrorCode 32 (the list then empty; its events stay in its storage until released).
-ErrorCode insertNoteOffs(EventList& list, int pfieldCount, uint64_t noteOns) {
+// note-offs of equal time keep the order of their note-ons. A note-off whose time is not a
+// number sorts last, as the stepping takes it past every event. Returns 0, or ErrorCode 32
+// (the list then empty; its events stay in its storage until released).
+ErrorCode insertNoteOffs(EventList& list, int pfieldCount) {
   NoteFields fields(pfieldCount);
-  std::unique_ptr<PendingOff[]> heap(new (std::nothrow) PendingOff[noteOns]);
-  if (!heap) {
-    list.last = nullptr;
-    return kOutOfMemory;
-  }
-  PendingOff* heapBegin = heap.get();
-  size_t pending = 0;
+  NoteOffQueue<Event*> offs;
   Event* first = nullptr;
   Event* tail = nullptr;
   auto append = [&](Event* e) {
     if (tail) tail->next = e; else first = e;
     tail = e;
   };
-  auto takeEarliestOff = [&] {
-    std::pop_heap(heapBegin, heapBegin + pending, laterOff);
-    append(heapBegin[--pending].event);
-  };
   Event* on = list.last->next;
   list.last->next = nullptr;
-  for (uint64_t order = 0; on; ++order) {
+  while (on) {
     Event* following = on->next;
-    while (pending && heapBegin[0].time < on->start) takeEarliestOff();
+    offs.takeBefore(on->start, append);
     append(on);
     Event* off = makeNoteOff(list, *on, pfieldCount, fields);
-    if (!off) {
+    if (!off || !offs.add(off->start, off)) {
       list.last = nullptr;
       return kOutOfMemory;
     }
-    float time = std::isnan(off->start) ? INFINITY : off->start;
-    heapBegin[pending++] = PendingOff{time, order, off};
-    std::push_heap(heapBegin, heapBegin + pending, laterOff);
     on = following;
   }
-  while (pending) takeEarliestOff();
+  offs.takeAll(append);
   tail->next = first;
   list.last = tail;
   return kOk;
@@ -194,13 +118,15 @@ struct TraceBuffer {
   }
 };
 
-// Scales every event's p4 to a velocity and takes its p5 modulo 128, prints its trace line and
-// returns the bytes of the note events: each delta's variable-length size plus three.
+// Scales every event's p4 to a velocity and takes its p5 modulo 128, prints its trace line
+// (unless -s: the trace is an informational note) and returns the bytes of the note events:
+// each delta's variable-length size plus three.
 uint64_t convertNotes(RunContext& run, EventList& list, int pfieldCount) {
   NoteFields fields(pfieldCount);
   uint64_t length = 0;
   TickClock clock;
-  auto trace = std::make_unique<TraceBuffer>(run);
+  std::unique_ptr<TraceBuffer> trace;
+  if (!run.settings.silent) trace = std::make_unique<TraceBuffer>(run);
   Event* first = engine::firstEvent(list);
   Event* e = first;
   do {
@@ -208,10 +134,10 @@ uint64_t convertNotes(RunContext& run, EventList& list, int pfieldCount) {
       e->values()[0] = static_cast<float>(static_cast<double>(e->values()[0]) * kVelocityFactor);
     if (fields.hasKey) e->values()[1] = keyRemainder(e->values()[1]);
     length += static_cast<uint64_t>(varLenSize(clock.deltaTo(e->start))) + 3;
-    trace->line(*e, keyOf(*e, fields), velocityOf(*e, fields));
+    if (trace) trace->line(*e, keyOf(*e, fields), velocityOf(*e, fields));
     e = e->next;
   } while (e != first);
-  trace->flush();
+  if (trace) trace->flush();
   return length;
 }
 
@@ -261,16 +187,12 @@ void writeConductorTrack(FILE* out, float endSeconds) {
 ErrorCode convertToMidiEvents(RunContext& run, EventList& list, int pfieldCount, uint64_t& trackLength) {
   trackLength = 0;
   if (!list.last) return kNothingWritten;
-  uint64_t noteOns = 0;
-  bool sounding = dropRests(list, [&](Event& e) {
-    e.mark = 1;
-    ++noteOns;
-  });
+  bool sounding = dropRests(list, [&](Event& e) { e.mark = 1; });
   if (!sounding) {
     diagnostics::printMessage(run, "\n\nOops i-block %d is all rests! ", {run.iblock.instrument});
     return kNothingWritten;
   }
-  if (ErrorCode code = insertNoteOffs(list, pfieldCount, noteOns); code) return code;
+  if (ErrorCode code = insertNoteOffs(list, pfieldCount); code) return code;
   trackLength = convertNotes(run, list, pfieldCount);
   return kOk;
 }

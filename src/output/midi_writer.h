@@ -29,7 +29,8 @@ uint64_t ticksForSeconds(float seconds);
 // event marked 1 (note-on) with p4 scaled from 0..32767 to a velocity and p5 taken modulo 128
 // as the key, and a note-off (mark 0) inserted for each; a note-on at another note's end
 // comes before that note-off, and note-offs of equal time keep their note-ons' order. Prints
-// one trace line per event and gives the byte length of the note events in `trackLength`.
+// one trace line per event unless -s is set, and gives the byte length of the note events in
+// `trackLength`.
 // Returns 0 when events remain, kNothingWritten when nothing is to be written (empty or all
 // rests), or ErrorCode 32 when a note-off cannot be allocated.
 ErrorCode convertToMidiEvents(RunContext& run, engine::EventList& list, int pfieldCount,

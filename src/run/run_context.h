@@ -6,6 +6,7 @@
 #include "engine/event_list.h"
 #include "globals/settings.h"
 #include "numeric/random.h"
+#include "output/midi_piece.h"
 #include "preprocess/conditionals.h"
 #include "preprocess/constants.h"
 #include "preprocess/macros.h"
@@ -28,6 +29,7 @@ struct RunContext {
   numeric::RandomGenerator random;          // the generator rs seeds
   IBlockState iblock;              // the i-block being read
   engine::EventList events;                // the events of the current i-block
+  output::MidiPiece piece;                 // -M: the notes of every i-block written so far
   tempo::TempoMap tempo;                   // the tempo curve
   preprocess::MacroTable macros;           // #define'd macros
   preprocess::ConstTable constants;        // #const'd constants

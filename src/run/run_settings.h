@@ -17,7 +17,8 @@ struct RunSettings {
   std::string logPath;        // -l: copy of the screen text
   std::string expansionPath;  // -x: every input line after expansion
   int logEnabled = 0;         // -l given
-  int midiOutput = 0;         // -m given: write a Standard MIDI File instead of a score
+  int midiOutput = 0;         // -m or -M given: write a Standard MIDI File instead of a score
+  int midiWholePiece = 0;     // -M given: the MIDI file holds every i-block, not only the first
   int silent = 0;             // -s given: no warnings or informational notes
   int verboseTempo = 0;       // -t given: tempo map listing and conversion trace
   int expansionEnabled = 0;   // -x given

@@ -220,7 +220,9 @@ ErrorCode includeFile(RunContext& run, CombinedText& text, ByteSource& in, Sourc
     return kSelfReported;
   }
   run.files.readFiles.push_back(platform::identifyStream(included));
-  diagnostics::printMessage(run, "\n\tOpening include file \"%s\"...", {name});
+  // An informational note, which -s silences for MIDI output; the score's screen text keeps it.
+  if (!(run.settings.silent && run.settings.midiOutput))
+    diagnostics::printMessage(run, "\n\tOpening include file \"%s\"...", {name});
   run.lineMap.files.push_back(name);
   SourceFile file{static_cast<int>(run.lineMap.files.size()) - 1, 1, folderOf(path)};
   ErrorCode code = copyFile(run, text, included, file, name, includeCount);

@@ -12,7 +12,8 @@ opening three backticks):
                       "ERROR" on the screen.
   ```velk -m          words starting with "-" are options given to velk
                       (before the file names); -l and -x get a file name
-                      added.  With -m the output must be a MIDI file.
+                      added.  With -m or -M the output must be a MIDI
+                      file.
   ```velk file=NAME   not run: the block is saved as NAME, so that later
                       examples (#include |NAME|) can read it.
   ```score            the score written by the velk block just before it;
@@ -87,7 +88,7 @@ def run_example(velk, folder, info, body):
         return None, ""
     if run.returncode != 0:
         return "exit status %d:\n%s" % (run.returncode, screen), ""
-    if "-m" in info:
+    if "-m" in info or "-M" in info:
         if not data.startswith(b"MThd"):
             return "the output is not a MIDI file", ""
         return None, ""

@@ -18,10 +18,11 @@ std::string usageText() {
   return t.screen();
 }
 
-// The settings as one line: in|out|log|exp and the flags l m s t x.
+// The settings as one line: in|out|log|exp and the flags l m M s t x.
 std::string dump(const RunSettings& s) {
   return s.inputPath + "|" + s.outputPath + "|" + s.logPath + "|" + s.expansionPath + " " +
-         std::to_string(s.logEnabled) + std::to_string(s.midiOutput) + std::to_string(s.silent) +
+         std::to_string(s.logEnabled) + std::to_string(s.midiOutput) +
+         std::to_string(s.midiWholePiece) + std::to_string(s.silent) +
          std::to_string(s.verboseTempo) + std::to_string(s.expansionEnabled);
 }
 
@@ -40,27 +41,31 @@ constexpr const char* kNoExpansion = "\nError: No macro-expansion file name\n\n"
 TEST(ParseOptions, Rules) {
   const OptionCase cases[] = {
       {{}, 1, "", true, ""},
-      {{"in", "out"}, 0, "in|out|| 00000", false, ""},
-      {{"-m", "-s", "-t", "in", "out"}, 0, "in|out|| 01110", false, ""},
+      {{"in", "out"}, 0, "in|out|| 000000", false, ""},
+      {{"-m", "-s", "-t", "in", "out"}, 0, "in|out|| 010110", false, ""},
       // A cluster of letters acts as each of them; a letter that takes a name ends it.
-      {{"-sm", "in", "out"}, 0, "in|out|| 01100", false, ""},
-      {{"-stm", "in", "out"}, 0, "in|out|| 01110", false, ""},
-      {{"-slrun.log", "in", "out"}, 0, "in|out|run.log| 10100", false, ""},
-      {{"-sx", "e.txt", "-ml", "r.log", "in", "out"}, 0, "in|out|r.log|e.txt 11101", false, ""},
-      {{"-ls", "in", "out"}, 0, "in|out|s| 10000", false, ""},
+      {{"-sm", "in", "out"}, 0, "in|out|| 010100", false, ""},
+      {{"-stm", "in", "out"}, 0, "in|out|| 010110", false, ""},
+      {{"-slrun.log", "in", "out"}, 0, "in|out|run.log| 100100", false, ""},
+      {{"-sx", "e.txt", "-ml", "r.log", "in", "out"}, 0, "in|out|r.log|e.txt 110101", false, ""},
+      {{"-ls", "in", "out"}, 0, "in|out|s| 100000", false, ""},
       {{"-mq", "in", "out"}, 1, "", true, "", 'q'},  // an unknown letter anywhere in a cluster
-      {{"-l", "run.log", "in", "out"}, 0, "in|out|run.log| 10000", false, ""},
-      {{"-lrun.log", "in", "out"}, 0, "in|out|run.log| 10000", false, ""},
-      {{"-x", "e.txt", "in", "out"}, 0, "in|out||e.txt 00001", false, ""},
-      {{"-xe.txt", "-la", "-lb", "in", "out"}, 0, "in|out|b|e.txt 10001", false, ""},
-      {{"in", "-out"}, 0, "in|-out|| 00000", false, ""},  // the output may begin with "-"
+      {{"-l", "run.log", "in", "out"}, 0, "in|out|run.log| 100000", false, ""},
+      {{"-lrun.log", "in", "out"}, 0, "in|out|run.log| 100000", false, ""},
+      {{"-x", "e.txt", "in", "out"}, 0, "in|out||e.txt 000001", false, ""},
+      {{"-xe.txt", "-la", "-lb", "in", "out"}, 0, "in|out|b|e.txt 100001", false, ""},
+      {{"in", "-out"}, 0, "in|-out|| 000000", false, ""},  // the output may begin with "-"
+      {{"-M", "in", "out"}, 0, "in|out|| 011000", false, ""},  // -M writes a MIDI file too
+      {{"-m", "-M", "in", "out"}, 0, "in|out|| 011000", false, ""},  // together: the whole piece
+      {{"-M", "-m", "-s", "in", "out"}, 0, "in|out|| 011100", false, ""},
+      {{"-Ms", "in", "out"}, 0, "in|out|| 011100", false, ""},
       {{"-l"}, 1, "", false, kNoLog},
       {{"-l", "-m", "in", "out"}, 1, "", false, kNoLog},
       {{"in", "out", "-l"}, 1, "", true, ""},  // three names left: usage
       {{"-x"}, 1, "", false, kNoExpansion},
       {{"-x", "-s", "in", "out"}, 1, "", false, kNoExpansion},
       {{"-q", "in", "out"}, 1, "", true, "", 'q'},
-      {{"in", "-"}, 0, "in|-|| 00000", false, ""},  // "-": the score goes to the standard output
+      {{"in", "-"}, 0, "in|-|| 000000", false, ""},  // "-": the score goes to the standard output
       {{"-", "in", "out"}, 1, "", true, ""},
       {{"-L", "x", "in", "out"}, 1, "", true, "", 'L'},  // option letters are small
       {{"in", "out", "extra"}, 1, "", true, ""},
@@ -130,6 +135,7 @@ TEST(PrintUsage, Text) {
       "  Options:\n"
       "  -l <logfile>  screen ouput (text)\n"
       "  -m            outfile is a MIDI file (format 1)\n"
+      "  -M            outfile is a MIDI file of every i-block\n"
       "  -s            suppress non-error messages\n"
       "  -t            verbose tempo information\n"
       "  -x <expfile>  macro expansions (text)\n\n";

@@ -20,6 +20,13 @@ folder), so the screen text names the files as the comment does.
       log free of score read errors ("sread:"), of errors other than "0 errors in
       performance", and of undefined instruments. Exit status 77 (reported as
       skipped) when csound is not installed.
+  check_examples.py csd VELK EXAMPLES_DIR COUNT_ORC
+      plays every .csd file of the gallery, whose <CsScore bin="velk"> section holds Velk
+      source, with Csound, the folder of VELK first on PATH, so that Csound runs that velk
+      on the section: as it stands, and with its orchestra replaced by COUNT_ORC to check
+      that Csound played as many notes as Velk writes i statements for the section. Each
+      run must end with status 0, "0 errors in performance", Velk's closing summary and a
+      log as clean as above. Exit status 77 when csound is not installed.
 
 Exit status 0 when every example agrees, 1 otherwise.
 """
@@ -38,6 +45,8 @@ RUN_LINE = re.compile(r"^;\s*(?:Run:)?\s*velk\s+(.+?)\s*$", re.M)
 CSOUND_FLAGS = ["-+msg_color=0", "-n", "-d", "-m0"]
 I_STATEMENT = re.compile(r"^\s*i", re.M)
 MARKER = re.compile(r"^velk-note \d+$", re.M)
+CS_SCORE = re.compile(r'<CsScore bin="velk">\n(.*?)</CsScore>', re.S)
+CS_INSTRUMENTS = re.compile(r"<CsInstruments>\n.*?</CsInstruments>", re.S)
 
 
 def normalise(text):
@@ -161,12 +170,68 @@ def played_by_csound(velk, examples_dir, scratch, examples, count_orc):
     return failures
 
 
+def csd_problems(velk_dir, csd, cwd):
+    """Problems of one Csound run of a .csd file that runs Velk, and the notes it played."""
+    env = dict(os.environ, PATH=str(velk_dir) + os.pathsep + os.environ.get("PATH", ""))
+    done = subprocess.run(["csound", *CSOUND_FLAGS, csd], cwd=cwd, env=env,
+                          stdin=subprocess.DEVNULL, capture_output=True)
+    log = (done.stdout + done.stderr).decode("latin-1")
+    wrong = []
+    if done.returncode != 0:
+        wrong.append(f"csound ended with status {done.returncode}")
+    if not re.search(r"^0 errors in performance$", log, re.M):
+        wrong.append('no "0 errors in performance"')
+    if "Global cumulative duration of all i-blocks" not in log:
+        wrong.append("Velk did not finish a score")
+    problems = csound_log_problems(log)
+    if problems:
+        wrong.append("log lines: " + " | ".join(problems))
+    return wrong, len(MARKER.findall(log))
+
+
+def played_from_csd(velk, examples_dir, scratch, count_orc):
+    failures = 0
+    pieces = sorted(examples_dir.glob("*.csd"))
+    for csd in pieces:
+        work = scratch / csd.stem
+        shutil.copytree(examples_dir, work, ignore=shutil.ignore_patterns("expected"))
+        text = csd.read_text()
+        section = CS_SCORE.search(text)
+        if not section:
+            print(f'{csd.name}: no <CsScore bin="velk"> section')
+            failures += 1
+            continue
+        (work / "section.vk").write_text(section.group(1))
+        own = subprocess.run([velk, "-s", "section.vk", "section.sco"], cwd=work,
+                             stdin=subprocess.DEVNULL, capture_output=True)
+        if own.returncode != 0:
+            print(f"{csd.name}: velk ended with status {own.returncode} on the section")
+            failures += 1
+            continue
+        written = len(I_STATEMENT.findall((work / "section.sco").read_text()))
+        counting = CS_INSTRUMENTS.sub(lambda _: "<CsInstruments>\n" + count_orc.read_text() + "</CsInstruments>", text)
+        (work / "counting.csd").write_text(counting)
+        for name in (csd.name, "counting.csd"):
+            wrong, played = csd_problems(pathlib.Path(velk).parent, name, work)
+            if name == "counting.csd" and played != written:
+                wrong.append(f"csound played {played} notes, Velk wrote {written} i statements")
+            if wrong:
+                print(f"{csd.name} ({name}): " + "; ".join(wrong))
+                failures += 1
+            else:
+                print(f"{csd.name} ({name}): ok" + (f", {played} notes" if name == "counting.csd" else ""))
+    if not pieces:
+        print(f"no .csd files in {examples_dir}")
+        failures += 1
+    return failures
+
+
 def main(argv):
-    if len(argv) < 4 or argv[1] not in ("golden", "csound") or (argv[1] == "csound" and len(argv) < 5):
+    if len(argv) < 4 or argv[1] not in ("golden", "csound", "csd") or (argv[1] != "golden" and len(argv) < 5):
         print(__doc__)
         return 1
     mode, velk, examples_dir = argv[1], str(pathlib.Path(argv[2]).resolve()), pathlib.Path(argv[3]).resolve()
-    if mode == "csound" and shutil.which("csound") is None:
+    if mode != "golden" and shutil.which("csound") is None:
         print("csound is not installed (apt-get install csound): skipped")
         return SKIPPED
     examples = sorted(examples_dir.glob("*.vk"))
@@ -177,10 +242,13 @@ def main(argv):
         scratch = pathlib.Path(scratch)
         if mode == "golden":
             failures = golden(velk, examples_dir, scratch, examples)
+        elif mode == "csd":
+            failures = played_from_csd(velk, examples_dir, scratch, pathlib.Path(argv[4]).resolve())
         else:
             failures = played_by_csound(velk, examples_dir, scratch, examples,
                                         pathlib.Path(argv[4]).resolve())
-    print(f"{len(examples)} examples, {failures} failures")
+    played = len(list(examples_dir.glob("*.csd"))) if mode == "csd" else len(examples)
+    print(f"{played} {'.csd files' if mode == 'csd' else 'examples'}, {failures} failures")
     return 1 if failures else 0
 
 

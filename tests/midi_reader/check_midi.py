@@ -1,10 +1,18 @@
 """Reads Velk's MIDI files with mido, a MIDI reader Velk's developers did not write.
 
-For every end-to-end case named midi_* the input is run twice, with -m and without, and the
-notes mido finds in the MIDI file (their number, keys, velocities, start times and lengths in
-seconds) are checked against the i statements of the score Velk writes for the same input.
-Note names and octave.pitch-class numbers read 12 higher with -m (c4 is 60, not 48): when the
-input's p5 statement is written in one of those modes, the score's keys are raised by 12.
+For every end-to-end case named midi_* the input is run with -m, with -M and as a score, and
+the notes mido finds in each MIDI file are checked against the i statements of the score Velk
+writes for the same input:
+  -m  the first i-block: the notes' number, keys, velocities, start times and lengths in
+      seconds. Note names and octave.pitch-class numbers read 12 higher with -m (c4 is 60, not
+      48): when the input's p5 statement is written in one of those modes, the score's keys
+      are raised by 12.
+  -M  every i-block: one track per instrument, in order of first appearance and named i<N>,
+      whose notes play on channel ((N - 1) mod 16) + 1 and match the score's i statements of
+      that instrument in number, start times (within a tick) and velocities (the level of p4
+      on 1..127, within one step); the conductor track lasts past every note-off, and the
+      block summaries on the screen are those of the score. A run that fails as the score's
+      does leaves the file empty.
 
 Usage: check_midi.py VELK CASES_DIR [INPUT.vk ...]: the midi_* cases, and each further input
 file (such as the MIDI example of the gallery) checked the same way. Exit status 0 when every
@@ -61,7 +69,7 @@ def score_notes(score_text, shift):
 def midi_notes(path):
     """(start, duration, key, velocity) of every note mido reads, in the order of the note-ons,
     after checking the file's shape."""
-    midi = mido.MidiFile(str(path))
+    midi = mido.MidiFile(str(path), clip=False)
     problems = []
     if midi.type != 1 or len(midi.tracks) != 2 or midi.ticks_per_beat != 480:
         problems.append(f"type {midi.type}, {len(midi.tracks)} tracks, {midi.ticks_per_beat} ticks")
@@ -85,6 +93,116 @@ def midi_notes(path):
     if any(n[1] is None for n in notes):
         problems.append("a note without its note-off")
     return [tuple(n) for n in notes], problems
+
+
+def velocity_for_level(amplitude):
+    """The velocity -M gives amplitude p4: its level below 32767 in dB, 0 dB to 127 and -60 dB to 1."""
+    if math.isnan(amplitude) or amplitude <= 0:
+        return 1
+    level = 20 * math.log10(amplitude / 32767)
+    return max(1, min(127, round(127 + 126 * level / 60)))
+
+
+def score_by_instrument(score_text):
+    """{instrument: [(start, velocity), ...]} of every i statement of the score, instruments in
+    order of first appearance."""
+    notes = {}
+    for line in score_text.splitlines():
+        if not line.startswith("i"):
+            continue
+        fields = line.split()
+        amplitude = float(fields[3]) if len(fields) > 3 else None
+        velocity = 64 if amplitude is None else velocity_for_level(amplitude)
+        notes.setdefault(int(fields[0][1:]), []).append((float(fields[1]), velocity))
+    return notes
+
+
+def summaries(screen):
+    """The block summary lines of a run's screen text."""
+    return [line for line in screen.splitlines()
+            if re.match(r"\d+ events generated in block|Total i-block|Cumulative i-block|Global cumulative", line)]
+
+
+def piece_tracks(path):
+    """([(track name, {channels}, [(start, velocity)], last note-off)], conductor end, problems)
+    of a -M file, times in seconds, after checking its shape and that every note ends."""
+    midi = mido.MidiFile(str(path), clip=False)
+    problems = []
+    if midi.type != 1 or midi.ticks_per_beat != 480 or not midi.tracks:
+        problems.append(f"type {midi.type}, {len(midi.tracks)} tracks, {midi.ticks_per_beat} ticks")
+        return [], 0, problems
+    conductor = midi.tracks[0]
+    if [m.tempo for m in conductor if m.type == "set_tempo"] != [1000000]:
+        problems.append("the conductor track's tempo is not 60 quarter notes a minute")
+    if any(not m.is_meta for m in conductor):
+        problems.append("channel messages in the conductor track")
+    conductor_end = sum(m.time for m in conductor) / 480
+    tracks = []
+    for track in midi.tracks[1:]:
+        names = [m.name for m in track if m.type == "track_name"]
+        channels, notes, sounding, now, last_off = set(), [], {}, 0, 0.0
+        for m in track:
+            now += m.time
+            if m.is_meta:
+                continue
+            channels.add(m.channel)
+            if m.type == "note_on" and m.velocity > 0:
+                sounding.setdefault(m.note, []).append(len(notes))
+                notes.append((now / 480, m.velocity))
+            elif m.type == "note_off" and sounding.get(m.note):
+                sounding[m.note].pop(0)
+                last_off = now / 480
+            else:
+                problems.append(f"{names}: stray message {m}")
+        if any(sounding.values()):
+            problems.append(f"{names}: a note without its note-off")
+        tracks.append((names[0] if len(names) == 1 else names, channels, notes, last_off))
+    return tracks, conductor_end, problems
+
+
+def written(path):
+    """Whether a run left a file of some content at `path`."""
+    return path.exists() and path.stat().st_size > 0
+
+
+def check_piece(velk, folder, score_status, score_text, score_screen):
+    """Runs in.vk of `folder` with -M and compares each track with the score's notes."""
+    run = subprocess.run([velk, "-M", "-s", "in.vk", "piece.mid"], cwd=folder, capture_output=True)
+    path = folder / "piece.mid"
+    if run.returncode != score_status:
+        return [f"velk -M exited with {run.returncode}, the score run with {score_status}"]
+    if run.returncode != 0:
+        return ["a failed -M run wrote its file"] if written(path) else []
+    problems = []
+    if summaries(run.stderr.decode("latin-1")) != summaries(score_screen):
+        problems.append("the block summaries differ from the score's")
+    expected = score_by_instrument(score_text)
+    if not written(path):
+        return problems + ([f"empty -M file for {len(expected)} instruments"] if expected else [])
+    tracks, conductor_end, shape = piece_tracks(path)
+    problems += shape
+    names = [t[0] for t in tracks]
+    if names != [f"i{n}" for n in expected]:
+        return problems + [f"-M tracks {names}, score instruments {list(expected)}"]
+    for (name, channels, notes, last_off), (instrument, want) in zip(tracks, expected.items()):
+        if channels != {(instrument - 1) % 16}:
+            problems.append(f"{name} on channels {sorted(c + 1 for c in channels)}")
+        if len(notes) != len(want):
+            problems.append(f"{name}: {len(notes)} notes, the score has {len(want)} i statements")
+            continue
+        # Sorted, the nearest pairs line up: a start or velocity off by more than the tolerance
+        # here is off under every pairing.
+        for got, exp in zip(sorted(s for s, _ in notes), sorted(s for s, _ in want)):
+            if abs(got - exp) > TIME_TOLERANCE:
+                problems.append(f"{name}: a note starts at {got:.4f} s, in the score at {exp:.3f} s")
+                break
+        for got, exp in zip(sorted(v for _, v in notes), sorted(v for _, v in want)):
+            if abs(got - exp) > 1:
+                problems.append(f"{name}: velocity {got}, from the score's amplitude {exp}")
+                break
+        if conductor_end < last_off:
+            problems.append(f"the conductor track ends at {conductor_end} s, before {name}'s last note-off")
+    return problems
 
 
 def check_case(velk, case, work):
@@ -117,21 +235,33 @@ def check_input(velk, source, work):
 
 
 def check_folder(velk, folder):
-    """Runs in.vk of `folder` with and without -m and compares the notes."""
+    """Runs in.vk of `folder` with -m, with -M and as a score, and compares the notes."""
     run = subprocess.run([velk, "-m", "-s", "in.vk", "out.mid"], cwd=folder, capture_output=True)
     if run.returncode != 0:
         return [f"velk -m exited with {run.returncode}"]
     # The score run reads on past the first i-block and may stop at an error there (as it
-    # does for midi_two_iblocks); a failed run leaves no score, so the score is made from the
-    # input up to the end of its first i-block.
-    text = (folder / "in.vk").read_text()
-    (folder / "first.vk").write_text(first_block(text))
-    subprocess.run([velk, "-s", "first.vk", "out.sco"], cwd=folder, capture_output=True)
-    score = folder / "out.sco"
-    expected = score_notes(score.read_text() if score.exists() else "", key_shift(text))
+    # does for midi_two_iblocks), and a failed run leaves no score: the -m file is compared with
+    # the score of the input up to the end of its first i-block. The expanded input holds the
+    # include files too, where a p5 statement may stand.
+    score = subprocess.run([velk, "-s", "-x", "expanded.txt", "in.vk", "out.sco"], cwd=folder,
+                           capture_output=True)
+    score_path = folder / "out.sco"
+    score_text = score_path.read_text() if score_path.exists() else ""
+    problems = check_piece(velk, folder, score.returncode, score_text, score.stderr.decode("latin-1"))
+    (folder / "first.vk").write_text(first_block((folder / "in.vk").read_text()))
+    subprocess.run([velk, "-s", "-x", "first.txt", "first.vk", "first.sco"], cwd=folder,
+                   capture_output=True)
+    first = folder / "first.sco"
+    return problems + check_first_block(folder, first.read_text() if first.exists() else "")
+
+
+def check_first_block(folder, score_text):
+    """Compares the -m file with the first i-block of the score."""
+    expansions = folder / "first.txt"
+    expected = score_notes(score_text, key_shift(expansions.read_text() if expansions.exists() else ""))
     midi_path = folder / "out.mid"
     if midi_path.stat().st_size == 0:
-        return [] if not expected else [f"empty MIDI file for {len(expected)} notes"]
+        return [] if not expected else [f"empty -m file for {len(expected)} notes"]
     found, problems = midi_notes(midi_path)
     if len(found) != len(expected):
         problems.append(f"{len(found)} notes in the MIDI file, {len(expected)} in the score")

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/event_list.h"
+#include "output/midi_test_notes.h"
 #include "run/run_context.h"
 #include "support/text_run.h"
 
@@ -17,43 +18,18 @@ namespace {
 
 using engine::Event;
 using engine::EventList;
-
-// Bytes as spaced upper-case hex pairs ("4D 54 68 64").
-std::string hex(const std::string& bytes) {
-  std::string text;
-  char pair[4];
-  for (unsigned char b : bytes) {
-    std::snprintf(pair, sizeof pair, "%02X", b);
-    if (!text.empty()) text += ' ';
-    text += pair;
-  }
-  return text;
-}
-
-// One event as the test writes it: start, duration, p4, p5.
-struct Note {
-  float start;
-  float duration;
-  float amplitude;
-  float key;
-};
+using midi_test::fillList;
+using midi_test::hex;
+using midi_test::Note;
+using midi_test::readBigEndian;
+using midi_test::readVarLen;
 
 // A run with in-memory screen and output, and an event list built by hand in the given order.
 struct MidiBlock {
   explicit MidiBlock(const std::vector<Note>& notes, int n = 5) : pfieldCount(n) {
     run->iblock.instrument = 3;
     run->iblock.pfieldCount = n;
-    std::vector<Event*> events;
-    for (const Note& note : notes) {
-      Event* e = engine::newEvent(list, pfieldCount);
-      e->start = note.start;
-      e->duration = note.duration;
-      if (n >= 4) e->values()[0] = note.amplitude;
-      if (n >= 5) e->values()[1] = note.key;
-      events.push_back(e);
-    }
-    for (size_t i = 0; i < events.size(); ++i) events[i]->next = events[(i + 1) % events.size()];
-    list.last = events.empty() ? nullptr : events.back();
+    fillList(list, notes, n);
   }
 
   ErrorCode convert() { return status = convertToMidiEvents(run.run(), list, pfieldCount, trackLength); }
@@ -75,31 +51,14 @@ struct MidiBlock {
   ErrorCode status = kSelfReported;  // until converted
 };
 
-// Reads a variable-length quantity at `at`, moving past it.
-uint64_t readVarLen(const std::string& bytes, size_t& at) {
-  uint64_t value = 0;
-  unsigned char b = 0;
-  do {
-    b = static_cast<unsigned char>(bytes.at(at++));
-    value = (value << 7) | (b & 0x7F);
-  } while (b & 0x80);
-  return value;
-}
-
-uint32_t readBigEndian32(const std::string& bytes, size_t at) {
-  uint32_t v = 0;
-  for (int i = 0; i < 4; ++i) v = (v << 8) | static_cast<unsigned char>(bytes.at(at + i));
-  return v;
-}
-
 // The note track of a whole file as "on60@0 off60@480 ..." (key, absolute ticks; note-ons
 // with ":velocity" when `velocities`), checking on the way that its length field equals the
 // bytes that follow it and that it closes with the end of track.
 std::string noteTrack(const std::string& file, bool velocities = false) {
   size_t at = 14;
-  at += 8 + readBigEndian32(file, at + 4);  // the conductor track
+  at += 8 + readBigEndian(file, at + 4, 4);  // the conductor track
   EXPECT_EQ(file.substr(at, 4), "MTrk");
-  uint32_t length = readBigEndian32(file, at + 4);
+  uint32_t length = readBigEndian(file, at + 4, 4);
   at += 8;
   EXPECT_EQ(length, file.size() - at);
   std::string text;
@@ -219,14 +178,7 @@ std::string steppedOrder(const std::vector<Note>& notes) {
 TEST(MidiWriter, OrderMatchesSteppingFromEachNoteOn) {
   std::mt19937 random(7);
   for (int round = 0; round < 200; ++round) {
-    std::vector<Note> notes;
-    float start = 0;
-    int count = 1 + static_cast<int>(random() % 30);
-    for (int k = 0; k < count; ++k) {
-      start += 0.25f * static_cast<float>(random() % 3);  // ties are common
-      float duration = 0.25f * static_cast<float>(1 + random() % 8);
-      notes.push_back({start, duration, 1000, static_cast<float>(k)});  // the key names the note
-    }
+    std::vector<Note> notes = midi_test::randomNotes(random, 1000);
     MidiBlock b(notes);
     ASSERT_EQ(noteTrack(b.file()), steppedOrder(notes)) << "round " << round;
   }
@@ -312,8 +264,8 @@ TEST(MidiWriter, TrackLengthOfAManyNoteTrack) {
   MidiBlock b(notes);
   std::string file = b.file();
   noteTrack(file);  // checks the length field against the bytes
-  size_t noteTrackAt = 14 + 8 + readBigEndian32(file, 18);
-  EXPECT_EQ(b.trackLength + 4, readBigEndian32(file, noteTrackAt + 4));
+  size_t noteTrackAt = 14 + 8 + readBigEndian(file, 18, 4);
+  EXPECT_EQ(b.trackLength + 4, readBigEndian(file, noteTrackAt + 4, 4));
 }
 
 }  // namespace

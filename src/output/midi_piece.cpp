@@ -1,0 +1,157 @@
+#include "output/midi_piece.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+#include <string>
+
+#include "diagnostics/report.h"
+#include "engine/event_list.h"
+#include "output/midi_track.h"
+#include "output/midi_writer.h"
+#include "output/rest_walk.h"
+#include "run/run_context.h"
+
+namespace velk::output {
+namespace {
+
+using engine::Event;
+using engine::EventList;
+
+constexpr double kFullScale = 32767.0;
+constexpr double kLowestLevel = -60.0;  // dB below full scale that gives velocity 1
+
+// The channel nibble of instrument n: ((n - 1) mod 16) + 1 counted from 1, so i1 plays on
+// channel 1, i10 on the General MIDI drums, i17 on channel 1 again and i0 on channel 16.
+unsigned char channelOf(int32_t instrument) {
+  return static_cast<unsigned char>(((instrument - 1) % 16 + 16) % 16);
+}
+
+std::string trackName(int32_t instrument) { return "i" + std::to_string(instrument); }
+
+// Sorting key of a start: a start that is not a number goes first, where its tick (0) lies.
+float startKey(float start) { return std::isnan(start) ? -INFINITY : start; }
+
+bool startsBefore(const PieceNote& a, const PieceNote& b) { return startKey(a.start) < startKey(b.start); }
+
+// The track of `instrument`, made at the end of the list when it has none yet; nullptr when
+// memory ran out.
+PieceTrack* trackFor(MidiPiece& piece, int32_t instrument) {
+  auto found = piece.trackOf.find(instrument);
+  if (found != piece.trackOf.end()) return &piece.tracks[found->second];
+  try {
+    piece.tracks.push_back(PieceTrack{instrument, {}});
+    piece.trackOf.emplace(instrument, piece.tracks.size() - 1);
+  } catch (const std::bad_alloc&) {
+    if (piece.tracks.size() > piece.trackOf.size()) piece.tracks.pop_back();
+    return nullptr;
+  }
+  return &piece.tracks.back();
+}
+
+// Hands the track's events to visit(time, isNoteOn, note) in the order of -m: the note-ons by
+// start (notes of equal start in the order the blocks made them), each note-off among them
+// by NoteOffQueue. The notes must be sorted. False when memory ran out.
+template <typename Visit>
+bool walkTrack(const PieceTrack& track, Visit&& visit) {
+  NoteOffQueue<const PieceNote*> offs;
+  auto takeOff = [&](const PieceNote* n) { visit(n->end, false, *n); };
+  for (const PieceNote& n : track.notes) {
+    offs.takeBefore(n.start, takeOff);
+    visit(n.start, true, n);
+    if (!offs.add(n.end, &n)) return false;
+  }
+  offs.takeAll(takeOff);
+  return true;
+}
+
+// The bytes of the track after its length field: its name, the note events and the end.
+bool trackLength(const PieceTrack& track, uint64_t& length) {
+  TickClock clock;
+  length = 4 + trackName(track.instrument).size() + 4;
+  return walkTrack(track, [&](float time, bool, const PieceNote&) {
+    length += static_cast<uint64_t>(varLenSize(clock.deltaTo(time))) + 3;
+  });
+}
+
+ErrorCode writeTrack(FILE* out, const PieceTrack& track) {
+  uint64_t length = 0;
+  if (!trackLength(track, length)) return kOutOfMemory;
+  std::string name = trackName(track.instrument);
+  writeBytes(out, {'M', 'T', 'r', 'k'});
+  writeBigEndian32(out, static_cast<uint32_t>(length));
+  writeBytes(out, {0x00, 0xFF, 0x03, static_cast<unsigned char>(name.size())});
+  std::fputs(name.c_str(), out);
+  unsigned char channel = channelOf(track.instrument);
+  TickClock clock;
+  bool walked = walkTrack(track, [&](float time, bool on, const PieceNote& n) {
+    writeVarLen(out, clock.deltaTo(time));
+    if (on)
+      writeBytes(out, {static_cast<unsigned char>(0x90 | channel), n.key, n.velocity});
+    else
+      writeBytes(out, {static_cast<unsigned char>(0x80 | channel), n.key, 0x40});
+  });
+  if (!walked) return kOutOfMemory;
+  writeBytes(out, {0x00, 0xFF, 0x2F, 0x00});
+  return kOk;
+}
+
+}  // namespace
+
+uint8_t velocityForLevel(float amplitude) {
+  if (!(amplitude > 0.0f)) return 1;
+  double level = 20.0 * std::log10(static_cast<double>(amplitude) / kFullScale);
+  double velocity = std::round(127.0 + 126.0 * level / -kLowestLevel);
+  if (!(velocity > 1.0)) return 1;
+  if (velocity >= 127.0) return 127;
+  return static_cast<uint8_t>(velocity);
+}
+
+ErrorCode addBlockToPiece(RunContext& run, EventList& list, int pfieldCount, MidiPiece& piece) {
+  if (!list.last) return kNothingWritten;
+  uint64_t sounding = 0;
+  if (!dropRests(list, [&](const Event&) { ++sounding; })) {
+    diagnostics::printMessage(run, "\n\nOops i-block %d is all rests! ", {run.iblock.instrument});
+    return kNothingWritten;
+  }
+  if ((piece.noteCount + sounding) * sizeof(PieceNote) > piece.byteLimit) return kOutOfMemory;
+  PieceTrack* track = trackFor(piece, run.iblock.instrument);
+  if (!track) return kOutOfMemory;
+  // Room for the block first, so that the track never holds part of a block; growing by
+  // doubling keeps a piece of many small blocks linear.
+  size_t needed = track->notes.size() + sounding;
+  try {
+    if (needed > track->notes.capacity()) track->notes.reserve(std::max(needed, 2 * track->notes.capacity()));
+  } catch (const std::bad_alloc&) {
+    return kOutOfMemory;
+  }
+  const Event* first = engine::firstEvent(list);
+  const Event* e = first;
+  do {
+    PieceNote note{e->start, e->start + e->duration, dataByte(kDefaultKey), dataByte(kDefaultVelocity)};
+    if (pfieldCount >= 4) note.velocity = velocityForLevel(e->values()[0]);
+    if (pfieldCount >= 5) note.key = dataByte(keyRemainder(e->values()[1]));
+    track->notes.push_back(note);
+    e = e->next;
+  } while (e != first);
+  piece.noteCount += sounding;
+  return kOk;
+}
+
+ErrorCode writeMidiPiece(FILE* out, MidiPiece& piece) {
+  if (piece.noteCount == 0) return kNothingWritten;
+  float latestEnd = 0;
+  for (PieceTrack& track : piece.tracks) {
+    if (!std::is_sorted(track.notes.begin(), track.notes.end(), startsBefore))
+      std::stable_sort(track.notes.begin(), track.notes.end(), startsBefore);
+    for (const PieceNote& n : track.notes) latestEnd = std::max(latestEnd, n.end);
+  }
+  writeMidiHeader(out, static_cast<int>(piece.tracks.size() + 1));
+  writeConductorTrack(out, latestEnd + 1.0f);
+  for (const PieceTrack& track : piece.tracks) {
+    if (ErrorCode code = writeTrack(out, track); code) return code;
+  }
+  return kOk;
+}
+
+}  // namespace velk::output

@@ -1,0 +1,119 @@
+#pragma once
+// The pieces both MIDI writers build their tracks from: raw bytes, the data bytes of keys,
+// delta times in whole ticks and the queue that puts note-offs in their place.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <initializer_list>
+#include <new>
+#include <vector>
+
+#include "output/midi_writer.h"
+
+namespace velk::output {
+
+// A block without p4 or p5 has nothing to scale: its notes sound middle c at a medium velocity.
+inline constexpr float kDefaultVelocity = 64.0f;
+inline constexpr float kDefaultKey = 60.0f;
+
+inline void writeBytes(FILE* out, std::initializer_list<unsigned char> bytes) {
+  for (unsigned char b : bytes) std::fputc(b, out);
+}
+
+inline void writeBigEndian32(FILE* out, uint32_t value) {
+  writeBytes(out, {static_cast<unsigned char>(value >> 24), static_cast<unsigned char>(value >> 16),
+                   static_cast<unsigned char>(value >> 8), static_cast<unsigned char>(value)});
+}
+
+// The remainder of v by 128 in single precision, keeping the sign of v (200 gives 72, -5
+// gives -5). Dividing and multiplying by 128 are exact, so r already lies within 128 of 0
+// for every finite v; not a number stays not a number and no loop can run away.
+inline float keyRemainder(float v) {
+  float r = v - 128.0f * std::trunc(v / 128.0f);
+  while (r > 128.0f) r -= 128.0f;
+  while (-r > 128.0f) r += 128.0f;
+  return r;
+}
+
+// A converted velocity or key as the data byte of a channel message: its integer part toward
+// zero, held within 0..127, because a byte of 128 or more would read as a status byte and
+// wreck the rest of the track. Not a number gives 0.
+inline unsigned char dataByte(float v) {
+  if (!(v >= 0.0f)) return 0;
+  if (v >= 127.0f) return 127;
+  return static_cast<unsigned char>(static_cast<int>(v));
+}
+
+// The delta times of a track. Each event's tick is taken from its own start and the delta is
+// the difference of ticks, so that truncating to whole ticks never adds up along the track
+// (truncating each difference of starts would lose up to a tick per event: notes 0.1 s apart
+// ended up 0.13 s early after 200 of them). A start earlier than the one before, which the
+// time order rules out, gives a delta of 0.
+struct TickClock {
+  uint64_t previous = 0;  // tick of the latest event so far
+  uint64_t deltaTo(float start) {
+    uint64_t tick = ticksForSeconds(start);
+    if (tick <= previous) return 0;
+    uint64_t delta = tick - previous;
+    previous = tick;
+    return delta;
+  }
+};
+
+// The note-offs of a track waiting for their place among its note-ons, which are handed over
+// in time order: every note-off earlier than the next note-on goes before it, so a note-on at
+// a note's end precedes that note-off, and note-offs of equal time keep the order of their
+// note-ons. A heap keeps this O(n log n) where stepping through the track from each note-on
+// would be quadratic for long overlapping notes; it holds only the notes still sounding.
+template <typename Off>
+struct NoteOffQueue {
+  struct Pending {
+    float time;      // when the note ends
+    uint64_t order;  // number of its note-on
+    Off off;         // what the track writes for the note-off
+  };
+  std::vector<Pending> heap;  // the pending note-offs, earliest on top
+  uint64_t added = 0;         // note-offs added so far
+
+  // Adds the note-off of the latest note-on, at `time`; one whose time is not a number sorts
+  // last. False when memory ran out (nothing added).
+  bool add(float time, Off off) {
+    try {
+      heap.push_back(Pending{std::isnan(time) ? INFINITY : time, added, off});
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    ++added;
+    std::push_heap(heap.begin(), heap.end(), later);
+    return true;
+  }
+
+  // Hands every note-off earlier than `start` to take(off), earliest first.
+  template <typename Take>
+  void takeBefore(float start, Take&& take) {
+    while (!heap.empty() && heap.front().time < start) takeEarliest(take);
+  }
+
+  // Hands every note-off left to take(off), earliest first.
+  template <typename Take>
+  void takeAll(Take&& take) {
+    while (!heap.empty()) takeEarliest(take);
+  }
+
+  // Heap order: a after b when its time is later, or equal with a later note-on.
+  static bool later(const Pending& a, const Pending& b) {
+    if (a.time != b.time) return a.time > b.time;
+    return a.order > b.order;
+  }
+  template <typename Take>
+  void takeEarliest(Take& take) {
+    std::pop_heap(heap.begin(), heap.end(), later);
+    Off off = heap.back().off;
+    heap.pop_back();
+    take(off);
+  }
+};
+
+}  // namespace velk::output

@@ -1,0 +1,110 @@
+"""Plays Velk's -M files with FluidSynth, a General MIDI synthesizer Velk's developers did not
+write, and checks that what it renders sounds for the whole piece.
+
+Each input is run with -M and as a score in a scratch copy of its folder (include files are
+found there); FluidSynth renders the MIDI file to a WAV file with the General MIDI sound font
+FluidR3 (Debian's fluid-soundfont-gm). The audio must last at least until the end of the
+score's last-ending note, and must not be silent: neither as a whole nor while the score's
+last-starting note sounds, so that the blocks at the end of the piece reach the synthesizer.
+
+Usage: play_fluidsynth.py VELK INPUT.vk ... Exit status 0 when every input plays, 1 otherwise,
+77 (reported as skipped) when fluidsynth or the sound font is missing.
+"""
+
+import array
+import math
+import pathlib
+import shutil
+import subprocess
+import sys
+import tempfile
+import wave
+
+SKIPPED = 77
+SOUND_FONT = pathlib.Path("/usr/share/sounds/sf2/FluidR3_GM.sf2")
+RATE = 44100
+# Silence ends here: -60 dB below full scale, far under any note FluidSynth plays.
+LEVEL_FLOOR = 32768 * 10 ** (-60 / 20)
+
+
+def score_notes(score_text):
+    """(start, end) in seconds of every i statement of a score."""
+    notes = []
+    for line in score_text.splitlines():
+        if line.startswith("i"):
+            start, duration = (float(f) for f in line.split()[1:3])
+            notes.append((start, start + duration))
+    return notes
+
+
+def rendered(folder):
+    """(seconds, samples of all channels interleaved, channel count) of FluidSynth's WAV file."""
+    done = subprocess.run(["fluidsynth", "-ni", "-q", "-T", "wav", "-O", "s16", "-r", str(RATE),
+                           "-F", "piece.wav", str(SOUND_FONT), "piece.mid"],
+                          cwd=folder, stdin=subprocess.DEVNULL, capture_output=True)
+    if done.returncode != 0:
+        raise RuntimeError(f"fluidsynth ended with status {done.returncode}: {done.stderr.decode('latin-1')}")
+    with wave.open(str(folder / "piece.wav")) as w:
+        if w.getsampwidth() != 2:
+            raise RuntimeError(f"{w.getsampwidth()}-byte samples, not 16-bit")
+        samples = array.array("h", w.readframes(w.getnframes()))
+        if sys.byteorder == "big":
+            samples.byteswap()
+        return w.getnframes() / w.getframerate(), samples, w.getnchannels()
+
+
+def rms(samples):
+    return math.sqrt(sum(s * s for s in samples) / len(samples)) if samples else 0.0
+
+
+def check_input(velk, source, work):
+    """Problems found for one input, as text lines."""
+    folder = work / source.stem
+    shutil.copytree(source.parent, folder, ignore=shutil.ignore_patterns("expected"))
+    for options, output in ((["-M"], "piece.mid"), ([], "piece.sco")):
+        run = subprocess.run([velk, "-s", *options, source.name, output], cwd=folder,
+                             stdin=subprocess.DEVNULL, capture_output=True)
+        if run.returncode != 0:
+            return [f"velk {' '.join(options)} exited with {run.returncode}"]
+    notes = score_notes((folder / "piece.sco").read_text())
+    if not notes:
+        return ["the score has no notes to play"]
+    seconds, samples, channels = rendered(folder)
+    last_end = max(end for _, end in notes)
+    last_start, last_start_end = max(notes)
+    problems = []
+    if seconds < last_end:
+        problems.append(f"{seconds:.2f} s of audio, the last note ends at {last_end:.2f} s")
+    whole = rms(samples)
+    if whole < LEVEL_FLOOR:
+        problems.append(f"silent: RMS {whole:.1f} of 32768")
+    window = samples[int(last_start * RATE) * channels:int(last_start_end * RATE + 1) * channels]
+    if rms(window) < LEVEL_FLOOR:
+        problems.append(f"silent from {last_start:.2f} s to {last_start_end:.2f} s, where the last note starts")
+    print(f"     {seconds:.2f} s of audio for {len(notes)} notes ending at {last_end:.2f} s, "
+          f"RMS {whole:.0f}, {rms(window):.0f} under the last note")
+    return problems
+
+
+def main():
+    if shutil.which("fluidsynth") is None or not SOUND_FONT.is_file():
+        print("fluidsynth or its sound font is missing (apt-get install fluidsynth fluid-soundfont-gm): skipped")
+        return SKIPPED
+    velk = str(pathlib.Path(sys.argv[1]).resolve())
+    inputs = [pathlib.Path(p).resolve() for p in sys.argv[2:]]
+    if not inputs:
+        print(__doc__)
+        return 1
+    failed = 0
+    with tempfile.TemporaryDirectory(prefix="velk-fluidsynth-") as work:
+        for source in inputs:
+            problems = check_input(velk, source, pathlib.Path(work))
+            print(f"{'FAIL' if problems else 'ok  '} {source.name}")
+            for p in problems:
+                print(f"     {p}")
+            failed += bool(problems)
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
