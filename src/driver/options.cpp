@@ -66,6 +66,9 @@ bool parseOptions(RunSettings& settings, int argc, const char* const* argv, FILE
       case 't':
         settings.verboseTempo = 1;
         break;
+      case 'T':
+        settings.beatGrid = 1;
+        break;
       default:
         printUsage(screen);
         return false;
@@ -104,6 +107,7 @@ void printUsage(FILE* stream) {
              "  -m            outfile is a MIDI file (format 1)\n"
              "  -s            suppress non-error messages\n"
              "  -t            verbose tempo information\n"
+             "  -T            one beat grid: beats timed by the integral of the tempo curve\n"
              "  -x <expfile>  macro expansions (text)\n\n",
              stream);
 }

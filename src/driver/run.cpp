@@ -18,6 +18,7 @@
 #include "preprocess/conditionals.h"
 #include "preprocess/read_hooks.h"
 #include "source/include_pass.h"
+#include "tempo/beat_grid.h"
 
 namespace velk::driver {
 namespace {
@@ -87,6 +88,11 @@ void summariseBlock(RunContext& run) {
   engine::blockTotals(run.events, secs, beats, end, count);
   if (end > run.totals.cumulativeSeconds) run.totals.cumulativeSeconds = end;
   run.totals.lastBlockSeconds = secs;
+  if (run.settings.beatGrid) {
+    run.totals.lastBlockBeats =
+        tempo::beatAtSeconds(run.tempo, end) - tempo::beatAtSeconds(run.tempo, end - secs);
+    run.totals.cumulativeBeats = tempo::beatAtSeconds(run.tempo, run.totals.cumulativeSeconds);
+  }
   diagnostics::printMessage(run, "\n\n%d events generated in block #%d (i%d).\n",
                             {count, run.blockNumber, run.iblock.instrument});
   diagnostics::printMessage(run, "Total i-block duration: %f (secs), %f (beats)\n", {secs, beats});

@@ -33,13 +33,14 @@ bool parseDecibels(const char* line, int& pos, float& value) {
 
 // One rhythm term: [sign] n dots*, in beats. A zero denominator is refused here: it would
 // give an endless length that no block could hold.
-bool parseRhythmTerm(const char* line, int& pos, bool& rest, float& length) {
+template <typename Real>
+bool parseRhythmTerm(const char* line, int& pos, bool& rest, Real& length) {
   char c = line[pos];
   if (!source::isDigit(c) && c != '-' && c != '+') return false;
   int32_t n = 0;
   if (!source::scanInt16(n, line, pos) || n == 0) return false;
   rest = n < 0;
-  float added = 4.0f / static_cast<float>(rest ? -n : n);
+  Real added = Real(4) / static_cast<Real>(rest ? -n : n);
   length = added;
   while (line[pos] == '.') {
     ++pos;
@@ -51,12 +52,13 @@ bool parseRhythmTerm(const char* line, int& pos, bool& rest, float& length) {
 
 // rh: term ("," term)*. Each term's sign negates it and every term tied after it, so the
 // sum is built with a running sign instead of recursion over the ties.
-bool parseRhythm(const char* line, int& pos, float& value) {
-  float total = 0;
-  float sign = 1;
+template <typename Real>
+bool parseRhythm(const char* line, int& pos, Real& value) {
+  Real total = 0;
+  Real sign = 1;
   for (;;) {
     bool rest = false;
-    float length = 0;
+    Real length = 0;
     if (!parseRhythmTerm(line, pos, rest, length)) return false;
     if (rest) sign = -sign;
     total += sign * length;
@@ -129,7 +131,7 @@ bool parseValue(RunContext& run, float& value) {
   int& pos = cursor.pos;
   if (source::toLower(line[pos]) == 'z') {
     ++pos;
-    value = run.iblock.lastValue;
+    value = static_cast<float>(run.iblock.lastValue);
     return true;
   }
   switch (run.iblock.inputMode) {
@@ -150,6 +152,23 @@ bool parseValue(RunContext& run, float& value) {
     default:
       return false;
   }
+}
+
+bool parseExactValue(RunContext& run, double& value) {
+  IBlockState& state = run.iblock;
+  bool exact = run.settings.beatGrid && state.pfield == 2;
+  source::SourceCursor& cursor = run.cursor;
+  if (exact && source::toLower(cursor.line[cursor.pos]) == 'z') {
+    ++cursor.pos;
+    value = state.lastValue;
+    return true;
+  }
+  if (exact && state.inputMode == source::kRe) return source::scanDouble(value, cursor.line, cursor.pos);
+  if (exact && state.inputMode == source::kRh) return parseRhythm(cursor.line, cursor.pos, value);
+  float single = 0;
+  if (!parseValue(run, single)) return false;
+  value = single;
+  return true;
 }
 
 bool canStartValue(const RunContext& run, char c) {

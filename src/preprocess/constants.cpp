@@ -26,11 +26,12 @@ constexpr const char* kTimeLabels[] = {"@1 (Last IB Time)", "@2 (Cumulative Time
 bool isTimeDigit(char c) { return c >= '1' && c <= '4'; }
 
 // @1/@2: the last block's and the cumulative duration in seconds; @3/@4 the same in beats at
-// the current tempo.
+// the current tempo, or with -T the beats of the tempo curve that those seconds span.
 double timeVariable(const RunContext& run, char digit) {
   double seconds = digit == '1' || digit == '3' ? run.totals.lastBlockSeconds
                                                 : run.totals.cumulativeSeconds;
   if (digit <= '2') return seconds;
+  if (run.settings.beatGrid) return digit == '3' ? run.totals.lastBlockBeats : run.totals.cumulativeBeats;
   return static_cast<double>(run.tempo.currentTempo) / 60.0 * seconds;
 }
 

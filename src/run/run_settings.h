@@ -17,6 +17,7 @@ struct RunSettings {
   int midiOutput = 0;         // -m given: write a Standard MIDI File instead of a score
   int silent = 0;             // -s given: no warnings or informational notes
   int verboseTempo = 0;       // -t given: tempo map listing and conversion trace
+  int beatGrid = 0;           // -T given: beats become seconds through the tempo map's integral
   int expansionEnabled = 0;   // -x given
 };
 
@@ -47,6 +48,9 @@ struct RunFiles {
 struct RunTotals {
   double lastBlockSeconds = 0;   // total duration of the most recently written i-block
   double cumulativeSeconds = 0;  // latest end of any written i-block's events
+  // -T: the same on the beat grid, the beats of the tempo curve that those seconds span.
+  double lastBlockBeats = 0;     // -T: from the last block's first start to its end
+  double cumulativeBeats = 0;    // -T: from beat 0 to cumulativeSeconds
 };
 
 }  // namespace velk
