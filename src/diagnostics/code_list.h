@@ -93,6 +93,7 @@
   X(kBadConstStatement, 101, "Error in \"const\" statement.") \
   X(kConstOutOfMemory, 102, "Yikes, not enough memory to allocate constant!") \
   X(kMacroInConst, 103, "Sorry but you can't use a macro name in a \"const\" definition.") \
+  X(kBadConstOption, 104, "Format -D name=value: a constant name, \"=\" and a number (-D seed=7).") \
   X(kEquationNotClosed, 105, "\"const\" equations must be contained on a single line, sorry :(") \
   X(kBadTimeVariable, 106, "\"@\" must be followed by a 1, 2, 3, or 4") \
   X(kIllegalEquationCharacter, 107, "Oops, illegal character in \"const\" equation.") \

@@ -12,9 +12,9 @@ void printProgramLine(FILE* stream) {
 
 bool beginsWithDash(const char* argument) { return argument[0] == '-'; }
 
-// -l and -x: the name follows in the same argument (-lrun.log) or as the next one.
-// Returns false after the missing-name message.
-bool takeFileName(std::string& path, int& flag, int& index, int argc, const char* const* argv,
+// -l, -x and -D: the value follows in the same argument (-lrun.log) or as the next one.
+// Returns false after the missing-value message.
+bool takeValue(std::string& path, int& flag, int& index, int argc, const char* const* argv,
                   const char* missingMessage, FILE* standardOutput) {
   const char* rest = argv[index] + 2;
   if (*rest) {
@@ -48,15 +48,24 @@ bool parseOptions(RunSettings& settings, int argc, const char* const* argv, FILE
     }
     switch (argument[1]) {
       case 'l':
-        if (!takeFileName(settings.logPath, settings.logEnabled, index, argc, argv,
+        if (!takeValue(settings.logPath, settings.logEnabled, index, argc, argv,
                           "\nError: No logfile name\n", standardOutput))
           return false;
         break;
       case 'x':
-        if (!takeFileName(settings.expansionPath, settings.expansionEnabled, index, argc, argv,
+        if (!takeValue(settings.expansionPath, settings.expansionEnabled, index, argc, argv,
                           "\nError: No macro-expansion file name\n", standardOutput))
           return false;
         break;
+      case 'D': {
+        std::string definition;
+        int given = 0;
+        if (!takeValue(definition, given, index, argc, argv,
+                       "\nError: No constant (name=value) after -D\n", standardOutput))
+          return false;
+        settings.definitions.push_back(definition);
+        break;
+      }
       case 'm':
         settings.midiOutput = 1;
         break;
@@ -103,6 +112,7 @@ void printUsage(FILE* stream) {
   printProgramLine(stream);
   std::fputs("  Usage: velk [options] infile outfile\n"
              "  Options:\n"
+             "  -D name=value define a constant, as \"#const name value\" would (repeatable)\n"
              "  -l <logfile>  screen ouput (text)\n"
              "  -m            outfile is a MIDI file (format 1)\n"
              "  -s            suppress non-error messages\n"

@@ -16,6 +16,7 @@
 #include "platform/files.h"
 #include "platform/interrupts.h"
 #include "preprocess/conditionals.h"
+#include "preprocess/constants.h"
 #include "preprocess/read_hooks.h"
 #include "source/include_pass.h"
 #include "tempo/beat_grid.h"
@@ -25,6 +26,18 @@ namespace {
 
 
 void closeStream(OwnedStream& stream) { stream.reset(); }
+
+// The constants of -D, defined before anything is opened or read; false after the message of
+// the first that cannot be defined (nothing has been written then).
+bool defineOptionConstants(RunContext& run) {
+  for (const std::string& definition : run.settings.definitions) {
+    if (ErrorCode code = preprocess::defineConstantOption(run, definition); code) {
+      diagnostics::printMessage(run, "\nERROR: -D %s: %s\n\n", {definition, diagnostics::errorMessage(code)});
+      return false;
+    }
+  }
+  return true;
+}
 
 // A folder is refused like a missing file.
 bool openNamed(OwnedStream& stream, const std::string& path, const char* mode, FILE* screen) {
@@ -166,6 +179,7 @@ int runVelk(RunContext& run, int argc, const char* const* argv) {
   preprocess::installReadHooks(run.hooks);
   if (!parseOptions(run.settings, argc, argv, run.files.screen, run.files.standardOutput)) return 1;
   if (!checkFileNames(run.settings, run.files.screen)) return 1;
+  if (!defineOptionConstants(run)) return 1;
   if (!openRunFiles(run)) {
     cleanupRun(run);
     return 1;

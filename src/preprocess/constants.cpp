@@ -172,6 +172,24 @@ ErrorCode defineConstant(RunContext& run) {
   return kOk;
 }
 
+ErrorCode defineConstantOption(RunContext& run, std::string_view definition) {
+  size_t equals = definition.find('=');
+  if (equals == std::string_view::npos || equals == 0 || equals > kMaxConstNameLength)
+    return kBadConstOption;
+  std::string_view name = definition.substr(0, equals);
+  if (!isNameStart(name[0])) return kBadConstOption;
+  for (char c : name)
+    if (!isNameChar(c)) return kBadConstOption;
+  std::string text(definition.substr(equals + 1));
+  int pos = 0;
+  Constant constant{std::string(name), 0};
+  if (!source::scanDouble(constant.value, text.c_str(), pos) || text[pos] != '\0') return kBadConstOption;
+  for (const Constant& existing : run.constants.constants)
+    if (existing.name == constant.name) return kConstAlreadyDefined;
+  run.constants.constants.push_back(std::move(constant));
+  return kOk;
+}
+
 ErrorCode expandConstantRef(RunContext& run, int& pos) {
   char* line = run.cursor.line;
   int start = pos - 1;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace velk {
 
@@ -19,6 +20,7 @@ struct RunSettings {
   int verboseTempo = 0;       // -t given: tempo map listing and conversion trace
   int beatGrid = 0;           // -T given: beats become seconds through the tempo map's integral
   int expansionEnabled = 0;   // -x given
+  std::vector<std::string> definitions;  // -D: each "name=value", in the order given
 };
 
 // Closes a stream it owns.
