@@ -144,5 +144,6 @@
   X(kWarnFastEndTempo, 32, "Tempo2 is quite fast. Is that okay?") \
   X(kWarnSlowEndTempo, 33, "Tempo2 is quite slow. Is that okay?") \
   X(kWarnLateChange, 34, "This change starts quite late. Is that okay?") \
-  X(kWarnLongChange, 35, "This tempo change is quite long. Is that okay?")
+  X(kWarnLongChange, 35, "This tempo change is quite long. Is that okay?") \
+  X(kWarnNoteRunsOn, 36, "A note name runs into a letter that begins another note.")
 // clang-format on

@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <cstdint>
+#include <string>
 
+#include "diagnostics/report.h"
 #include "numeric/rounding.h"
 #include "run/run_context.h"
 #include "source/command_table.h"
@@ -69,6 +71,35 @@ bool parseRhythm(const char* line, int& pos, Real& value) {
   return true;
 }
 
+// Whether `c`, right after a note name, would be read as the start of another note without a
+// word: a small a..g, or any capital (capitals are note names too, and no accidental).
+bool runsIntoNote(char c) { return (c >= 'a' && c <= 'g') || (c >= 'A' && c <= 'Z'); }
+
+// Warns that the note written from `start` to `pos` runs into the letter at `pos`, naming the
+// text and the spelling most likely meant: "eb4" is e and b4, and a flat is written "ef4".
+void warnNoteRunsOn(RunContext& run, const char* line, int start, int pos) {
+  diagnostics::warnAtCursor(run, kWarnNoteRunsOn);
+  if (run.settings.silent) return;
+  int end = pos + 1;
+  while (line[end] == 's' || line[end] == 'f' || line[end] == 'n' || line[end] == '+' || line[end] == '-') ++end;
+  while (source::isDigit(line[end])) ++end;
+  std::string note(line + start, pos - start);
+  std::string next(line + pos, end - pos);
+  std::string meant = note + " " + next;
+  const char* how = "two notes are written apart:";
+  // An accidental comes before the octave, so after one the letter can only be a new note.
+  bool hasOctave = source::isDigit(line[pos - 1]);
+  switch (hasOctave ? '\0' : line[pos]) {
+    case 'b': case 'B': case 'F': meant = note + "f" + next.substr(1); how = "a flat is written"; break;
+    case 'S': meant = note + "s" + next.substr(1); how = "a sharp is written"; break;
+    case 'N': meant = note + "n" + next.substr(1); how = "a natural is written"; break;
+    case 'X': meant = note + "x" + next.substr(1); how = "a repeat is written"; break;
+    default: break;
+  }
+  diagnostics::printMessage(run, "\"%s%s\" reads as %s, then %s; %s \"%s\".\n",
+                            {note, next, note, next, how, meant});
+}
+
 // no: letter accidental* [octave], or r for a rest.
 bool parseNoteName(RunContext& run, const char* line, int& pos, float& value) {
   static constexpr int kPitchClass[] = {9, 11, 0, 2, 4, 5, 7};  // a..g
@@ -80,6 +111,7 @@ bool parseNoteName(RunContext& run, const char* line, int& pos, float& value) {
     return true;
   }
   if (letter < 'a' || letter > 'g') return false;
+  int start = pos;
   ++pos;
   float pitch = static_cast<float>(kPitchClass[letter - 'a']);
   for (;; ++pos) {
@@ -103,6 +135,7 @@ bool parseNoteName(RunContext& run, const char* line, int& pos, float& value) {
   }
   value = pitch + 12.0f * static_cast<float>(state.octave);
   if (run.settings.midiOutput) value += kMidiShift;
+  if (runsIntoNote(line[pos])) warnNoteRunsOn(run, line, start, pos);
   return true;
 }
 
