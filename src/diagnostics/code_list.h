@@ -99,6 +99,8 @@
   X(kIllegalEquationCharacter, 107, "Oops, illegal character in \"const\" equation.") \
   X(kTermsAndOperations, 108, "Illegal number of terms or operations in\"const\" equation.") \
   X(kBadConstName, 109, "Constant name must start with an alphabetic character.") \
+  X(kMismatchedElse, 110, "\"#if\" statement: mismatched \"#else\" (no \"#if\" is open).") \
+  X(kSecondElse, 111, "\"#if\" statement: a second \"#else\" (an \"#if\" takes one, before its \"#endif\").") \
   X(kBadEndif, 113, "Error in \"#endif\" Statement. \n(N.B. #if and #endif must be isolated to their own lines\n" "with no other data than whitespace.)") \
   X(kBadIf, 114, "Error in \"#if\" Statement. \n(N.B. #if and #endif must be isolated to their own lines \n" "with no other data than whitespace.)") \
   X(kBadIfValue, 115, "\"#if\" Statement expects a floating-point value within ()s. ") \
