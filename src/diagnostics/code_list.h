@@ -93,11 +93,14 @@
   X(kBadConstStatement, 101, "Error in \"const\" statement.") \
   X(kConstOutOfMemory, 102, "Yikes, not enough memory to allocate constant!") \
   X(kMacroInConst, 103, "Sorry but you can't use a macro name in a \"const\" definition.") \
+  X(kBadConstOption, 104, "Format -D name=value: a constant name, \"=\" and a number (-D seed=7).") \
   X(kEquationNotClosed, 105, "\"const\" equations must be contained on a single line, sorry :(") \
   X(kBadTimeVariable, 106, "\"@\" must be followed by a 1, 2, 3, or 4") \
   X(kIllegalEquationCharacter, 107, "Oops, illegal character in \"const\" equation.") \
   X(kTermsAndOperations, 108, "Illegal number of terms or operations in\"const\" equation.") \
   X(kBadConstName, 109, "Constant name must start with an alphabetic character.") \
+  X(kMismatchedElse, 110, "\"#if\" statement: mismatched \"#else\" (no \"#if\" is open).") \
+  X(kSecondElse, 111, "\"#if\" statement: a second \"#else\" (an \"#if\" takes one, before its \"#endif\").") \
   X(kBadEndif, 113, "Error in \"#endif\" Statement. \n(N.B. #if and #endif must be isolated to their own lines\n" "with no other data than whitespace.)") \
   X(kBadIf, 114, "Error in \"#if\" Statement. \n(N.B. #if and #endif must be isolated to their own lines \n" "with no other data than whitespace.)") \
   X(kBadIfValue, 115, "\"#if\" Statement expects a floating-point value within ()s. ") \
@@ -144,5 +147,6 @@
   X(kWarnFastEndTempo, 32, "Tempo2 is quite fast. Is that okay?") \
   X(kWarnSlowEndTempo, 33, "Tempo2 is quite slow. Is that okay?") \
   X(kWarnLateChange, 34, "This change starts quite late. Is that okay?") \
-  X(kWarnLongChange, 35, "This tempo change is quite long. Is that okay?")
+  X(kWarnLongChange, 35, "This tempo change is quite long. Is that okay?") \
+  X(kWarnNoteRunsOn, 36, "A note name runs into a letter that begins another note.")
 // clang-format on

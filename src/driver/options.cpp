@@ -12,10 +12,10 @@ void printProgramLine(FILE* stream) {
 
 bool beginsWithDash(const char* argument) { return argument[0] == '-'; }
 
-// -l and -x: the name is the rest of the argument (-lrun.log, -slrun.log) or the next one.
-// Returns false after the missing-name message.
-bool takeFileName(std::string& path, int& flag, const char* rest, int& index, int argc,
-                  const char* const* argv, const char* missingMessage, FILE* standardOutput) {
+// -l, -x and -D: the value is the rest of the argument (-lrun.log, -slrun.log) or the next
+// one. Returns false after the missing-value message.
+bool takeValue(std::string& path, int& flag, const char* rest, int& index, int argc,
+               const char* const* argv, const char* missingMessage, FILE* standardOutput) {
   if (*rest) {
     path = rest;
   } else if (index + 1 < argc && !beginsWithDash(argv[index + 1])) {
@@ -42,11 +42,20 @@ bool readCluster(RunSettings& settings, int& index, int argc, const char* const*
   for (const char* letter = argv[index] + 1; *letter; ++letter) {
     switch (*letter) {
       case 'l':
-        return takeFileName(settings.logPath, settings.logEnabled, letter + 1, index, argc, argv,
-                            "\nError: No logfile name\n", standardOutput);
+        return takeValue(settings.logPath, settings.logEnabled, letter + 1, index, argc, argv,
+                         "\nError: No logfile name\n", standardOutput);
       case 'x':
-        return takeFileName(settings.expansionPath, settings.expansionEnabled, letter + 1, index,
-                            argc, argv, "\nError: No macro-expansion file name\n", standardOutput);
+        return takeValue(settings.expansionPath, settings.expansionEnabled, letter + 1, index,
+                         argc, argv, "\nError: No macro-expansion file name\n", standardOutput);
+      case 'D': {
+        std::string definition;
+        int given = 0;
+        if (!takeValue(definition, given, letter + 1, index, argc, argv,
+                       "\nError: No constant (name=value) after -D\n", standardOutput))
+          return false;
+        settings.definitions.push_back(definition);
+        return true;
+      }
       case 'm':
         settings.midiOutput = 1;
         break;
@@ -60,6 +69,9 @@ bool readCluster(RunSettings& settings, int& index, int argc, const char* const*
         break;
       case 't':
         settings.verboseTempo = 1;
+        break;
+      case 'T':
+        settings.beatGrid = 1;
         break;
       default:
         return unknownOption(*letter, screen);
@@ -138,11 +150,13 @@ void printUsage(FILE* stream) {
   printProgramLine(stream);
   std::fputs("  Usage: velk [options] infile outfile\n"
              "  Options:\n"
+             "  -D name=value define a constant, as \"#const name value\" would (repeatable)\n"
              "  -l <logfile>  screen ouput (text)\n"
              "  -m            outfile is a MIDI file (format 1)\n"
              "  -M            outfile is a MIDI file of every i-block\n"
              "  -s            suppress non-error messages\n"
              "  -t            verbose tempo information\n"
+             "  -T            one beat grid: beats timed by the integral of the tempo curve\n"
              "  -x <expfile>  macro expansions (text)\n\n",
              stream);
 }

@@ -18,13 +18,27 @@
 #include "output/score_writer.h"
 #include "platform/files.h"
 #include "preprocess/conditionals.h"
+#include "preprocess/constants.h"
 #include "preprocess/read_hooks.h"
 #include "source/cursor.h"
 #include "source/include_pass.h"
+#include "tempo/beat_grid.h"
 
 namespace velk::driver {
 namespace {
 
+
+// The constants of -D, defined before anything is opened or read; false after the message of
+// the first that cannot be defined (nothing has been written then).
+bool defineOptionConstants(RunContext& run) {
+  for (const std::string& definition : run.settings.definitions) {
+    if (ErrorCode code = preprocess::defineConstantOption(run, definition); code) {
+      diagnostics::printMessage(run, "\nERROR: -D %s: %s\n\n", {definition, diagnostics::errorMessage(code)});
+      return false;
+    }
+  }
+  return true;
+}
 
 // Reports an ErrorCode at the cursor, cleans up and gives the failing exit status.
 int failAtCursor(RunContext& run, int code) {
@@ -76,6 +90,11 @@ void summariseBlock(RunContext& run) {
   engine::blockTotals(run.events, secs, beats, end, count);
   if (end > run.totals.cumulativeSeconds) run.totals.cumulativeSeconds = end;
   run.totals.lastBlockSeconds = secs;
+  if (run.settings.beatGrid) {
+    run.totals.lastBlockBeats =
+        tempo::beatAtSeconds(run.tempo, end) - tempo::beatAtSeconds(run.tempo, end - secs);
+    run.totals.cumulativeBeats = tempo::beatAtSeconds(run.tempo, run.totals.cumulativeSeconds);
+  }
   diagnostics::printMessage(run, "\n\n%d events generated in block #%d (i%d).\n",
                             {count, run.blockNumber, run.iblock.instrument});
   diagnostics::printMessage(run, "Total i-block duration: %f (secs), %f (beats)\n", {secs, beats});
@@ -141,6 +160,7 @@ int runSteps(RunContext& run, int argc, const char* const* argv) {
   CommandLine line = parseOptions(run.settings, argc, argv, run.files.screen, run.files.standardOutput);
   if (line != CommandLine::Run) return line == CommandLine::Answered ? 0 : 1;
   if (!checkFileNames(run.settings, run.files.screen)) return 1;
+  if (!defineOptionConstants(run)) return 1;
   RunOutcome outcome = RunOutcome::Refused;
   if (!openRunFiles(run, outcome)) {
     cleanupRun(run, outcome);

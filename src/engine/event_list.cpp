@@ -11,6 +11,7 @@
 #include "numeric/rounding.h"
 #include "run/run_context.h"
 #include "source/command_table.h"
+#include "tempo/beat_grid.h"
 
 namespace velk::engine {
 namespace {
@@ -70,7 +71,20 @@ void appendNumber(std::string& out, double v) {
   out += buffer;
 }
 
+// -T: the seconds of `beats` (signed) from beat `from`, along the tempo curve.
+float gridSecondsFrom(const RunContext& run, float from, float beats) {
+  double seconds = tempo::secondsBetweenBeats(run.tempo, from, static_cast<double>(from) + std::fabs(beats));
+  return static_cast<float>(beats < 0 ? -seconds : seconds);
+}
+
 }  // namespace
+
+bool gridReaches(double position, double end) {
+  // Lengths written as decimals (.01) have no exact binary value, so a position that should
+  // land on the end may fall a hair short of it; that hair would make one more event.
+  constexpr double kEndSlack = 1e-9;
+  return position >= end - kEndSlack * std::fmax(1, std::fabs(end));
+}
 
 // An unlinked event with zeroed fields and values, or nullptr when memory ran out.
 Event* newEvent(EventList& list, int pfieldCount) {
@@ -191,7 +205,7 @@ ErrorCode copyEventGroup(RunContext&, EventList& list, Event*& cursor, const Eve
   return kOk;
 }
 
-bool appendLoopEntry(LoopList& loop, uint32_t m, float v) {
+bool appendLoopEntry(LoopList& loop, uint32_t m, double v) {
   if (m == 1 && loop.entries.empty()) return false;
   try {
     loop.entries.push_back(LoopEntry{v, m});
@@ -251,6 +265,9 @@ uint64_t countEventsInSpan(float& firstBeat, float& lastBeat, const Event* curso
 bool limitReached(const RunContext& run) {
   const IBlockState& state = run.iblock;
   if (state.eventCount != 0) return state.filledCount >= state.eventCount;
+  if (run.settings.beatGrid)
+    return gridReaches(state.gridBeat + state.gridCarry,
+                       static_cast<double>(state.blockLength) + state.startBeat);
   return state.currentBeat >= state.blockLength + state.startBeat;
 }
 
@@ -292,7 +309,8 @@ void applyDurationCode(RunContext& run, Event*& cursor, float x) {
       if (result < 0) diagnostics::warnAtCursor(run, kWarnNegativeDuration);
       break;
     case Code::Beats:
-      result = d * (60.0f / run.tempo.currentTempo);
+      // With -T the beats run from the event's own beat, along the tempo curve.
+      result = run.settings.beatGrid ? gridSecondsFrom(run, e.beat, d) : d * (60.0f / run.tempo.currentTempo);
       break;
     case Code::Seconds:
       result = d;

@@ -37,6 +37,8 @@ inline constexpr size_t kMaxEventBytes = size_t(4) << 30;
 struct EventList {
   Event* last = nullptr;  // the last event; empty list when null
   float advance = 0;      // seconds from the last appended start to the next event's start
+  double clock = 0;          // -T: the exact start of the last unfused event, in seconds
+  double clockAdvance = 0;   // -T: seconds from `clock` to the next event's start
   // Storage of the events and their values, released together with the list.
   std::vector<std::unique_ptr<unsigned char[]>> blocks;
   size_t blockUsed = 0;       // bytes used in the newest block
@@ -46,7 +48,7 @@ struct EventList {
 };
 
 struct LoopEntry {
-  float value;    // the recorded value, before random deviation
+  double value;   // the recorded value, before random deviation
   uint32_t mark;  // 1 when fused to the value before it
 };
 
@@ -82,7 +84,7 @@ ErrorCode copyEventGroup(RunContext& run, EventList& list, Event*& cursor, const
 
 // Records v with its fuse mark m. False when memory ran out or a fused value would open the
 // list (the caller names the error).
-bool appendLoopEntry(LoopList& loop, uint32_t m, float v);
+bool appendLoopEntry(LoopList& loop, uint32_t m, double v);
 
 // Records the last group (the last unfused entry and its fused followers) again. False when
 // the list is empty or memory ran out (the caller names the error).
@@ -97,8 +99,13 @@ void clearFuseMarks(EventList& list);
 uint64_t countEventsInSpan(float& firstBeat, float& lastBeat, const Event* cursor,
                            const EventList& list, float span);
 
-// Whether the i-block is full: by events when eventCount is not 0, else by currentBeat.
+// Whether the i-block is full: by events when eventCount is not 0, else by currentBeat (with
+// -T by the grid position, where one within a billionth of a beat of the end is at it).
 bool limitReached(const RunContext& run);
+
+// -T: whether a grid position has reached `end` (beats), allowing for the rounding of decimal
+// lengths: one within a billionth of a beat (of a beat per beat beyond 1) counts as there.
+bool gridReaches(double position, double end);
 
 // Applies the P3 duration code x to the cursor's successor (the cursor moves onto it), with
 // the two deviations and pfFactor; warning 1 when a subtraction leaves a negative duration.

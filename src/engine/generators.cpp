@@ -7,6 +7,7 @@
 
 #include "diagnostics/report.h"
 #include "engine/event_list.h"
+#include "engine/grid_steps.h"
 #include "numeric/curves.h"
 #include "numeric/rounding.h"
 #include "run/run_context.h"
@@ -45,7 +46,7 @@ float curvePoint(RunContext& run, const GeneratorRun& gen, const GenSegment& s, 
     if (gen.span < 0)
       return numeric::curveAtStep(static_cast<int64_t>(gen.step), static_cast<int64_t>(eventsIn(gen.span)),
                          type, a, b, s.curveParam);
-    return numeric::curveAt(type, gen.elapsed, gen.span, a, b, s.curveParam);
+    return numeric::curveAt(type, static_cast<float>(gen.elapsed), gen.span, a, b, s.curveParam);
   }
   if (!beatRelated)
     return numeric::curveAtStep(static_cast<int64_t>(gen.step), static_cast<int64_t>(gen.count), type, a, b,
@@ -111,7 +112,7 @@ ErrorCode runInP2(RunContext& run, GeneratorRun& gen, StatementContext& statemen
     }
     return kOk;
   }
-  while (gen.span > gen.elapsed) {
+  while (run.settings.beatGrid ? !gridReaches(gen.elapsed, gen.span) : gen.span > gen.elapsed) {
     ErrorCode code = generateP2Step(run, gen, statement);
     if (code > 0) return code;
     if (code < 0) {
@@ -203,19 +204,26 @@ ErrorCode generateP2Step(RunContext& run, GeneratorRun& gen, StatementContext& s
   // events fills by its count whatever the values; a block in beats fills only by its beats,
   // so there a value that cannot add to them (0, or too small to change the sum) is refused,
   // as a plain value would be, before it makes events forever.
-  bool stuck = state.eventCount == 0 && state.currentBeat + magnitude == state.currentBeat;
+  bool grid = run.settings.beatGrid;
+  bool stuck = state.eventCount == 0 && (grid ? gridStepStalls(state, magnitude)
+                                              : state.currentBeat + magnitude == state.currentBeat);
   if (gen.span > 0 && stuck) return kZeroP2InBeats;
   state.lastValue = v;
-  float seconds = tempo::secondsForBeats(run, v);
-  float d = deviate(run.random, seconds, run.globals.randomDeviation + state.pfDeviation);
-  if (ErrorCode code = appendEvent(run, run.events, state.pfieldCount, state.fusePending, d, state.startTime,
-                     state.currentBeat); code)
-    return code;
-  state.currentBeat += magnitude;
+  if (grid) {
+    if (ErrorCode code = appendGridStep(run, v); code) return code;
+  } else {
+    float seconds = tempo::secondsForBeats(run, v);
+    float d = deviate(run.random, seconds, run.globals.randomDeviation + state.pfDeviation);
+    if (ErrorCode code = appendEvent(run, run.events, state.pfieldCount, state.fusePending, d, state.startTime,
+                       state.currentBeat); code)
+      return code;
+    state.currentBeat += magnitude;
+  }
   if (state.loopOpen &&
       !appendLoopEntry(statement.loopList, static_cast<uint32_t>(state.fusePending), v))
     return kOutOfMemory;
-  gen.elapsed += magnitude;
+  // Without -T the span's beats add up in single precision, as they always have.
+  gen.elapsed = grid ? gen.elapsed + magnitude : static_cast<float>(static_cast<float>(gen.elapsed) + magnitude);
   ++gen.step;
   ++state.filledCount;
   return kOk;

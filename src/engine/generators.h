@@ -25,7 +25,7 @@ struct GeneratorRun {
   std::vector<GenSegment> segments;   // the parsed arguments
   std::vector<float> shares;                  // each segment's share, in order
   std::vector<PickState> picks;               // se: selection state of each segment
-  float elapsed = 0;                          // P2: beats made so far
+  double elapsed = 0;                         // P2: beats made so far
   uint64_t step = 0;                          // P2: values made so far
   uint64_t count = 0;                         // p3 and above: events covered
   float firstBeat = 0, lastBeat = 0;          // p3 and above, span in beats: beats covered

@@ -43,7 +43,15 @@ ErrorCode parseDeviation(RunContext& run, float& setting) {
 ErrorCode parseRs(RunContext& run) {
   uint32_t seed = 0;
   ErrorCode code = parseArgument(run, kBadSeed, [&](const char* line, int& pos) {
-    return source::scanUInt16(seed, line, pos);
+    if (!source::scanUInt16(seed, line, pos)) return false;
+    // A constant is written out with three decimals, so rs(~seed) reads "7.000": a point and
+    // zeros after the seed still name that whole number.
+    int end = pos;
+    if (line[end] == '.') {
+      do ++end; while (line[end] == '0');
+      if (!source::isDigit(line[end])) pos = end;
+    }
+    return true;
   });
   if (code) return code;
   numeric::seedRandom(run.random, seed);

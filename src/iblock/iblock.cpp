@@ -5,6 +5,7 @@
 
 #include "diagnostics/report.h"
 #include "engine/event_list.h"
+#include "engine/grid_steps.h"
 #include "globals/settings.h"
 #include "iblock/statement.h"
 #include "run/run_context.h"
@@ -271,7 +272,9 @@ ErrorCode parseIBlock(RunContext& run) {
 void resetStatementState(RunContext& run) {
   IBlockState& state = run.iblock;
   state.filledCount = 0;
-  if (state.pfield == 2) {
+  if (state.pfield == 2 && run.settings.beatGrid) {
+    engine::startGridBlock(run);
+  } else if (state.pfield == 2) {
     float tempo = tempo::tempoAt(run.tempo, state.startBeat);
     run.tempo.currentTempo = tempo;
     state.currentBeat = state.startBeat;

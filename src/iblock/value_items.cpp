@@ -5,6 +5,7 @@
 
 #include "diagnostics/report.h"
 #include "engine/event_list.h"
+#include "engine/grid_steps.h"
 #include "engine/numeric.h"
 #include "iblock/statement.h"
 #include "iblock/value_syntax.h"
@@ -22,6 +23,12 @@ ErrorCode stopFull(RunContext& run, StatementContext& statement, int warning) {
   diagnostics::warnAtCursor(run, warning);
   statement.stopped = true;
   return kOk;
+}
+
+// -T: a P2 start interval of `beats` on the one beat grid.
+ErrorCode deliverGridInterval(RunContext& run, double beats) {
+  if (run.iblock.eventCount == 0 && engine::gridStepStalls(run.iblock, beats)) return kZeroInterval;
+  return engine::appendGridStep(run, beats);
 }
 
 // A P2 start interval of `beats`: one event, and time moves on by its magnitude.
@@ -120,8 +127,8 @@ ErrorCode readPlainValue(RunContext& run, StatementContext& statement) {
   if (!canStartValue(run, run.cursor.line[run.cursor.pos])) return kDataOutOfBounds;
   if (engine::limitReached(run)) return stopFull(run, statement, kWarnValueNotAdded);
   statement.awaitingFirstValue = false;
-  float value = 0;
-  if (!parseValue(run, value)) return kBadValue;
+  double value = 0;
+  if (!parseExactValue(run, value)) return kBadValue;
   state.lastValue = value;
   if (state.loopOpen &&
       !engine::appendLoopEntry(statement.loopList, static_cast<uint32_t>(state.fusePending), value))
@@ -153,17 +160,19 @@ ErrorCode replayLoop(RunContext& run, StatementContext& statement) {
 
 }  // namespace
 
-ErrorCode deliverValue(RunContext& run, StatementContext& statement, float value) {
+ErrorCode deliverValue(RunContext& run, StatementContext& statement, double value) {
   IBlockState& state = run.iblock;
-  if (state.pfield == 2) return deliverInterval(run, value);
+  if (state.pfield == 2 && run.settings.beatGrid) return deliverGridInterval(run, value);
+  // Without -T every value is single precision, so these narrowings are exact.
+  if (state.pfield == 2) return deliverInterval(run, static_cast<float>(value));
   if (state.pfield == 3) {
-    engine::applyDurationCode(run, statement.fillCursor, value);
+    engine::applyDurationCode(run, statement.fillCursor, static_cast<float>(value));
     // The duration code is the value the fuse mark waited for; without this a later mark
     // in the same statement would be taken for a second one.
     state.fusePending = 0;
     return kOk;
   }
-  return deliverStored(run, statement, value);
+  return deliverStored(run, statement, static_cast<float>(value));
 }
 
 ErrorCode readValueItem(RunContext& run, StatementContext& statement) {

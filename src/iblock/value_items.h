@@ -23,7 +23,8 @@ ErrorCode fillToEnd(RunContext& run, StatementContext& statement);
 // Hands one value to the block by run.iblock.pfield: a P2 start interval in beats (makes an
 // event; ErrorCode 54 when it cannot move a block given in beats on), a P3 duration code, or
 // the value of the next event (deviated, rounded under no/op, a rest under no). Does not
-// count it in filledCount. 0, ErrorCode 32 when memory ran out, or 54.
-ErrorCode deliverValue(RunContext& run, StatementContext& statement, float value);
+// count it in filledCount. With -T a start interval goes on the one beat grid in double
+// precision. 0, ErrorCode 32 when memory ran out, or 54.
+ErrorCode deliverValue(RunContext& run, StatementContext& statement, double value);
 
 }  // namespace velk::iblock

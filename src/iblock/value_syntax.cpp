@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <cstdint>
+#include <string>
 
+#include "diagnostics/report.h"
 #include "numeric/rounding.h"
 #include "run/run_context.h"
 #include "source/command_table.h"
@@ -33,13 +35,14 @@ bool parseDecibels(const char* line, int& pos, float& value) {
 
 // One rhythm term: [sign] n dots*, in beats. A zero denominator is refused here: it would
 // give an endless length that no block could hold.
-bool parseRhythmTerm(const char* line, int& pos, bool& rest, float& length) {
+template <typename Real>
+bool parseRhythmTerm(const char* line, int& pos, bool& rest, Real& length) {
   char c = line[pos];
   if (!source::isDigit(c) && c != '-' && c != '+') return false;
   int32_t n = 0;
   if (!source::scanInt16(n, line, pos) || n == 0) return false;
   rest = n < 0;
-  float added = 4.0f / static_cast<float>(rest ? -n : n);
+  Real added = Real(4) / static_cast<Real>(rest ? -n : n);
   length = added;
   while (line[pos] == '.') {
     ++pos;
@@ -51,12 +54,13 @@ bool parseRhythmTerm(const char* line, int& pos, bool& rest, float& length) {
 
 // rh: term ("," term)*. Each term's sign negates it and every term tied after it, so the
 // sum is built with a running sign instead of recursion over the ties.
-bool parseRhythm(const char* line, int& pos, float& value) {
-  float total = 0;
-  float sign = 1;
+template <typename Real>
+bool parseRhythm(const char* line, int& pos, Real& value) {
+  Real total = 0;
+  Real sign = 1;
   for (;;) {
     bool rest = false;
-    float length = 0;
+    Real length = 0;
     if (!parseRhythmTerm(line, pos, rest, length)) return false;
     if (rest) sign = -sign;
     total += sign * length;
@@ -65,6 +69,35 @@ bool parseRhythm(const char* line, int& pos, float& value) {
   }
   value = total;
   return true;
+}
+
+// Whether `c`, right after a note name, would be read as the start of another note without a
+// word: a small a..g, or any capital (capitals are note names too, and no accidental).
+bool runsIntoNote(char c) { return (c >= 'a' && c <= 'g') || (c >= 'A' && c <= 'Z'); }
+
+// Warns that the note written from `start` to `pos` runs into the letter at `pos`, naming the
+// text and the spelling most likely meant: "eb4" is e and b4, and a flat is written "ef4".
+void warnNoteRunsOn(RunContext& run, const char* line, int start, int pos) {
+  diagnostics::warnAtCursor(run, kWarnNoteRunsOn);
+  if (run.settings.silent) return;
+  int end = pos + 1;
+  while (line[end] == 's' || line[end] == 'f' || line[end] == 'n' || line[end] == '+' || line[end] == '-') ++end;
+  while (source::isDigit(line[end])) ++end;
+  std::string note(line + start, pos - start);
+  std::string next(line + pos, end - pos);
+  std::string meant = note + " " + next;
+  const char* how = "two notes are written apart:";
+  // An accidental comes before the octave, so after one the letter can only be a new note.
+  bool hasOctave = source::isDigit(line[pos - 1]);
+  switch (hasOctave ? '\0' : line[pos]) {
+    case 'b': case 'B': case 'F': meant = note + "f" + next.substr(1); how = "a flat is written"; break;
+    case 'S': meant = note + "s" + next.substr(1); how = "a sharp is written"; break;
+    case 'N': meant = note + "n" + next.substr(1); how = "a natural is written"; break;
+    case 'X': meant = note + "x" + next.substr(1); how = "a repeat is written"; break;
+    default: break;
+  }
+  diagnostics::printMessage(run, "\"%s%s\" reads as %s, then %s; %s \"%s\".\n",
+                            {note, next, note, next, how, meant});
 }
 
 // no: letter accidental* [octave], or r for a rest.
@@ -78,6 +111,7 @@ bool parseNoteName(RunContext& run, const char* line, int& pos, float& value) {
     return true;
   }
   if (letter < 'a' || letter > 'g') return false;
+  int start = pos;
   ++pos;
   float pitch = static_cast<float>(kPitchClass[letter - 'a']);
   for (;; ++pos) {
@@ -101,6 +135,7 @@ bool parseNoteName(RunContext& run, const char* line, int& pos, float& value) {
   }
   value = pitch + 12.0f * static_cast<float>(state.octave);
   if (run.settings.midiOutput) value += kMidiShift;
+  if (runsIntoNote(line[pos])) warnNoteRunsOn(run, line, start, pos);
   return true;
 }
 
@@ -129,7 +164,7 @@ bool parseValue(RunContext& run, float& value) {
   int& pos = cursor.pos;
   if (source::toLower(line[pos]) == 'z') {
     ++pos;
-    value = run.iblock.lastValue;
+    value = static_cast<float>(run.iblock.lastValue);
     return true;
   }
   switch (run.iblock.inputMode) {
@@ -150,6 +185,23 @@ bool parseValue(RunContext& run, float& value) {
     default:
       return false;
   }
+}
+
+bool parseExactValue(RunContext& run, double& value) {
+  IBlockState& state = run.iblock;
+  bool exact = run.settings.beatGrid && state.pfield == 2;
+  source::SourceCursor& cursor = run.cursor;
+  if (exact && source::toLower(cursor.line[cursor.pos]) == 'z') {
+    ++cursor.pos;
+    value = state.lastValue;
+    return true;
+  }
+  if (exact && state.inputMode == source::kRe) return source::scanDouble(value, cursor.line, cursor.pos);
+  if (exact && state.inputMode == source::kRh) return parseRhythm(cursor.line, cursor.pos, value);
+  float single = 0;
+  if (!parseValue(run, single)) return false;
+  value = single;
+  return true;
 }
 
 bool canStartValue(const RunContext& run, char c) {

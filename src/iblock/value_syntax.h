@@ -12,6 +12,11 @@ namespace velk::iblock {
 // False on a syntax or range error (the cursor is then unspecified); the caller picks the code.
 bool parseValue(RunContext& run, float& value);
 
+// As parseValue, into a double. With -T the start intervals of P2 ("re" and "rh") are read
+// in double precision, so that a length such as .01 adds up without drift; every other value
+// is the single-precision one of parseValue.
+bool parseExactValue(RunContext& run, double& value);
+
 // Whether `c` may begin a value of the current input mode.
 bool canStartValue(const RunContext& run, char c);
 

@@ -14,4 +14,11 @@ float curveAtStep(int64_t i, int64_t n, int type, float a, float b, double k);
 // b at or beyond L, a at or before 0, b for an unknown type.
 float curveAt(int type, float x, float L, float a, float b, double k);
 
+// The integral over u from u0 to u1 (0 <= u0 <= u1 <= 1) of 1 / (a + (b - a) f(u)), where f
+// is the shape of curve `type` (as in curveAt) and a, b > 0: the time a change of tempo takes
+// to cover a stretch of its length. Closed forms for the line, the square, the root and the
+// sine (and powers 1, 2 and 1/2); an adaptive quadrature, to about 1e-12 of the result, for
+// other powers and the inverse sine. An unknown type gives the integral of 1 / b.
+double reciprocalCurveIntegral(int type, double u0, double u1, double a, double b, double k);
+
 }  // namespace velk::numeric

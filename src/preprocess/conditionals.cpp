@@ -31,8 +31,9 @@ ErrorCode expandIfValue(RunContext& run) {
   return kOk;
 }
 
-// Reads the lines of a false section up to the "#endif" that closes it.
-ErrorCode skipFalseSection(RunContext& run) {
+// Reads the lines of a false section up to the "#endif" that closes it, or with `toElse` up
+// to its own "#else" too (the #if branch of a false condition).
+ErrorCode skipFalseSection(RunContext& run, bool toElse) {
   source::SourceCursor& cursor = run.cursor;
   ConditionalState& state = run.conditionals;
   run.cursor.skippingSection = true;
@@ -62,8 +63,15 @@ ErrorCode skipFalseSection(RunContext& run) {
       cursor.pos += 6;
       if (--state.ifDepth == state.outerDepth) {
         run.cursor.skippingSection = false;
+        if (!state.elseRead.empty()) state.elseRead.pop_back();
         return kOk;
       }
+    } else if (std::strncmp(at, "#else", 5) == 0 && state.ifDepth == state.outerDepth + 1) {
+      cursor.pos += 5;
+      run.cursor.skippingSection = false;
+      if (!toElse) return kSecondElse;
+      state.elseRead.back() = true;
+      return kOk;
     } else {
       ++cursor.pos;
     }
@@ -94,13 +102,24 @@ ErrorCode startIf(RunContext& run) {
   state.ifValue = value;
   state.outerDepth = state.ifDepth;
   ++state.ifDepth;
+  state.elseRead.push_back(false);
   if (value != 0) return kOk;
-  return skipFalseSection(run);
+  return skipFalseSection(run, true);
+}
+
+ErrorCode elseIf(RunContext& run) {
+  ConditionalState& state = run.conditionals;
+  if (state.ifDepth < 1 || state.elseRead.empty()) return kMismatchedElse;
+  if (state.elseRead.back()) return kSecondElse;
+  state.elseRead.back() = true;
+  state.outerDepth = state.ifDepth - 1;
+  return skipFalseSection(run, false);
 }
 
 ErrorCode endIf(RunContext& run) {
   if (run.conditionals.ifDepth < 1) return kMismatchedEndif;
   --run.conditionals.ifDepth;
+  if (!run.conditionals.elseRead.empty()) run.conditionals.elseRead.pop_back();
   return kOk;
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 // Conditional sections: "#if(value)" lines open a section that is read when the value is not
-// 0 and skipped through its matching "#endif" otherwise.
+// 0 and skipped through its matching "#endif" otherwise; an "#else" between them turns to the
+// other branch.
+
+#include <vector>
 
 #include "diagnostics/codes.h"
 
@@ -14,6 +17,7 @@ struct ConditionalState {
   int ifDepth = 0;        // number of #if sections whose #endif has not been read
   int outerDepth = 0;     // ifDepth before the #if being skipped was counted
   float ifValue = 0;      // the value of the latest #if line
+  std::vector<bool> elseRead;  // per open #if, outermost first: its #else has been met
 };
 
 // Reads "if(" value ")" with the cursor on the "i" after "#", leaving it after the ")". A "$"
@@ -22,9 +26,14 @@ struct ConditionalState {
 ErrorCode readIfCondition(RunContext& run, float& value);
 
 // An "#if(" line, the cursor just after its "#": reads the condition and, when it is 0,
-// skips the lines through the matching "#endif" (nested #if counted, comments respected),
-// leaving the cursor after that "#endif". 0 or an ErrorCode (117 at end of input).
+// skips the lines through the matching "#else" or "#endif" (nested #if counted, comments
+// respected), leaving the cursor after it. 0 or an ErrorCode (117 at end of input).
 ErrorCode startIf(RunContext& run);
+
+// An "#else" line, the cursor after it: the branch being read ends, so the lines through the
+// matching "#endif" are skipped, leaving the cursor after it. ErrorCode 110 when no #if is
+// open, 111 when this #if has had its #else, 117 at end of input.
+ErrorCode elseIf(RunContext& run);
 
 // An "#endif" line, the cursor after it: closes the innermost open #if; ErrorCode 118 when
 // none is open.

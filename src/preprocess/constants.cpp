@@ -25,11 +25,12 @@ constexpr const char* kTimeLabels[] = {"@1 (Last IB Time)", "@2 (Cumulative Time
 bool isTimeDigit(char c) { return c >= '1' && c <= '4'; }
 
 // @1/@2: the last block's and the cumulative duration in seconds; @3/@4 the same in beats at
-// the current tempo.
+// the current tempo, or with -T the beats of the tempo curve that those seconds span.
 double timeVariable(const RunContext& run, char digit) {
   double seconds = digit == '1' || digit == '3' ? run.totals.lastBlockSeconds
                                                 : run.totals.cumulativeSeconds;
   if (digit <= '2') return seconds;
+  if (run.settings.beatGrid) return digit == '3' ? run.totals.lastBlockBeats : run.totals.cumulativeBeats;
   return static_cast<double>(run.tempo.currentTempo) / 60.0 * seconds;
 }
 
@@ -164,6 +165,24 @@ ErrorCode defineConstant(RunContext& run) {
   source::skipSpaceInLine(cursor.line, cursor.pos);
   if (cursor.line[cursor.pos] == '$') return kMacroInConst;
   if (!source::scanDouble(constant.value, cursor.line, cursor.pos)) return kBadNumber;
+  for (const Constant& existing : run.constants.constants)
+    if (existing.name == constant.name) return kConstAlreadyDefined;
+  run.constants.constants.push_back(std::move(constant));
+  return kOk;
+}
+
+ErrorCode defineConstantOption(RunContext& run, std::string_view definition) {
+  size_t equals = definition.find('=');
+  if (equals == std::string_view::npos || equals == 0 || equals > kMaxConstNameLength)
+    return kBadConstOption;
+  std::string_view name = definition.substr(0, equals);
+  if (!isNameStart(name[0])) return kBadConstOption;
+  for (char c : name)
+    if (!isNameChar(c)) return kBadConstOption;
+  std::string text(definition.substr(equals + 1));
+  int pos = 0;
+  Constant constant{std::string(name), 0};
+  if (!source::scanDouble(constant.value, text.c_str(), pos) || text[pos] != '\0') return kBadConstOption;
   for (const Constant& existing : run.constants.constants)
     if (existing.name == constant.name) return kConstAlreadyDefined;
   run.constants.constants.push_back(std::move(constant));

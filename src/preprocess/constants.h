@@ -31,6 +31,11 @@ struct ConstTable {
 // no number, 1000 after its own message for a name that is too long).
 ErrorCode defineConstant(RunContext& run);
 
+// "name=value" of the command line (-D), defined before the input is read as "#const name
+// value" would define it. 0 or an ErrorCode (104 not a name, "=" and a number, 100 a name
+// defined already).
+ErrorCode defineConstantOption(RunContext& run, std::string_view definition);
+
 // Replaces the reference whose "~" stands just before `pos` in the cursor's line by its value
 // text, leaving `pos` on the first character of that text (the "~"'s old place). 0 or an
 // ErrorCode of the reference (106, the equation's, 1000 for an unknown constant, a value too

@@ -295,6 +295,7 @@ ErrorCode macroCommand(RunContext& run) {
     }
     case 'e':
       if (std::strncmp(at + 1, "ndif", 4) == 0) cursor.pos += 5;
+      if (std::strncmp(at + 1, "lse", 3) == 0) cursor.pos += 4;
       return kOk;
     case 'd':
       return defineMacro(run);

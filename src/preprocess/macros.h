@@ -45,7 +45,7 @@ struct MacroBinding {
 using MacroBindings = std::vector<MacroBinding>;
 
 // The g-block command after a "#" that is not followed by "c" (cursor on the character after
-// the "#"): #define, #undef, or the rest of an #if/#endif line. 0 or an ErrorCode.
+// the "#"): #define, #undef, or the rest of an #if/#else/#endif line. 0 or an ErrorCode.
 ErrorCode macroCommand(RunContext& run);
 
 // Replaces the call whose "$" stands just before `pos` in `buffer` (the line or a work

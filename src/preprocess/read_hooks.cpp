@@ -18,6 +18,7 @@ ErrorCode expandTopLevelCall(RunContext& run, char* buffer, int& pos, source::Ex
 void installReadHooks(source::ReadHooks& hooks) {
   hooks.startIf = startIf;
   hooks.endIf = endIf;
+  hooks.elseIf = elseIf;
   hooks.expandMacroCall = expandTopLevelCall;
   hooks.expandConstantRef = expandConstantRef;
 }

@@ -23,6 +23,11 @@ struct IBlockState {
   float blockLength = 0;      // > 0 a number of beats; < 0 minus a number of events
   uint64_t eventCount = 0;    // events of the block (see the header and the P2 statement)
   float currentBeat = 0;      // beat position of the next P2 event
+  // The one beat grid (-T) keeps the block's position and start in double precision, so that
+  // nothing drifts over a long block; currentBeat then follows gridBeat.
+  double gridBeat = 0;        // -T: beat position of the next P2 event, less gridCarry
+  double gridCarry = 0;       // -T: what the additions to gridBeat could not hold
+  double gridStart = 0;       // -T: the block's start in seconds
   uint64_t filledCount = 0;   // values the current statement has produced
   int32_t pfield = 0;         // number of the p-field statement being read
   bool seenPfields[kMaxPfields + 1] = {};  // statements the block has had, by p-field number
@@ -35,7 +40,7 @@ struct IBlockState {
   bool hasData = false;       // the current statement has stored a value
   float pfFactor = 1.0f;      // multiplier set by "pf"
   float pfDeviation = 0.0f;   // random deviation set by "dv"
-  float lastValue = 0.0f;     // the last value read or generated in any statement
+  double lastValue = 0;       // the last value read or generated in any statement
   engine::Event* currentEvent = nullptr;  // event that received the statement's last value
   int32_t octave = 4;         // octave of note names without a digit
   bool quarterTones = false;  // note and octave-point values keep quarter tones

@@ -21,7 +21,9 @@ struct RunSettings {
   int midiWholePiece = 0;     // -M given: the MIDI file holds every i-block, not only the first
   int silent = 0;             // -s given: no warnings or informational notes
   int verboseTempo = 0;       // -t given: tempo map listing and conversion trace
+  int beatGrid = 0;           // -T given: beats become seconds through the tempo map's integral
   int expansionEnabled = 0;   // -x given
+  std::vector<std::string> definitions;  // -D: each "name=value", in the order given
 };
 
 // Closes a stream it owns.
@@ -62,6 +64,9 @@ struct RunFiles {
 struct RunTotals {
   double lastBlockSeconds = 0;   // total duration of the most recently written i-block
   double cumulativeSeconds = 0;  // latest end of any written i-block's events
+  // -T: the same on the beat grid, the beats of the tempo curve that those seconds span.
+  double lastBlockBeats = 0;     // -T: from the last block's first start to its end
+  double cumulativeBeats = 0;    // -T: from beat 0 to cumulativeSeconds
 };
 
 }  // namespace velk

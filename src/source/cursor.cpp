@@ -20,8 +20,8 @@ bool startsWith(const char* text, const char* prefix) {
   return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
 }
 
-// `#if(` and `#endif` lines belong to the conditionals; they are neither expanded nor copied
-// to the expansions file. Returns 1 when the line was one of them, with `result` set.
+// `#if(`, `#else` and `#endif` lines belong to the conditionals; they are neither expanded nor
+// copied to the expansions file. Returns 1 when the line was one of them, with `result` set.
 bool handleConditionalLine(RunContext& run, ErrorCode& result) {
   SourceCursor& cursor = run.cursor;
   if (cursor.line[cursor.pos] != '#') return false;
@@ -35,6 +35,12 @@ bool handleConditionalLine(RunContext& run, ErrorCode& result) {
   if (startsWith(after, "endif")) {
     cursor.pos += 6;
     result = run.hooks.endIf ? run.hooks.endIf(run) : kOk;
+    return true;
+  }
+  if (startsWith(after, "else")) {
+    cursor.pos += 5;
+    ErrorCode code = run.hooks.elseIf ? run.hooks.elseIf(run) : kOk;
+    result = code > 0 ? code : kOk;
     return true;
   }
   return false;

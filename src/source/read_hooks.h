@@ -28,6 +28,8 @@ struct ReadHooks {
   ErrorCode (*startIf)(RunContext& run) = nullptr;
   // An "#endif" line, the cursor after the word: 0 or an ErrorCode.
   ErrorCode (*endIf)(RunContext& run) = nullptr;
+  // An "#else" line, the cursor after the word: 0 or an ErrorCode.
+  ErrorCode (*elseIf)(RunContext& run) = nullptr;
   // Replaces the macro call whose "$" stands just before `pos` in `buffer` (a line-sized
   // buffer) by its text, leaving `pos` on the replacement's first character. 0 or an ErrorCode.
   ErrorCode (*expandMacroCall)(RunContext& run, char* buffer, int& pos, ExpansionNesting& nesting) = nullptr;

@@ -1,10 +1,12 @@
 #include "tempo/tempo_map.h"
 
+#include <cmath>
 #include <string>
 
 #include "diagnostics/report.h"
 #include "numeric/curves.h"
 #include "run/run_context.h"
+#include "tempo/beat_grid.h"
 
 namespace velk::tempo {
 
@@ -32,6 +34,17 @@ float secondsForBeats(RunContext& run, float x) {
   if (run.settings.verboseTempo)
     diagnostics::printMessage(run, "\n  > Beat %f Tempo = %f Val = %f (bts) %f (secs)",
                               {beat, tempo, x, seconds});
+  return seconds;
+}
+
+double gridSecondsForBeats(RunContext& run, double from, double x) {
+  float tempo = tempoAt(run.tempo, static_cast<float>(from));
+  run.tempo.currentTempo = tempo;
+  double seconds = secondsBetweenBeats(run.tempo, from, from + std::fabs(x));
+  if (x < 0) seconds = -seconds;
+  if (run.settings.verboseTempo)
+    diagnostics::printMessage(run, "\n  > Beat %f Tempo = %f Val = %f (bts) %f (secs)",
+                              {from, tempo, x, seconds});
   return seconds;
 }
 

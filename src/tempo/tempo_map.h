@@ -37,6 +37,11 @@ float tempoAt(const TempoMap& map, float t);
 // that tempo as currentTempo and, with -t, traces the conversion.
 float secondsForBeats(RunContext& run, float x);
 
+// -T: the length in seconds of |x| beats from beat `from`, the integral of 60 / tempo over
+// them, with the sign of x; stores the tempo at `from` as currentTempo and, with -t, traces
+// the conversion as secondsForBeats does.
+double gridSecondsForBeats(RunContext& run, double from, double x);
+
 // Lists the tempo map through the message printer (the -t listing before each i-block).
 void dumpTempoMap(RunContext& run);
 

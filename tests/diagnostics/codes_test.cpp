@@ -18,11 +18,12 @@ TEST(CodeTables, ErrorCodesAreUniqueAndEveryOtherCodeIsUnspecified) {
 }
 
 TEST(CodeTables, WarningTableIsIndexedByCode) {
-  ASSERT_EQ(warningTable().size(), 35u);
+  ASSERT_EQ(warningTable().size(), 36u);
   for (size_t i = 0; i < warningTable().size(); ++i) EXPECT_EQ(warningTable()[i].code, int(i) + 1);
   EXPECT_STREQ(warningMessage(26), "Yowza! Should RD be > 1 (100%)?");
   EXPECT_STREQ(warningMessage(13), "Unspecified warning...");
-  EXPECT_STREQ(warningMessage(36), "Unspecified warning...");
+  EXPECT_STREQ(warningMessage(36), "A note name runs into a letter that begins another note.");
+  EXPECT_STREQ(warningMessage(37), "Unspecified warning...");
   EXPECT_STREQ(warningMessage(0), "Unspecified warning...");
 }
 

@@ -18,12 +18,16 @@ std::string usageText() {
   return t.screen();
 }
 
-// The settings as one line: in|out|log|exp and the flags l m M s t x.
+// The settings as one line: in|out|log|exp and the flags l m M s t x, then " T" for -T and
+// each -D definition.
 std::string dump(const RunSettings& s) {
-  return s.inputPath + "|" + s.outputPath + "|" + s.logPath + "|" + s.expansionPath + " " +
-         std::to_string(s.logEnabled) + std::to_string(s.midiOutput) +
-         std::to_string(s.midiWholePiece) + std::to_string(s.silent) +
-         std::to_string(s.verboseTempo) + std::to_string(s.expansionEnabled);
+  std::string line = s.inputPath + "|" + s.outputPath + "|" + s.logPath + "|" + s.expansionPath + " " +
+                     std::to_string(s.logEnabled) + std::to_string(s.midiOutput) +
+                     std::to_string(s.midiWholePiece) + std::to_string(s.silent) +
+                     std::to_string(s.verboseTempo) + std::to_string(s.expansionEnabled);
+  if (s.beatGrid) line += " T";
+  for (const std::string& d : s.definitions) line += " D " + d;
+  return line;
 }
 
 struct OptionCase {
@@ -37,6 +41,7 @@ struct OptionCase {
 
 constexpr const char* kNoLog = "\nError: No logfile name\n\n";
 constexpr const char* kNoExpansion = "\nError: No macro-expansion file name\n\n";
+constexpr const char* kNoDefinition = "\nError: No constant (name=value) after -D\n\n";
 
 TEST(ParseOptions, Rules) {
   const OptionCase cases[] = {
@@ -67,13 +72,21 @@ TEST(ParseOptions, Rules) {
       {{"-q", "in", "out"}, 1, "", true, "", 'q'},
       {{"in", "-"}, 0, "in|-|| 000000", false, ""},  // "-": the score goes to the standard output
       {{"-", "in", "out"}, 1, "", true, ""},
-      {{"-L", "x", "in", "out"}, 1, "", true, "", 'L'},  // option letters are small
+      {{"-L", "x", "in", "out"}, 1, "", true, "", 'L'},  // letters are told apart by case
       {{"in", "out", "extra"}, 1, "", true, ""},
       {{"in"}, 1, "", true, ""},
       {{"-m"}, 1, "", true, ""},
       {{"-m", "-s"}, 1, "", true, ""},
       {{"-l", "run.log"}, 1, "", true, ""},
       {{"-m", "in"}, 1, "", true, ""},
+      {{"-T", "in", "out"}, 0, "in|out|| 000000 T", false, ""},
+      {{"-t", "-T", "in", "out"}, 0, "in|out|| 000010 T", false, ""},  // -t and -T are apart
+      {{"-tT", "in", "out"}, 0, "in|out|| 000010 T", false, ""},
+      {{"-D", "seed=7", "-Dn=2", "-D", "seed=8", "in", "out"}, 0,
+       "in|out|| 000000 D seed=7 D n=2 D seed=8", false, ""},  // checked when the run starts
+      {{"-sDseed=7", "in", "out"}, 0, "in|out|| 000100 D seed=7", false, ""},
+      {{"-D"}, 1, "", false, kNoDefinition},
+      {{"-D", "-T", "in", "out"}, 1, "", false, kNoDefinition},
   };
   const std::string usage = usageText();
   for (const OptionCase& c : cases) {
@@ -133,11 +146,13 @@ TEST(PrintUsage, Text) {
       ")\nA generator of Csound scores and Standard MIDI Files\n\n"
       "  Usage: velk [options] infile outfile\n"
       "  Options:\n"
+      "  -D name=value define a constant, as \"#const name value\" would (repeatable)\n"
       "  -l <logfile>  screen ouput (text)\n"
       "  -m            outfile is a MIDI file (format 1)\n"
       "  -M            outfile is a MIDI file of every i-block\n"
       "  -s            suppress non-error messages\n"
       "  -t            verbose tempo information\n"
+      "  -T            one beat grid: beats timed by the integral of the tempo curve\n"
       "  -x <expfile>  macro expansions (text)\n\n";
   ASSERT_GE(usage.size(), tail.size());
   EXPECT_EQ(usage.substr(usage.size() - tail.size()), tail);

@@ -134,6 +134,11 @@ TEST(ParseRs, SeedsTheGenerator) {
       {"rs(-1)", 29, 0},
       {"rs()", 29, 0},
       {"rs(3 4)", 19, 0},  // the seed is only set once the command is complete
+      // A constant's text (rs(~seed)) has a point and three zeros; a fraction is no seed.
+      {"rs(7.000)", 0, 7},
+      {"rs(7.)", 0, 7},
+      {"rs(7.001)", 19, 0},
+      {"rs(7.5)", 19, 0},
   };
   for (const Case& c : cases) {
     TextRun t(c.input);

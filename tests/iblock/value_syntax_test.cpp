@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "source/command_table.h"
@@ -107,6 +108,52 @@ TEST(ValueSyntaxTest, OctaveCarriesOverToLaterNoteNames) {
   ASSERT_TRUE(parseValue(run, value));
   EXPECT_EQ(value, 64);
   EXPECT_EQ(run.iblock.octave, 5);
+}
+
+// A note name run straight into a letter that begins another one: the values stay as they
+// were (two notes), with a warning that names the text and the spelling meant.
+TEST(ValueSyntaxTest, NoteNamesRunningIntoAnotherNoteAreWarned) {
+  const struct {
+    const char* text;
+    float first;        // the value of the first note read
+    const char* after;  // the detail line of the warning; "" for no warning
+  } cases[] = {
+      {"eb4", 52, "\"eb4\" reads as e, then b4; a flat is written \"ef4\".\n"},
+      {"c4e4", 48, "\"c4e4\" reads as c4, then e4; two notes are written apart: \"c4 e4\".\n"},
+      {"cF4", 48, "\"cF4\" reads as c, then F4; a flat is written \"cf4\".\n"},
+      {"cS4", 48, "\"cS4\" reads as c, then S4; a sharp is written \"cs4\".\n"},
+      {"eB", 52, "\"eB\" reads as e, then B; a flat is written \"ef\".\n"},
+      {"c4b", 48, "\"c4b\" reads as c4, then b; two notes are written apart: \"c4 b\".\n"},
+      {"gX3", 55, "\"gX3\" reads as g, then X3; a repeat is written \"gx3\".\n"},
+      // Accidentals, operators, separators and rests are no second note.
+      {"ef4 g", 51, ""}, {"bfs4", 59, ""}, {"c4x3", 48, ""}, {"c4:e4", 48, ""}, {"c4'e", 48, ""},
+      {"c4,e", 48, ""},  {"cr", 48, ""},   {"c4/", 48, ""},
+  };
+  const char* kWarning = "\n\nWARNING: Line 1: A note name runs into a letter that begins another note.\n";
+  for (const auto& c : cases) {
+    TextRun fixture(std::string(c.text) + "\n");
+    RunContext& run = fixture.run();
+    ASSERT_EQ(fixture.readNextLine(), 0);
+    run.iblock.inputMode = source::kNo;
+    float value = 0;
+    ASSERT_TRUE(parseValue(run, value)) << c.text;
+    EXPECT_EQ(value, c.first) << c.text;
+    std::string screen = fixture.screen();
+    if (*c.after == '\0') {
+      EXPECT_EQ(screen, "") << c.text;
+      continue;
+    }
+    EXPECT_EQ(screen.substr(0, std::strlen(kWarning)), kWarning) << c.text;
+    EXPECT_EQ(screen.substr(screen.size() - std::strlen(c.after)), c.after) << c.text;
+  }
+  // -s silences the detail line with the warning.
+  TextRun quiet("eb4\n");
+  quiet->settings.silent = 1;
+  ASSERT_EQ(quiet.readNextLine(), 0);
+  quiet->iblock.inputMode = source::kNo;
+  float value = 0;
+  ASSERT_TRUE(parseValue(quiet.run(), value));
+  EXPECT_EQ(quiet.screen(), "");
 }
 
 TEST(ValueSyntaxTest, StartCharacters) {

@@ -51,6 +51,15 @@ TEST_F(ConditionalTest, FalseSectionsAreSkippedButCounted) {
       {"#if($on)\na\n#endif\n#if($off)\nb\n#endif\n", " |a | | ", 6},
       {"#if($via)\na\n#endif\n", " |a | ", 3},
       {"#if(~yes)\na\n#endif\n#if( ~no )\nb\n#endif\n", " |a | | ", 6},
+      // #else takes the other branch, with the rest of its line read as after #endif.
+      {"#if(1)\na\n#else\nb\n#endif\nc\n", " |a | |c ", 6},
+      {"#if(0)\na\n#else x\nb\n#endif\nc\n", " x |b | |c ", 6},
+      {"#if($off)\na\n#else\nb\n#endif\n", " |b | ", 5},
+      // Nested: an #else inside a skipped branch belongs to its own #if.
+      {"#if(0)\n#if(1)\na\n#else\nb\n#endif\n#else\nc\n#endif\n", " |c | ", 9},
+      {"#if(1)\n#if(0)\na\n#else\nb\n#endif\n#else\nc\n#endif\n", " | |b | | ", 9},
+      {"#if(0)\n/* #else */ ; #else\na\n#else\nb\n#endif\n", " |b | ", 6},
+      {"#if(1)\na\n#else\n#if(1)\nb\n#else\nc\n#endif\n#endif\nd\n", " |a | |d ", 10},
   };
   for (const KeepCase& c : cases) {
     reset();
@@ -73,6 +82,9 @@ TEST_F(ConditionalTest, BadConditions) {
       {"#if(-1)\n", 115}, {"#if(.5)\n", 115}, {"#if()\n", 115},   {"#if(x)\n", 115},
       {"#if(1\n", 116},   {"#if(1 2)\n", 116}, {"#if(0)\na\n", 117}, {"#endif\n", 118},
       {"#if(1)\n#endif\n#endif\n", 118},
+      {"#else\n", 110}, {"#if(1)\n#endif\n#else\n", 110},
+      {"#if(1)\n#else\n#else\n#endif\n", 111}, {"#if(0)\n#else\n#else\n#endif\n", 111},
+      {"#if(1)\n#else\na\n", 117},
   };
   for (const auto& c : cases) {
     reset();
@@ -96,14 +108,17 @@ TEST_F(ConditionalTest, TheMacroCommandOnlyConsumesAnIf) {
   reset();
   EXPECT_EQ(readGlobals("#if(1) #if(0) #endif\n#endif\n"), -1);
   EXPECT_TRUE(allIfsClosed(run()));
+  reset();
+  EXPECT_EQ(readGlobals("#if(1) #else #endif\n#endif\n"), -1);
+  EXPECT_TRUE(allIfsClosed(run()));
 }
 
 TEST_F(ConditionalTest, SkippedAndConditionalLinesStayOutOfTheExpansionsFile) {
   enableExpansions();
   int code = 0;
-  delivered("a\n#if(0)\nb\n#endif\n#if(1)\nc\n#endif\n", code);
+  delivered("a\n#if(0)\nb\n#endif\n#if(1)\nc\n#else\nd\n#endif\n#if(0)\ne\n#else\nf\n#endif\n", code);
   EXPECT_EQ(code, 0);
-  EXPECT_EQ(expansions(), "a \nc \n");
+  EXPECT_EQ(expansions(), "a \nc \nf \n");
 }
 
 }  // namespace

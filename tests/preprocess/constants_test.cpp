@@ -124,6 +124,23 @@ TEST_F(ConstantTest, DefinitionsAndTheirErrors) {
   }
 }
 
+TEST_F(ConstantTest, CommandLineDefinitions) {
+  EXPECT_EQ(defineConstantOption(run(), "seed=7"), 0);
+  EXPECT_EQ(defineConstantOption(run(), "Tempo_2=-.5"), 0);
+  EXPECT_EQ(dumpConstTable(run().constants), "Tempo_2 = -0.500\nseed = 7.000\n");
+  // A #const of a name given with -D is a second definition, as between two #const lines.
+  run().settings.silent = 1;
+  EXPECT_EQ(readGlobals("#const other 1\n#const seed 3\n"), 100);
+  const struct {
+    const char* text;
+    int code;
+  } cases[] = {{"seed", 104},   {"=7", 104},   {"seed=", 104}, {"seed=x", 104}, {"seed=7x", 104},
+               {"seed=7 ", 104}, {"1a=2", 104}, {"a-b=2", 104}, {"seed=1e3", 104}, {"seed=9", 100}};
+  for (const auto& c : cases) EXPECT_EQ(defineConstantOption(run(), c.text), c.code) << c.text;
+  EXPECT_EQ(defineConstantOption(run(), std::string(kMaxConstNameLength + 1, 'n') + "=1"), 104);
+  EXPECT_EQ(defineConstantOption(run(), std::string(kMaxConstNameLength, 'n') + "=1"), 0);
+}
+
 class ReferenceTest : public ConstantTest {
  protected:
   int expand(std::string_view text) {
@@ -163,6 +180,12 @@ TEST_F(ReferenceTest, TimeVariablesReadTheRunTotalsAndTheTempo) {
             "\n\tExpanding const \"@4 (Cumulative Time [BEATS])\" (  20.00) into line 1..."
             "\n\tExpanding const \"equation\" (  16.00) into line 1...");
   EXPECT_EQ(expand("~@5"), 106);
+  // With -T the beats are those of the grid, which the driver works out at each block's end.
+  run().settings.beatGrid = 1;
+  run().totals.lastBlockBeats = 3.25;
+  run().totals.cumulativeBeats = 12.5;
+  EXPECT_EQ(expand("~@3 ~@4"), 0);
+  EXPECT_EQ(line(), "3.250 12.500");
 }
 
 TEST_F(ReferenceTest, ValuesThatCannotBeWrittenOrDoNotFitAreErrors) {

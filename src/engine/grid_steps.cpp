@@ -1,0 +1,82 @@
+#include "engine/grid_steps.h"
+
+#include <cmath>
+
+#include "engine/event_list.h"
+#include "engine/numeric.h"
+#include "run/run_context.h"
+#include "tempo/beat_grid.h"
+#include "tempo/tempo_map.h"
+
+namespace velk::engine {
+namespace {
+
+// Adds x to the position with Neumaier's compensation: the carry keeps what the sum's last
+// bit cannot, so that a hundred thousand steps of .01 end on 1000 and not beside it.
+void advancePosition(IBlockState& state, double x) {
+  double sum = state.gridBeat + x;
+  if (std::fabs(state.gridBeat) >= std::fabs(x))
+    state.gridCarry += (state.gridBeat - sum) + x;
+  else
+    state.gridCarry += (x - sum) + state.gridBeat;
+  state.gridBeat = sum;
+  state.currentBeat = static_cast<float>(gridPosition(state));
+}
+
+// Appends the event through appendEvent and then sets its start from the list's exact clock,
+// which moves on by the interval's exact length rather than by its single-precision one.
+ErrorCode appendOnClock(RunContext& run, float d, double length) {
+  IBlockState& state = run.iblock;
+  EventList& list = run.events;
+  bool first = list.last == nullptr;
+  bool fused = !first && state.fusePending != 0;
+  float beat = static_cast<float>(gridPosition(state));
+  if (ErrorCode code = appendEvent(run, list, state.pfieldCount, state.fusePending, d,
+                                   static_cast<float>(state.gridStart), beat);
+      code)
+    return code;
+  if (first) {
+    list.clock = state.gridStart;
+    list.clockAdvance = length;
+  } else if (fused) {
+    list.clockAdvance = std::fmax(list.clockAdvance, length);
+  } else {
+    list.clock += list.clockAdvance;
+    list.clockAdvance = length;
+    list.last->start = static_cast<float>(list.clock);
+  }
+  return kOk;
+}
+
+}  // namespace
+
+void startGridBlock(RunContext& run) {
+  IBlockState& state = run.iblock;
+  state.gridBeat = state.startBeat;
+  state.gridCarry = 0;
+  state.currentBeat = state.startBeat;
+  state.gridStart = tempo::secondsAtBeat(run.tempo, state.startBeat);
+  state.startTime = static_cast<float>(state.gridStart);
+  run.tempo.currentTempo = tempo::tempoAt(run.tempo, state.startBeat);
+}
+
+double gridPosition(const IBlockState& state) { return state.gridBeat + state.gridCarry; }
+
+bool gridStepStalls(const IBlockState& state, double beats) {
+  double position = gridPosition(state);
+  return position + std::fabs(beats) == position;
+}
+
+ErrorCode appendGridStep(RunContext& run, double beats) {
+  IBlockState& state = run.iblock;
+  double seconds = tempo::gridSecondsForBeats(run, gridPosition(state), beats);
+  float deviation = run.globals.randomDeviation + state.pfDeviation;
+  float d = deviate(run.random, static_cast<float>(seconds), deviation);
+  // A deviated interval has no exact length; the clock then moves by the deviated one.
+  double length = deviation == 0 ? std::fabs(seconds) : std::fabs(d);
+  if (ErrorCode code = appendOnClock(run, d, length); code) return code;
+  advancePosition(state, std::fabs(beats));
+  return kOk;
+}
+
+}  // namespace velk::engine

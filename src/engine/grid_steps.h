@@ -1,0 +1,34 @@
+#pragma once
+// The P2 steps of the one beat grid (-T): the block's beat position and its clock are kept in
+// double precision, and each start interval lasts the integral of 60 / tempo between its two
+// ends, so that a beat sounds at the same second in every block and every layer.
+
+#include "diagnostics/codes.h"
+
+namespace velk {
+struct RunContext;
+struct IBlockState;
+}  // namespace velk
+
+namespace velk::engine {
+
+// Puts the grid position on the block's start beat and the block's start at the seconds the
+// tempo curve takes from beat 0 to there (also as startTime); the tempo there becomes
+// currentTempo.
+void startGridBlock(RunContext& run);
+
+// The grid position: the beat of the next P2 event.
+double gridPosition(const IBlockState& state);
+
+// Whether a step of |beats| would leave the grid position where it is (0, or too small to
+// move it).
+bool gridStepStalls(const IBlockState& state, double beats);
+
+// Appends the P2 event of a start interval of `beats` (a rest when below 0) at the grid
+// position: it lasts the seconds from there to |beats| further on, with the random
+// deviations; a fused event starts with the last one, any other one where the last one's
+// interval ends, on the exact clock. The position then moves on by |beats|. 0, or ErrorCode
+// 32 when memory ran out.
+ErrorCode appendGridStep(RunContext& run, double beats);
+
+}  // namespace velk::engine
