@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/scratch_folder.h"
 #include "support/text_run.h"
 
 namespace velk::driver {
@@ -26,9 +27,7 @@ constexpr const char* kPiece = "i1 = 4 0 2 {\np2 1\np3 1\np4 1\n}\n";
 class RunFiles : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string folder = (fs::temp_directory_path() / "velk-files-XXXXXX").string();
-    ASSERT_NE(mkdtemp(folder.data()), nullptr);
-    scratch_ = folder;
+    scratch_ = folder_.root();
     fs::create_directories(scratch_ / "dir");
     write("dir/a.vk", kPiece);
     write("dir/m.vk", "#include |inc.vk|\n");
@@ -37,17 +36,9 @@ class RunFiles : public ::testing::Test {
     fs::create_hard_link(scratch_ / "dir/a.vk", scratch_ / "dir/hard.vk");
     ASSERT_EQ(chdir((scratch_ / "dir").c_str()), 0);
   }
-  void TearDown() override {
-    ASSERT_EQ(chdir(fs::temp_directory_path().c_str()), 0);
-    fs::remove_all(scratch_);
-  }
-  void write(const std::string& name, const std::string& text) { std::ofstream(scratch_ / name) << text; }
-  std::string read(const std::string& name) {
-    std::ifstream in(scratch_ / name);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
+  void TearDown() override { ASSERT_EQ(chdir(fs::temp_directory_path().c_str()), 0); }
+  void write(const std::string& name, const std::string& text) { folder_.write(name, text); }
+  std::string read(const std::string& name) { return folder_.read(name); }
   // Every file of the scratch folder, so that a test can tell that nothing was left or made.
   std::vector<std::string> files() {
     std::vector<std::string> names;
@@ -56,6 +47,7 @@ class RunFiles : public ::testing::Test {
     std::sort(names.begin(), names.end());
     return names;
   }
+  testing::ScratchFolder folder_{"velk-files"};
   fs::path scratch_;
 };
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/scratch_folder.h"
 #include "support/text_run.h"
 
 namespace velk::driver {
@@ -18,9 +19,7 @@ namespace fs = std::filesystem;
 class TemporaryFile : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string folder = (fs::temp_directory_path() / "velk-run-XXXXXX").string();
-    ASSERT_NE(mkdtemp(folder.data()), nullptr);
-    scratch_ = folder;
+    scratch_ = folder_.root();
     fs::create_directory(scratch_ / "tmp");
     const char* old = std::getenv("TMPDIR");
     hadTmpdir_ = old != nullptr;
@@ -30,10 +29,9 @@ class TemporaryFile : public ::testing::Test {
   void TearDown() override {
     if (hadTmpdir_) setenv("TMPDIR", oldTmpdir_.c_str(), 1);
     else unsetenv("TMPDIR");
-    fs::remove_all(scratch_);
   }
-  std::string path(const char* name) const { return (scratch_ / name).string(); }
-  void write(const char* name, const std::string& text) { std::ofstream(scratch_ / name) << text; }
+  std::string path(const char* name) const { return folder_.path(name); }
+  void write(const char* name, const std::string& text) { folder_.write(name, text); }
   bool temporaryFolderEmpty() const { return fs::is_empty(scratch_ / "tmp"); }
   // No unfinished output is left beside its target.
   bool noPartialOutputs() const {
@@ -55,6 +53,7 @@ class TemporaryFile : public ::testing::Test {
     return status;
   }
 
+  velk::testing::ScratchFolder folder_{"velk-run"};
   fs::path scratch_;
   bool hadTmpdir_ = false;
   std::string oldTmpdir_;
