@@ -147,7 +147,8 @@ def main():
         script = os.path.join(tmp, "check.vim")
         with open(script, "w", encoding="utf-8") as f:
             f.write(vim_script(repo, wanted, out))
-        subprocess.run([vim, "-Nu", "NONE", "-i", "NONE", "-es", "-S", script],
+        # -n: no swap files next to the examples, which other tests copy meanwhile.
+        subprocess.run([vim, "-Nu", "NONE", "-i", "NONE", "-n", "-es", "-S", script],
                        stdin=subprocess.DEVNULL, timeout=120, check=False)
         if not os.path.exists(out):
             print("vim wrote no result")
