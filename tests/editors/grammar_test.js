@@ -120,6 +120,20 @@ for (const name of examples) {
   });
 }
 
+// The examples of the guide and the README show every feature of the language once.
+test('every velk block of the guide and the README', async () => {
+  for (const doc of ['docs/language.md', 'README.md']) {
+    const text = fs.readFileSync(path.join(repo, doc), 'utf8');
+    for (const m of text.matchAll(/^```velk[^\n]*\n([\s\S]*?)^```/gm)) {
+      const line = text.slice(0, m.index).split('\n').length;
+      const { tokens, stack } = await tokenize(m[1]);
+      const unscoped = tokens.filter((t) => t.scopes.length === 1 && t.text.trim() !== '');
+      assert.deepStrictEqual(unscoped.map((t) => where(`${doc} block at ${line}`, t)), []);
+      assert.strictEqual(stack.depth, textmate.INITIAL.depth, `${doc} block at ${line}: a rule still open`);
+    }
+  }
+});
+
 // Chosen places of the examples: [file, text of the line, text at the place, scope].
 const examplePlaces = [
   ['first.vk', '> f1 0 8192', '>', 'keyword.other.pass-through.velk'],
