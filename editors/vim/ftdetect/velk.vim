@@ -1,0 +1,2 @@
+" Velk score files.
+autocmd BufRead,BufNewFile *.vk setfiletype velk
