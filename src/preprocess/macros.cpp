@@ -167,9 +167,7 @@ ErrorCode defineMacro(RunContext& run) {
     if (ErrorCode code = readParameters(run, macro.argNames); code > 0) return code;
   }
   if (ErrorCode code = readBody(run, macro.body); code > 0) return code;
-  if (findMacro(run.macros, macro.name)) return kMacroAlreadyDefined;
-  run.macros.macros.push_back(std::move(macro));
-  return kOk;
+  return addMacro(run.macros, std::move(macro)) ? kOk : kMacroAlreadyDefined;
 }
 
 // #undef name, the name running to the next white space
@@ -181,10 +179,9 @@ ErrorCode undefineMacro(RunContext& run) {
   int start = cursor.pos;
   while (cursor.line[cursor.pos] != '\0' && !source::isWhite(cursor.line[cursor.pos])) ++cursor.pos;
   std::string_view name(cursor.line + start, cursor.pos - start);
-  std::vector<Macro>& macros = run.macros.macros;
+  NameMap<Macro>& macros = run.macros.macros;
   if (macros.empty()) return kNothingToUndefine;
-  auto found = std::find_if(macros.begin(), macros.end(),
-                            [&](const Macro& m) { return m.name == name; });
+  auto found = macros.find(name);
   if (found == macros.end()) return noSuchMacro(run, name);
   macros.erase(found);
   return kOk;
@@ -361,14 +358,21 @@ ErrorCode expandMacroCall(RunContext& run, char* buffer, int& pos, const MacroBi
 }
 
 const Macro* findMacro(const MacroTable& table, std::string_view name) {
-  for (const Macro& macro : table.macros)
-    if (macro.name == name) return &macro;
-  return nullptr;
+  auto found = table.macros.find(name);
+  return found == table.macros.end() ? nullptr : &found->second;
+}
+
+bool addMacro(MacroTable& table, Macro macro) {
+  if (findMacro(table, macro.name)) return false;
+  macro.order = table.defined++;
+  std::string key = macro.name;
+  table.macros.emplace(std::move(key), std::move(macro));
+  return true;
 }
 
 std::string dumpMacroTable(const MacroTable& table) {
   std::string out;
-  for (auto m = table.macros.rbegin(); m != table.macros.rend(); ++m) {
+  for (const Macro* m : newestFirst(table.macros)) {
     out += m->name;
     if (!m->argNames.empty()) {
       out += '(';
@@ -380,6 +384,6 @@ std::string dumpMacroTable(const MacroTable& table) {
   return out;
 }
 
-void releaseMacroTable(MacroTable& table) { table.macros.clear(); }
+void releaseMacroTable(MacroTable& table) { table = MacroTable{}; }
 
 }  // namespace velk::preprocess

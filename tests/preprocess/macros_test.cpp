@@ -26,6 +26,7 @@ TEST_F(MacroTest, DefinitionsAreStoredNewestFirst) {
        "m #one \ntwo ; # not yet \nthree /* # */#\n"},
       {"#define a #1#\n#define b #2#\n", "b #2#\na #1#\n"},
       {"#define a #1#\n#undef a\n#define a #3#\n", "a #3#\n"},
+      {"#define a #1#\n#define b #2#\n#undef a\n#define a #3#\n", "a #3#\nb #2#\n"},
   };
   for (const DefinitionCase& c : cases) {
     reset();
@@ -72,7 +73,8 @@ TEST_F(MacroTest, MoreThan128ParametersAreRefused) {
   reset();
   params.resize(params.rfind(','));
   EXPECT_EQ(readGlobals("#define p(" + params + ") #x#\n"), -1);
-  EXPECT_EQ(run().macros.macros.at(0).argNames.size(), 128u);
+  ASSERT_NE(findMacro(run().macros, "p"), nullptr);
+  EXPECT_EQ(findMacro(run().macros, "p")->argNames.size(), 128u);
 }
 
 class ExpansionTest : public MacroTest {
