@@ -53,8 +53,9 @@ ErrorCode macroCommand(RunContext& run);
 // Replaces the call whose "$" stands just before `pos` in `buffer` (the line or a work
 // buffer, kLineBufferSize bytes) by the macro's text and leaves `pos` on the first character
 // of the replacement. `bindings` (argument mode) are searched before the MacroTable; nullptr
-// at top level. 0, or an ErrorCode (1000 after its own message for an unknown macro, a
-// runaway self-expansion or a line that would overflow).
+// at top level. Every expansion counts in `nesting.expansions`. 0, or an ErrorCode (1000
+// after its own message for an unknown macro, a runaway self-expansion, a line that would
+// overflow or one that needs more than kMaxExpansionsPerLine expansions).
 ErrorCode expandMacroCall(RunContext& run, char* buffer, int& pos, const MacroBindings* bindings,
                     source::ExpansionNesting& nesting);
 
