@@ -9,6 +9,7 @@
 #include "diagnostics/report.h"
 #include "engine/numeric.h"
 #include "numeric/rounding.h"
+#include "platform/memory.h"
 #include "run/run_context.h"
 #include "source/command_table.h"
 
@@ -17,14 +18,6 @@ namespace {
 
 constexpr size_t kFirstBlockBytes = 4096;   // small blocks stay small
 constexpr size_t kLargestBlockBytes = size_t(1) << 20;
-
-// Bytes of one event with its values, kept a multiple of the event's alignment so that the
-// events of a block follow each other without gaps.
-size_t eventBytes(int pfieldCount) {
-  size_t values = pfieldCount > 3 ? static_cast<size_t>(pfieldCount - 3) : 0;
-  size_t bytes = sizeof(Event) + values * sizeof(float);
-  return (bytes + alignof(Event) - 1) / alignof(Event) * alignof(Event);
-}
 
 // A fresh block, twice as large as the last one up to a ceiling; false when it cannot be had.
 bool addBlock(EventList& list, size_t atLeast) {
@@ -71,6 +64,22 @@ void appendNumber(std::string& out, double v) {
 }
 
 }  // namespace
+
+size_t eventBudgetFor(uint64_t physicalBytes) {
+  uint64_t half = physicalBytes / 2;
+  if (physicalBytes == 0 || half >= kMaxEventBytes) return kMaxEventBytes;
+  return static_cast<size_t>(half);
+}
+
+size_t eventBudgetBytes() { return eventBudgetFor(platform::physicalMemoryBytes()); }
+
+// Kept a multiple of the event's alignment, so that the events of a block follow each other
+// without gaps.
+size_t eventBytes(int pfieldCount) {
+  size_t values = pfieldCount > 3 ? static_cast<size_t>(pfieldCount - 3) : 0;
+  size_t bytes = sizeof(Event) + values * sizeof(float);
+  return (bytes + alignof(Event) - 1) / alignof(Event) * alignof(Event);
+}
 
 // An unlinked event with zeroed fields and values, or nullptr when memory ran out.
 Event* newEvent(EventList& list, int pfieldCount) {

@@ -30,9 +30,20 @@ struct Event {
   const float* values() const { return reinterpret_cast<const float*>(this + 1); }
 };
 
-// The memory one list may take for its events; a block asking for more than this fails as
-// out of memory (ErrorCode 32) before the machine runs dry. About 100 million small events.
+// The memory one list may take for its events on the largest machine; a block asking for
+// more than this fails as out of memory (ErrorCode 32) before the machine runs dry. About
+// 178 million events of 3 p-fields.
 inline constexpr size_t kMaxEventBytes = size_t(4) << 30;
+
+// The memory the events of one block may take on a machine of `physicalBytes`: the smaller
+// of kMaxEventBytes and half of it (kMaxEventBytes when the size is unknown, 0).
+size_t eventBudgetFor(uint64_t physicalBytes);
+
+// eventBudgetFor this machine's physical memory: the byteLimit a run gives its EventList.
+size_t eventBudgetBytes();
+
+// Bytes of one event of `pfieldCount` p-fields with its values in the list's blocks.
+size_t eventBytes(int pfieldCount);
 
 struct EventList {
   Event* last = nullptr;  // the last event; empty list when null
