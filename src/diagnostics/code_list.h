@@ -120,7 +120,8 @@
   X(kEndTempoOutOfRange, 158, "\"te\" term4 (end tempo), out of range.") \
   X(kTempoTimesBackwards, 159, "\"te\" term1 and term2 (times), are backwards!") \
   X(kNotImplemented, 200, "Not implemented yet...") \
-  X(kBadNumber, 500, "Expecting a digit or decimal point in floating-point number.")
+  X(kBadNumber, 500, "Expecting a digit or decimal point in floating-point number.") \
+  X(kIntervalTooSmall, 600, "P2 interval too small to move the beat position on.")
 
 #define VELK_WARNING_CODES(X) \
   X(kWarnNegativeDuration, 1, "P3 Duration < 0! (Event turned into rest...)") \

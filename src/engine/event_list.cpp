@@ -1,10 +1,12 @@
 #include "engine/event_list.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string_view>
 
 #include "diagnostics/report.h"
 #include "engine/numeric.h"
@@ -261,6 +263,17 @@ bool limitReached(const RunContext& run) {
   const IBlockState& state = run.iblock;
   if (state.eventCount != 0) return state.filledCount >= state.eventCount;
   return state.currentBeat >= state.blockLength + state.startBeat;
+}
+
+ErrorCode intervalTooSmall(RunContext& run, float beat) {
+  // The shortest text that reads back as the beat: a position such as 8192 shows as itself.
+  char text[32];
+  char* end = std::to_chars(text, text + sizeof text, beat).ptr;
+  diagnostics::printMessage(run, "\n\nERROR: Line %d: %s\n",
+                            {run.cursor.lineNumber, diagnostics::errorMessage(kIntervalTooSmall)});
+  diagnostics::printMessage(run, "Added to beat %s, it leaves the beat where it is.\n",
+                            {std::string_view(text, static_cast<size_t>(end - text))});
+  return kSelfReportedLine;
 }
 
 void applyDurationCode(RunContext& run, Event*& cursor, float x) {

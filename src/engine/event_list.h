@@ -111,6 +111,10 @@ uint64_t countEventsInSpan(float& firstBeat, float& lastBeat, const Event* curso
 // Whether the i-block is full: by events when eventCount is not 0, else by currentBeat.
 bool limitReached(const RunContext& run);
 
+// Reports ErrorCode kIntervalTooSmall with `beat`, the beat position that a P2 interval
+// added to it leaves unchanged, and returns 1000 (the caller's line is still to be shown).
+ErrorCode intervalTooSmall(RunContext& run, float beat);
+
 // Applies the P3 duration code x to the cursor's successor (the cursor moves onto it), with
 // the two deviations and pfFactor; warning 1 when a subtraction leaves a negative duration.
 void applyDurationCode(RunContext& run, Event*& cursor, float x);

@@ -204,7 +204,7 @@ ErrorCode generateP2Step(RunContext& run, GeneratorRun& gen, StatementContext& s
   // so there a value that cannot add to them (0, or too small to change the sum) is refused,
   // as a plain value would be, before it makes events forever.
   bool stuck = state.eventCount == 0 && state.currentBeat + magnitude == state.currentBeat;
-  if (gen.span > 0 && stuck) return kZeroP2InBeats;
+  if (gen.span > 0 && stuck) return magnitude == 0 ? kZeroP2InBeats : intervalTooSmall(run, state.currentBeat);
   state.lastValue = v;
   float seconds = tempo::secondsForBeats(run, v);
   float d = deviate(run.random, seconds, run.globals.randomDeviation + state.pfDeviation);

@@ -157,7 +157,6 @@ TEST(IBlockTest, Errors) {
       {"i1=4 0 4 {p2 1 p3 1 p4 : 1}", 73},
       {"i1=4 0 4 {p2 1 p3 1 p4 1 :: 2}", 49},
       {"i1=3 0 4 {p2 0 p3 1}", 54},
-      {"i1=3 9000 4 {p2 .0001 p3 1}", 54},
       {"i1=3 0 4 {p2 1 p3 1 pf 2}", 96},
       {"i1=3 0 4 {p2 pf(2) 1 p3 1}", 126},
   };
@@ -215,6 +214,38 @@ TEST(IBlockTest, EventsAreHeldToTheBudget) {
     else
       EXPECT_EQ(events, c.events) << c.input;
     EXPECT_EQ(fixture.screen().substr(0, std::strlen(c.screen)), c.screen) << c.input;
+  }
+}
+
+// An interval of 0 has its own message; one too small to move the beat position on names
+// the beat where it stops, found at once for the fill and as the events are made otherwise.
+TEST(IBlockTest, IntervalsThatCannotMoveTheBeatOn) {
+  const std::string kTooSmall = "\n\nERROR: Line 1: P2 interval too small to move the beat position on.\n";
+  struct Case {
+    const char* input;
+    int code;
+    std::string screen;
+  };
+  const Case cases[] = {
+      {"i1=3 0 4 {p2 0 p3 1}", kZeroInterval, ""},
+      {"i1=3 0 4 {p2 ho(4 0) p3 1}", kZeroP2InBeats, ""},
+      {"i1=3 9000 4 {p2 .0001 p3 1}", 1000, kTooSmall + "Added to beat 9000, it leaves the beat where it is.\n"},
+      {"i1=3 0 10000 {p2 .0003 p3 1}", 1000, kTooSmall + "Added to beat 8192, it leaves the beat where it is.\n"},
+      // The same without the fill: the events up to beat 8192 are made first.
+      {"i1=3 8000 2000 {p2 .0003 x1000000 p3 1}", 1000,
+       kTooSmall + "Added to beat 8192, it leaves the beat where it is.\n"},
+      {"i1=3 9000.5 4 {p2 1 .00001 p3 1}", 1000, kTooSmall + "Added to beat 9001.5, it leaves the beat where it is.\n"},
+      {"i1=3 9000 4 {p2 ho(1 .0001) p3 1}", 1000, kTooSmall + "Added to beat 9000, it leaves the beat where it is.\n"},
+      // In a block of events the count ends it, whatever the intervals.
+      {"i1=3 9000 -3 {p2 0 .0001 p3 1}", 0, ""},
+  };
+  for (const Case& c : cases) {
+    TextRun fixture(c.input);
+    RunContext& run = fixture.run();
+    run.settings.silent = 1;
+    fixture.readNextLine();
+    EXPECT_EQ(parseIBlock(run), c.code) << c.input;
+    EXPECT_EQ(fixture.screen(), c.screen) << c.input;
   }
 }
 
