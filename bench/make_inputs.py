@@ -1,5 +1,6 @@
-"""Writes the benchmark inputs into a folder: one large block (a), many small blocks (b) and
-a long macro-and-constant input (c)."""
+"""Writes the benchmark inputs into a folder: one large block (a), many small blocks (b), a
+long macro-and-constant input (c), and the lookups and picks that must stay linear: many
+macros (d), many constants (e), and se and s2 with order "*" over many values (f, g)."""
 import sys
 from pathlib import Path
 
@@ -32,6 +33,36 @@ def macro_lines(lines):
     return "\n".join(head + body) + "\n"
 
 
+# The workloads (d) to (g) use this many definitions or values, whatever the event count.
+MANY = 100000
+
+
+def many_macros(count):
+    """count #define lines, then a call of each, newest first."""
+    defines = [f"#define d{i} #{i}#" for i in range(count)]
+    calls = [f"> $d{i}" for i in reversed(range(count))]
+    return "\n".join(defines + calls) + "\n"
+
+
+def many_constants(count):
+    """count #const lines, then a reference to each, newest first."""
+    consts = [f"#const k{i} {i}" for i in range(count)]
+    refs = [f"> ~k{i}" for i in reversed(range(count))]
+    return "\n".join(consts + refs) + "\n"
+
+
+def value_lines(values, per_line=500):
+    """The values written a few hundred to a line: a list may go on across lines."""
+    return "\n".join(" ".join(values[i:i + per_line]) for i in range(0, len(values), per_line))
+
+
+def every_value_once(command, count):
+    """One block of count events whose p4 picks each of count values once, in order "*"."""
+    values = value_lines([str(i) for i in range(1, count + 1)])
+    return (f"rs(1)\ni1 = 4 0 -{count} {{\np2 1\np3 1\n"
+            f"p4 {command}(T 1 * [\n{values}\n])\n}}\n")
+
+
 def main():
     folder = Path(sys.argv[1])
     events = int(sys.argv[2]) if len(sys.argv) > 2 else 1000000
@@ -40,6 +71,10 @@ def main():
     (folder / "a.vk").write_text(large_block(events))
     (folder / "b.vk").write_text(small_blocks(events // 100, 100))
     (folder / "c.vk").write_text(macro_lines(events // 10))
+    (folder / "d.vk").write_text(many_macros(MANY))
+    (folder / "e.vk").write_text(many_constants(MANY))
+    (folder / "f.vk").write_text(every_value_once("se", MANY))
+    (folder / "g.vk").write_text(every_value_once("s2", MANY))
     (folder / "startup.vk").write_text("i1 = 3 0 -1 {\np2 1\np3 1\n}\n")
 
 

@@ -39,6 +39,10 @@ measure "$velk" -s -m "$work/a.vk" "$work/a.mid"; am_s=$SECONDS_TAKEN; am_kb=$PE
 measure "$velk" -s -M "$work/b.vk" "$work/b.mid"; bm_s=$SECONDS_TAKEN; bm_kb=$PEAK_KB
 lines_c=$(wc -l < "$work/c.vk")
 measure "$velk" -s "$work/c.vk" "$work/c.sco"; c_s=$SECONDS_TAKEN; c_kb=$PEAK_KB
+measure "$velk" -s "$work/d.vk" "$work/d.sco"; d_s=$SECONDS_TAKEN; d_kb=$PEAK_KB
+measure "$velk" -s "$work/e.vk" "$work/e.sco"; e_s=$SECONDS_TAKEN; e_kb=$PEAK_KB
+measure "$velk" -s "$work/f.vk" "$work/f.sco"; f_s=$SECONDS_TAKEN; f_kb=$PEAK_KB
+measure "$velk" -s "$work/g.vk" "$work/g.sco"; g_s=$SECONDS_TAKEN; g_kb=$PEAK_KB
 
 printf '%-44s %10s %14s %12s\n' workload seconds per-second peak-MiB
 row() { printf '%-44s %10.3f %14.0f %12.1f\n' "$1" "$2" "$(echo "$3 / $2" | bc -l)" "$(echo "$4 / 1024" | bc -l)"; }
@@ -49,6 +53,11 @@ row "(b) $((events / 100)) blocks of 100 events" "$b_s" "$events" "$b_kb"
 row "(a) with -m, one MIDI track" "$am_s" "$events" "$am_kb"
 row "(b) with -M, every block in one MIDI file" "$bm_s" "$events" "$bm_kb"
 row "(c) $lines_c lines of macros and constants" "$c_s" "$lines_c" "$c_kb"
+# (d) to (g) have 100,000 definitions or values whatever EVENTS is: the figure is per one.
+row "(d) 100000 #define, each called" "$d_s" 100000 "$d_kb"
+row "(e) 100000 #const, each referred to" "$e_s" 100000 "$e_kb"
+row "(f) se order * over 100000 values" "$f_s" 100000 "$f_kb"
+row "(g) s2 order * over 100000 values" "$g_s" 100000 "$g_kb"
 echo
 printf 'time of (a) / printf floor:           %6.2f   (target at most 0.5)\n' "$(echo "$a_s / $floor_s" | bc -l)"
 printf 'peak bytes per event of (a):          %6.1f   (target at most 48)\n' "$(echo "($a_kb - $base_kb) * 1024 / $events" | bc -l)"

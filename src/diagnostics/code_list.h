@@ -124,6 +124,7 @@
   X(kTempoTimesBackwards, 159, "\"te\" term1 and term2 (times), are backwards!") \
   X(kNotImplemented, 200, "Not implemented yet...") \
   X(kBadNumber, 500, "Expecting a digit or decimal point in floating-point number.") \
+  X(kIntervalTooSmall, 600, "P2 interval too small to move the beat position on.") \
   X(kNulByte, 700, "This line holds a NUL byte: is the input a text file?")
 
 #define VELK_WARNING_CODES(X) \

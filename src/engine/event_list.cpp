@@ -1,14 +1,17 @@
 #include "engine/event_list.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string_view>
 
 #include "diagnostics/report.h"
 #include "engine/numeric.h"
 #include "numeric/rounding.h"
+#include "platform/memory.h"
 #include "run/run_context.h"
 #include "source/command_table.h"
 #include "tempo/beat_grid.h"
@@ -18,14 +21,6 @@ namespace {
 
 constexpr size_t kFirstBlockBytes = 4096;   // small blocks stay small
 constexpr size_t kLargestBlockBytes = size_t(1) << 20;
-
-// Bytes of one event with its values, kept a multiple of the event's alignment so that the
-// events of a block follow each other without gaps.
-size_t eventBytes(int pfieldCount) {
-  size_t values = pfieldCount > 3 ? static_cast<size_t>(pfieldCount - 3) : 0;
-  size_t bytes = sizeof(Event) + values * sizeof(float);
-  return (bytes + alignof(Event) - 1) / alignof(Event) * alignof(Event);
-}
 
 // A fresh block, twice as large as the last one up to a ceiling; false when it cannot be had.
 bool addBlock(EventList& list, size_t atLeast) {
@@ -84,6 +79,22 @@ bool gridReaches(double position, double end) {
   // land on the end may fall a hair short of it; that hair would make one more event.
   constexpr double kEndSlack = 1e-9;
   return position >= end - kEndSlack * std::fmax(1, std::fabs(end));
+}
+
+size_t eventBudgetFor(uint64_t physicalBytes) {
+  uint64_t half = physicalBytes / 2;
+  if (physicalBytes == 0 || half >= kMaxEventBytes) return kMaxEventBytes;
+  return static_cast<size_t>(half);
+}
+
+size_t eventBudgetBytes() { return eventBudgetFor(platform::physicalMemoryBytes()); }
+
+// Kept a multiple of the event's alignment, so that the events of a block follow each other
+// without gaps.
+size_t eventBytes(int pfieldCount) {
+  size_t values = pfieldCount > 3 ? static_cast<size_t>(pfieldCount - 3) : 0;
+  size_t bytes = sizeof(Event) + values * sizeof(float);
+  return (bytes + alignof(Event) - 1) / alignof(Event) * alignof(Event);
 }
 
 // An unlinked event with zeroed fields and values, or nullptr when memory ran out.
@@ -269,6 +280,17 @@ bool limitReached(const RunContext& run) {
     return gridReaches(state.gridBeat + state.gridCarry,
                        static_cast<double>(state.blockLength) + state.startBeat);
   return state.currentBeat >= state.blockLength + state.startBeat;
+}
+
+ErrorCode intervalTooSmall(RunContext& run, float beat) {
+  // The shortest text that reads back as the beat: a position such as 8192 shows as itself.
+  char text[32];
+  char* end = std::to_chars(text, text + sizeof text, beat).ptr;
+  diagnostics::printMessage(run, "\n\nERROR: Line %L: %s\n",
+                            {run.cursor.lineNumber, diagnostics::errorMessage(kIntervalTooSmall)});
+  diagnostics::printMessage(run, "Added to beat %s, it leaves the beat where it is.\n",
+                            {std::string_view(text, static_cast<size_t>(end - text))});
+  return kSelfReportedLine;
 }
 
 void applyDurationCode(RunContext& run, Event*& cursor, float x) {

@@ -30,9 +30,20 @@ struct Event {
   const float* values() const { return reinterpret_cast<const float*>(this + 1); }
 };
 
-// The memory one list may take for its events; a block asking for more than this fails as
-// out of memory (ErrorCode 32) before the machine runs dry. About 100 million small events.
+// The memory one list may take for its events on the largest machine; a block asking for
+// more than this fails as out of memory (ErrorCode 32) before the machine runs dry. About
+// 178 million events of 3 p-fields.
 inline constexpr size_t kMaxEventBytes = size_t(4) << 30;
+
+// The memory the events of one block may take on a machine of `physicalBytes`: the smaller
+// of kMaxEventBytes and half of it (kMaxEventBytes when the size is unknown, 0).
+size_t eventBudgetFor(uint64_t physicalBytes);
+
+// eventBudgetFor this machine's physical memory: the byteLimit a run gives its EventList.
+size_t eventBudgetBytes();
+
+// Bytes of one event of `pfieldCount` p-fields with its values in the list's blocks.
+size_t eventBytes(int pfieldCount);
 
 struct EventList {
   Event* last = nullptr;  // the last event; empty list when null
@@ -106,6 +117,10 @@ bool limitReached(const RunContext& run);
 // -T: whether a grid position has reached `end` (beats), allowing for the rounding of decimal
 // lengths: one within a billionth of a beat (of a beat per beat beyond 1) counts as there.
 bool gridReaches(double position, double end);
+
+// Reports ErrorCode kIntervalTooSmall with `beat`, the beat position that a P2 interval
+// added to it leaves unchanged, and returns 1000 (the caller's line is still to be shown).
+ErrorCode intervalTooSmall(RunContext& run, float beat);
 
 // Applies the P3 duration code x to the cursor's successor (the cursor moves onto it), with
 // the two deviations and pfFactor; warning 1 when a subtraction leaves a negative duration.

@@ -207,7 +207,7 @@ ErrorCode generateP2Step(RunContext& run, GeneratorRun& gen, StatementContext& s
   bool grid = run.settings.beatGrid;
   bool stuck = state.eventCount == 0 && (grid ? gridStepStalls(state, magnitude)
                                               : state.currentBeat + magnitude == state.currentBeat);
-  if (gen.span > 0 && stuck) return kZeroP2InBeats;
+  if (gen.span > 0 && stuck) return magnitude == 0 ? kZeroP2InBeats : intervalTooSmall(run, state.currentBeat);
   state.lastValue = v;
   if (grid) {
     if (ErrorCode code = appendGridStep(run, v); code) return code;

@@ -33,13 +33,14 @@ struct GeneratorRun {
 
 // Makes the values of the generator command of `kind` from its parsed `segments` and `span`
 // in the current statement (the segments are used up). 0, 42 (shares not adding up to 1),
-// 32 (memory), 60 (ex division by a p-field holding 0) or 72 (a P2 value of a span in beats
-// that cannot move a block in beats on).
+// 32 (memory), 60 (ex division by a p-field holding 0), 72 (a P2 value of 0 in a span in
+// beats) or 1000 (a P2 value too small to move a block in beats on, reported).
 ErrorCode executeGenerator(RunContext& run, StatementContext& statement, int kind,
                      std::vector<GenSegment>& segments, float span);
 
 // Makes one P2 event from the next value of `gen`. 0, kBlockFull when the block was already full
-// (warning 11, `stopped` set), or ErrorCode 32 or 72.
+// (warning 11, `stopped` set), or ErrorCode 32, 72 (a value of 0 in a span in beats) or 1000
+// (after the kIntervalTooSmall message, for one too small to move a block in beats on).
 ErrorCode generateP2Step(RunContext& run, GeneratorRun& gen, StatementContext& statement);
 
 // Deviates a generated value of p4..pN, rounds it to a semitone where the input mode asks,

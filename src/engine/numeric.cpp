@@ -144,13 +144,17 @@ int pickIndex(RandomGenerator& random, int order, int count, PickState& state) {
   if (count == 1 || (order != 1 && order != 2)) return nextRandom(random) % count + 1;
   if (order == 1) {
     if (state.used.size() < static_cast<size_t>(count)) state.used.resize(static_cast<size_t>(count), 0);
-    bool allUsed = true;
-    for (int k = 0; k < count; ++k) allUsed = allUsed && state.used[k];
-    if (allUsed) std::fill(state.used.begin(), state.used.begin() + count, 0);
+    // The flags are counted as they are set: looking at all of them on every pick would make
+    // a command over many values take the square of their number.
+    if (state.usedCount >= count) {
+      std::fill(state.used.begin(), state.used.begin() + count, 0);
+      state.usedCount = 0;
+    }
     int k;
     do k = nextRandom(random) % count;
     while (state.used[k]);
     state.used[k] = 1;
+    ++state.usedCount;
     return k + 1;
   }
   int index;

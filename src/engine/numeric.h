@@ -52,13 +52,14 @@ bool sharesSumToOne(const float* shares, int count);
 // the command: which values have been used (order 1) and the last index picked (order 2).
 struct PickState {
   std::vector<uint8_t> used;  // one flag per value, all clear at the start
+  int32_t usedCount = 0;      // flags of `used` set, so a pick need not count them
   int32_t last = -1;          // the last index picked by order 2, -1 before the first
 };
 
 // A 1-based index into `count` values in selection order 0 (plain), 1 (every value once
 // before any again) or 2 (no immediate repeat); another order counts as 0. One value always
 // gives 1 with one draw; orders 1 and 2 draw until their rule admits the index. A count
-// below 1 gives 0 without drawing.
+// below 1 gives 0 without drawing. The count stays the same for one state.
 int pickIndex(RandomGenerator& random, int order, int count, PickState& state);
 
 }  // namespace velk::engine

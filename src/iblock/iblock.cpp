@@ -1,7 +1,9 @@
 #include "iblock/iblock.h"
 
 #include <algorithm>
+#include <cmath>
 #include <new>
+#include <string>
 
 #include "diagnostics/report.h"
 #include "engine/event_list.h"
@@ -95,6 +97,20 @@ ErrorCode readStart(RunContext& run) {
   return kOk;
 }
 
+// A header that asks for more events than the events of a block may take in memory is
+// refused before the first one is made: filling them would take long and end out of memory
+// anyway. The budget itself depends on the machine, so the message names what was asked.
+ErrorCode checkEventBudget(RunContext& run, uint64_t events) {
+  size_t bytes = engine::eventBytes(run.iblock.pfieldCount);
+  if (events <= run.events.byteLimit / bytes) return kOk;
+  double mebibytes = std::ceil(static_cast<double>(events) * static_cast<double>(bytes) / 1048576.0);
+  diagnostics::printMessage(run, "\n\nERROR: Line %L: The i-block asks for %s events (%s MiB), more than\n",
+                            {run.cursor.lineNumber, std::to_string(events),
+                             std::to_string(static_cast<uint64_t>(mebibytes))});
+  diagnostics::printMessage(run, "the memory for the events of one block allows.\n");
+  return kSelfReportedLine;
+}
+
 // The length: beats, or "-" and a number of events.
 ErrorCode readLength(RunContext& run) {
   source::SourceCursor& cursor = run.cursor;
@@ -106,6 +122,7 @@ ErrorCode readLength(RunContext& run) {
     ++cursor.pos;
     uint64_t events = 0;
     if (!source::scanULong(events, cursor.line, cursor.pos)) return kBadEvents;
+    if (ErrorCode code = checkEventBudget(run, events); code) return code;
     state.eventCount = events;
     state.blockLength = -static_cast<float>(events);
   } else if (source::isDigit(c) || c == '.' || c == '+') {

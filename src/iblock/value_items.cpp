@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "diagnostics/report.h"
 #include "engine/event_list.h"
@@ -37,8 +38,11 @@ ErrorCode deliverInterval(RunContext& run, float beats) {
   float seconds = tempo::secondsForBeats(run, beats);
   // A block given in beats is full only once currentBeat reaches its end; an interval that
   // cannot move currentBeat on (0, or too small to change it) would make events forever.
-  bool noProgress = seconds == 0 || state.currentBeat + std::fabs(beats) == state.currentBeat;
-  if (state.eventCount == 0 && noProgress) return kZeroInterval;
+  if (state.eventCount == 0) {
+    if (seconds == 0) return kZeroInterval;
+    if (state.currentBeat + std::fabs(beats) == state.currentBeat)
+      return engine::intervalTooSmall(run, state.currentBeat);
+  }
   float d = engine::deviate(run.random, seconds, run.globals.randomDeviation + state.pfDeviation);
   if (ErrorCode code = engine::appendEvent(run, run.events, state.pfieldCount, state.fusePending, d,
                              state.startTime, state.currentBeat); code)
@@ -138,6 +142,28 @@ ErrorCode readPlainValue(RunContext& run, StatementContext& statement) {
   return kOk;
 }
 
+// P2 fills a block in beats by repeating its last interval until the beat position reaches
+// the block's end. An interval too small for the beats still to pass stops moving the position
+// part way, where deliverInterval would refuse it, but only after making every event up to
+// there (millions, for a short interval late in a long block). Adding the interval up first
+// costs a fraction of that and refuses the block at once, at the beat where it would stop.
+ErrorCode checkFillMovesOn(RunContext& run) {
+  const IBlockState& state = run.iblock;
+  // -t traces every event made on the way, so there they are made as before.
+  // Under -T positions are kept in double precision on the beat grid, where this single
+  // precision sum would not say what the block does.
+  if (state.pfield != 2 || state.eventCount != 0 || run.settings.verboseTempo || run.settings.beatGrid)
+    return kOk;
+  float step = std::fabs(state.lastValue);
+  // The seconds of an interval come out as 0 (refused with the message for 0) only for a
+  // value below the smallest normal number, as a tempo is at most 4000: left to the events.
+  if (step < std::numeric_limits<float>::min()) return kOk;
+  float end = state.blockLength + state.startBeat;
+  for (float beat = state.currentBeat; beat < end; beat += step)
+    if (beat + step == beat) return engine::intervalTooSmall(run, beat);
+  return kOk;
+}
+
 // Replays the loop from its first entry, cycling, until the block is full without cutting a
 // fused group. In P3 a fused value makes no event of its own (see readFuseMark), so there the
 // replay stops as soon as the block is full: going on would wrap round the list and apply a
@@ -197,6 +223,7 @@ ErrorCode readValueItem(RunContext& run, StatementContext& statement) {
 ErrorCode fillToEnd(RunContext& run, StatementContext& statement) {
   if (engine::limitReached(run)) return kOk;
   if (!statement.loopList.entries.empty()) return replayLoop(run, statement);
+  if (ErrorCode code = checkFillMovesOn(run); code) return code;
   while (!engine::limitReached(run)) {
     if (ErrorCode code = repeatOnce(run, statement, false); code) return code;
   }

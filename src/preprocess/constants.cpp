@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "diagnostics/report.h"
 #include "numeric/random.h"
@@ -161,14 +162,12 @@ ErrorCode defineConstant(RunContext& run) {
   int start = cursor.pos;
   while (isNameChar(cursor.line[cursor.pos])) ++cursor.pos;
   if (cursor.pos - start > kMaxConstNameLength) return constNameTooLong(run);
-  Constant constant{std::string(cursor.line + start, cursor.pos - start), 0};
+  std::string name(cursor.line + start, cursor.pos - start);
   source::skipSpaceInLine(cursor.line, cursor.pos);
   if (cursor.line[cursor.pos] == '$') return kMacroInConst;
-  if (!source::scanDouble(constant.value, cursor.line, cursor.pos)) return kBadNumber;
-  for (const Constant& existing : run.constants.constants)
-    if (existing.name == constant.name) return kConstAlreadyDefined;
-  run.constants.constants.push_back(std::move(constant));
-  return kOk;
+  double value = 0;
+  if (!source::scanDouble(value, cursor.line, cursor.pos)) return kBadNumber;
+  return addConstant(run.constants, std::move(name), value) ? kOk : kConstAlreadyDefined;
 }
 
 ErrorCode defineConstantOption(RunContext& run, std::string_view definition) {
@@ -181,12 +180,9 @@ ErrorCode defineConstantOption(RunContext& run, std::string_view definition) {
     if (!isNameChar(c)) return kBadConstOption;
   std::string text(definition.substr(equals + 1));
   int pos = 0;
-  Constant constant{std::string(name), 0};
-  if (!source::scanDouble(constant.value, text.c_str(), pos) || text[pos] != '\0') return kBadConstOption;
-  for (const Constant& existing : run.constants.constants)
-    if (existing.name == constant.name) return kConstAlreadyDefined;
-  run.constants.constants.push_back(std::move(constant));
-  return kOk;
+  double value = 0;
+  if (!source::scanDouble(value, text.c_str(), pos) || text[pos] != '\0') return kBadConstOption;
+  return addConstant(run.constants, std::string(name), value) ? kOk : kConstAlreadyDefined;
 }
 
 ErrorCode expandConstantRef(RunContext& run, int& pos) {
@@ -237,12 +233,18 @@ ErrorCode evaluateConstEquation(RunContext& run, const char* line, int& pos, dou
   return combine(eq, value);
 }
 
+bool addConstant(ConstTable& table, std::string name, double value) {
+  if (table.constants.find(name) != table.constants.end()) return false;
+  Constant constant{name, value, table.defined++};
+  table.constants.emplace(std::move(name), std::move(constant));
+  return true;
+}
+
 ErrorCode findConstant(RunContext& run, std::string_view name, double& value) {
-  for (const Constant& constant : run.constants.constants) {
-    if (constant.name == name) {
-      value = constant.value;
-      return kOk;
-    }
+  auto found = run.constants.constants.find(name);
+  if (found != run.constants.constants.end()) {
+    value = found->second.value;
+    return kOk;
   }
   diagnostics::printMessage(run, "\n\nERROR: Line %L: There is no constant \"%s\" in your input file!\n",
                             {run.cursor.lineNumber, name});
@@ -283,7 +285,7 @@ bool formatConstantValue(double value, std::string& text) {
 
 std::string dumpConstTable(const ConstTable& table) {
   std::string out;
-  for (auto c = table.constants.rbegin(); c != table.constants.rend(); ++c) {
+  for (const Constant* c : newestFirst(table.constants)) {
     std::string text;
     if (!formatConstantValue(c->value, text)) text = "(too large)";
     out += c->name + " = " + text + "\n";
@@ -291,6 +293,6 @@ std::string dumpConstTable(const ConstTable& table) {
   return out;
 }
 
-void releaseConstTable(ConstTable& table) { table.constants.clear(); }
+void releaseConstTable(ConstTable& table) { table = ConstTable{}; }
 
 }  // namespace velk::preprocess

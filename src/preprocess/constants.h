@@ -2,11 +2,12 @@
 // Named constants: "#const name value" in a g-block, "~name" references expanded at read time,
 // with one-line equations "~[...]" and the time variables "~@1" to "~@4".
 
+#include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "diagnostics/codes.h"
+#include "preprocess/name_map.h"
 
 namespace velk {
 struct RunContext;
@@ -17,13 +18,15 @@ namespace velk::preprocess {
 inline constexpr int kMaxConstNameLength = 4095;  // longest constant name
 
 struct Constant {
-  std::string name;  // the constant's name
-  double value = 0;  // its value
+  std::string name;    // the constant's name
+  double value = 0;    // its value
+  uint64_t order = 0;  // its place among the definitions (set by addConstant)
 };
 
-// Every constant defined so far, oldest first; names are unique (exact comparison).
+// Every constant defined so far, by name; names are unique (exact comparison).
 struct ConstTable {
-  std::vector<Constant> constants;
+  NameMap<Constant> constants;  // the definitions
+  uint64_t defined = 0;         // definitions made so far: numbers each one, newest highest
 };
 
 // The g-block command "#const name value", the cursor on the "c" after the "#". 0 or an
@@ -46,6 +49,10 @@ ErrorCode expandConstantRef(RunContext& run, int& pos);
 // `pos` is left after the "]". 0 or an ErrorCode (105 no "]" on the line, 106, 107 an illegal
 // character, 108 terms and operations that do not match, 500, 1000 an unknown constant).
 ErrorCode evaluateConstEquation(RunContext& run, const char* line, int& pos, double& value);
+
+// Adds the constant `name` with `value` as the newest definition. False, with the table
+// unchanged, when a constant of that name is already defined.
+bool addConstant(ConstTable& table, std::string name, double value);
 
 // Looks a constant up; when it is missing prints the no-constant message and returns 1000.
 ErrorCode findConstant(RunContext& run, std::string_view name, double& value);

@@ -166,9 +166,7 @@ ErrorCode defineMacro(RunContext& run) {
     if (ErrorCode code = readParameters(run, macro.argNames); code > 0) return code;
   }
   if (ErrorCode code = readBody(run, macro.body); code > 0) return code;
-  if (findMacro(run.macros, macro.name)) return kMacroAlreadyDefined;
-  run.macros.macros.push_back(std::move(macro));
-  return kOk;
+  return addMacro(run.macros, std::move(macro)) ? kOk : kMacroAlreadyDefined;
 }
 
 // #undef name, the name running to the next white space
@@ -180,10 +178,9 @@ ErrorCode undefineMacro(RunContext& run) {
   int start = cursor.pos;
   while (cursor.line[cursor.pos] != '\0' && !source::isWhite(cursor.line[cursor.pos])) ++cursor.pos;
   std::string_view name(cursor.line + start, cursor.pos - start);
-  std::vector<Macro>& macros = run.macros.macros;
+  NameMap<Macro>& macros = run.macros.macros;
   if (macros.empty()) return kNothingToUndefine;
-  auto found = std::find_if(macros.begin(), macros.end(),
-                            [&](const Macro& m) { return m.name == name; });
+  auto found = macros.find(name);
   if (found == macros.end()) return noSuchMacro(run, name);
   macros.erase(found);
   return kOk;
@@ -228,6 +225,15 @@ ErrorCode selfExpanding(RunContext& run, std::string_view name) {
   return kSelfReportedLine;
 }
 
+ErrorCode tooManyExpansions(RunContext& run, std::string_view name) {
+  // Each level of a macro that calls the one below it twice doubles the work while the text
+  // stays short; neither the nesting limit nor the line length would stop it in time.
+  diagnostics::printMessage(
+      run, "\n\nERROR: Line %L: Macro \"%s\" takes the line past %d macro expansions (the most for one line).\n",
+      {run.cursor.lineNumber, name, source::kMaxExpansionsPerLine});
+  return kSelfReportedLine;
+}
+
 ErrorCode lineTooLong(RunContext& run, std::string_view name, int limit) {
   diagnostics::printMessage(run, "\n\nERROR: Line %L: Expanding macro \"%s\" makes the line exceed the",
                             {run.cursor.lineNumber, name});
@@ -236,24 +242,28 @@ ErrorCode lineTooLong(RunContext& run, std::string_view name, int limit) {
 }
 
 // Expands the calls in a copy of `body` made in `work` (kLineBufferSize bytes): parameter
-// references become their argument texts, other macros their expansions.
-ErrorCode expandBody(RunContext& run, std::string_view body, const MacroBindings& bindings, int depth,
-               char* work) {
+// references become their argument texts, other macros their expansions. The expansions
+// count towards those of the line, kept in `outer`.
+ErrorCode expandBody(RunContext& run, std::string_view body, const MacroBindings& bindings,
+                     source::ExpansionNesting& outer, int depth, char* work) {
   size_t length = std::min(body.size(), static_cast<size_t>(source::kLineBufferSize - 1));
   std::memcpy(work, body.data(), length);
   work[length] = '\0';
   source::ExpansionNesting nesting;
   nesting.outerDepth = depth;
+  nesting.expansions = outer.expansions;
   int i = 0;
+  ErrorCode code = kOk;
   for (;;) {
     const char* call = std::strchr(work + i, '$');
     if (!call) break;
     i = static_cast<int>(call - work) + 1;
-    if (ErrorCode code = expandMacroCall(run, work, i, &bindings, nesting); code > 0) return code;
+    if (code = expandMacroCall(run, work, i, &bindings, nesting); code > 0) break;
     // An argument text that begins with a call is left for the rescan of the line.
     if (work[i] == '$') skipMacroCall(work, i);
   }
-  return kOk;
+  outer.expansions = nesting.expansions;
+  return code > 0 ? code : kOk;
 }
 
 // Forgets the replacements that end at or before `pos`: text there is outside them.
@@ -341,6 +351,7 @@ ErrorCode expandMacroCall(RunContext& run, char* buffer, int& pos, const MacroBi
   }
   int depth = nesting.outerDepth + nesting.count;
   if (depth >= source::kMaxExpansionDepth) return selfExpanding(run, name);
+  if (++nesting.expansions > source::kMaxExpansionsPerLine) return tooManyExpansions(run, name);
 
   // A line-sized buffer on the stack for an expanded body: a body never exceeds a line, and
   // a buffer per call on the heap would cost an allocation for every expansion.
@@ -354,7 +365,7 @@ ErrorCode expandMacroCall(RunContext& run, char* buffer, int& pos, const MacroBi
     MacroBindings arguments;
     if (ErrorCode code = readArguments(buffer, pos, *macro, arguments); code > 0) return code;
     end = pos;
-    if (ErrorCode code = expandBody(run, text, arguments, depth + 1, work); code > 0) return code;
+    if (ErrorCode code = expandBody(run, text, arguments, nesting, depth + 1, work); code > 0) return code;
     text = work;
   }
   if (ErrorCode code = spliceMacro(run, buffer, start, end, name, text, nesting); code > 0) return code;
@@ -363,14 +374,21 @@ ErrorCode expandMacroCall(RunContext& run, char* buffer, int& pos, const MacroBi
 }
 
 const Macro* findMacro(const MacroTable& table, std::string_view name) {
-  for (const Macro& macro : table.macros)
-    if (macro.name == name) return &macro;
-  return nullptr;
+  auto found = table.macros.find(name);
+  return found == table.macros.end() ? nullptr : &found->second;
+}
+
+bool addMacro(MacroTable& table, Macro macro) {
+  if (findMacro(table, macro.name)) return false;
+  macro.order = table.defined++;
+  std::string key = macro.name;
+  table.macros.emplace(std::move(key), std::move(macro));
+  return true;
 }
 
 std::string dumpMacroTable(const MacroTable& table) {
   std::string out;
-  for (auto m = table.macros.rbegin(); m != table.macros.rend(); ++m) {
+  for (const Macro* m : newestFirst(table.macros)) {
     out += m->name;
     if (!m->argNames.empty()) {
       out += '(';
@@ -382,6 +400,6 @@ std::string dumpMacroTable(const MacroTable& table) {
   return out;
 }
 
-void releaseMacroTable(MacroTable& table) { table.macros.clear(); }
+void releaseMacroTable(MacroTable& table) { table = MacroTable{}; }
 
 }  // namespace velk::preprocess

@@ -2,11 +2,13 @@
 // Macros: "#define name(params) #body#", "#undef name", and "$name(args)" calls expanded at
 // read time.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "diagnostics/codes.h"
+#include "preprocess/name_map.h"
 #include "source/read_hooks.h"
 
 namespace velk {
@@ -19,18 +21,18 @@ inline constexpr int kMaxMacroNameLength = 4095;  // longest macro or parameter 
 inline constexpr int kMaxMacroBodyLength = 4095;  // longest replacement text
 inline constexpr int kMaxMacroParams = 128;       // most parameters of one macro
 
-// One definition; during a call also one parameter binding (name = parameter, body =
-// argument text, no parameters of its own).
+// One definition.
 struct Macro {
   std::string name;                   // the macro's name
   std::vector<std::string> argNames;  // its parameter names, in the order of the definition
   std::string body;                   // the replacement text
+  uint64_t order = 0;                 // its place among the definitions (set by addMacro)
 };
 
-// Every macro defined so far; names are unique (exact comparison). Kept oldest first, so the
-// newest definition is the last entry.
+// Every macro defined and not undefined, by name; names are unique (exact comparison).
 struct MacroTable {
-  std::vector<Macro> macros;
+  NameMap<Macro> macros;  // the definitions
+  uint64_t defined = 0;   // definitions made so far: numbers each one, newest highest
 };
 
 // One parameter of a call bound to its argument text. Both are views: the name into the
@@ -51,8 +53,9 @@ ErrorCode macroCommand(RunContext& run);
 // Replaces the call whose "$" stands just before `pos` in `buffer` (the line or a work
 // buffer, kLineBufferSize bytes) by the macro's text and leaves `pos` on the first character
 // of the replacement. `bindings` (argument mode) are searched before the MacroTable; nullptr
-// at top level. 0, or an ErrorCode (1000 after its own message for an unknown macro, a
-// runaway self-expansion or a line that would overflow).
+// at top level. Every expansion counts in `nesting.expansions`. 0, or an ErrorCode (1000
+// after its own message for an unknown macro, a runaway self-expansion, a line that would
+// overflow or one that needs more than kMaxExpansionsPerLine expansions).
 ErrorCode expandMacroCall(RunContext& run, char* buffer, int& pos, const MacroBindings* bindings,
                     source::ExpansionNesting& nesting);
 
@@ -62,6 +65,10 @@ void skipMacroCall(const char* buffer, int& pos);
 
 // The macro named `name`, or nullptr.
 const Macro* findMacro(const MacroTable& table, std::string_view name);
+
+// Adds `macro` as the newest definition. False, with the table unchanged, when a macro of
+// that name is already defined.
+bool addMacro(MacroTable& table, Macro macro);
 
 // One line per macro, newest first: name(param,param) #body# (a test aid).
 std::string dumpMacroTable(const MacroTable& table);

@@ -13,6 +13,9 @@ struct RunContext;
 namespace velk::source {
 
 inline constexpr int kMaxExpansionDepth = 64;  // most expansions nested inside each other
+// Most macro expansions made for one line, those inside the bodies of other macros counted
+// too: a line far beyond any real use, which still takes only a moment to refuse.
+inline constexpr int kMaxExpansionsPerLine = 100000;
 
 // How deeply the text being scanned lies inside earlier expansions. A scan of a line (or of a
 // macro body) owns one; each expansion records where its replacement ends, so a call found
@@ -21,6 +24,7 @@ struct ExpansionNesting {
   int outerDepth = 0;            // expansions enclosing the whole buffer being scanned
   int ends[kMaxExpansionDepth];  // ends of the replacements still being rescanned
   int count = 0;                 // entries of ends in use, innermost last
+  int expansions = 0;            // expansions made for the line so far, in bodies too
 };
 
 struct ReadHooks {

@@ -266,6 +266,24 @@ TEST(EventListTest, OutOfMemoryChangesNothing) {
   EXPECT_EQ(dumpEventList(list, 4), before);
 }
 
+TEST(EventListTest, TheBudgetIsHalfTheMemoryUpTo4GiB) {
+  constexpr uint64_t kGiB = uint64_t(1) << 30;
+  const struct {
+    uint64_t physical;
+    size_t budget;
+  } cases[] = {
+      {0, kMaxEventBytes},  // unknown
+      {1, 0},
+      {2 * kGiB + 1, kGiB},
+      {8 * kGiB - 2, 4 * kGiB - 1},
+      {8 * kGiB, kMaxEventBytes},
+      {1024 * kGiB, kMaxEventBytes},
+  };
+  for (const auto& c : cases) EXPECT_EQ(eventBudgetFor(c.physical), c.budget) << c.physical;
+  EXPECT_GT(eventBudgetBytes(), 0u);
+  EXPECT_LE(eventBudgetBytes(), kMaxEventBytes);
+}
+
 TEST(EventListTest, EventsAreSmallAndLinear) {
   TextRun fixture;
   EventList list;

@@ -205,7 +205,7 @@ TEST(Generators, Errors) {
       {"i1=3 0 4 {p2 se(4 1 [1 0]) p3 1}", 72},
       {"i1=3 0 4 {p2 ms(4 1 f 0 0) p3 1}", 72},
       {"i1=3 0 4 {p2 rw(4 1 0 0 0 0) p3 1}", 72},
-      {"i1=3 9000 4 {p2 ho(1 .0001) p3 1}", 72},
+      {"i1=3 9000 4 {p2 ho(1 .0001) p3 1}", 1000},  // too small to move the beat on
       // a block of events ends by its events, whatever the intervals
       {"i1=3 0 -4 {p2 ho(4 0) p3 1}", 0},
       {"i1=3 0 -4 {p2 se(4 1 [0 1]) p3 1}", 0},

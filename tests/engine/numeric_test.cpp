@@ -267,6 +267,32 @@ TEST(PickIndex, EveryValueOnceBeforeAnyAgain) {
   }
 }
 
+// Order 1 takes the first draw that names an unused value, round after round: the draws,
+// and so every seeded score, stay as they are however the used values are kept.
+TEST(PickIndex, EveryValueOnceTakesTheFirstUnusedDraw) {
+  RandomGenerator g = seeded(61);
+  PickState state;
+  constexpr int kCount = 40;
+  std::vector<bool> used(kCount, false);
+  int usedCount = 0;
+  for (int pick = 0; pick < 3 * kCount; ++pick) {
+    if (usedCount == kCount) {
+      used.assign(kCount, false);
+      usedCount = 0;
+    }
+    RandomGenerator copy = g;
+    int expected = 0;
+    uint64_t draws = 0;
+    do {
+      expected = nextRandom(copy) % kCount;
+      ++draws;
+    } while (used[expected]);
+    used[expected] = true;
+    ++usedCount;
+    ASSERT_EQ(drawsOf(g, [&] { ASSERT_EQ(pickIndex(g, 1, kCount, state), expected + 1); }), draws) << pick;
+  }
+}
+
 TEST(PickIndex, NoImmediateRepeat) {
   RandomGenerator g = seeded(53);
   PickState state;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "engine/event_list.h"
@@ -156,7 +157,6 @@ TEST(IBlockTest, Errors) {
       {"i1=4 0 4 {p2 1 p3 1 p4 : 1}", 73},
       {"i1=4 0 4 {p2 1 p3 1 p4 1 :: 2}", 49},
       {"i1=3 0 4 {p2 0 p3 1}", 54},
-      {"i1=3 9000 4 {p2 .0001 p3 1}", 54},
       {"i1=3 0 4 {p2 1 p3 1 pf 2}", 96},
       {"i1=3 0 4 {p2 pf(2) 1 p3 1}", 126},
   };
@@ -177,6 +177,76 @@ TEST(IBlockTest, SelfReportedMessages) {
       {"i1=4 0 4 {p2 1 p3 1 p4 ; none\n}", "\nERROR: P4 is blank ... OY!\n\n"},
   };
   for (const Case& c : cases) EXPECT_EQ(parse(c.input).screen, c.screen) << c.input;
+}
+
+// The budget of event memory: a header in events that cannot fit is refused before any
+// event is made; a block in beats is stopped by the budget as it fills.
+TEST(IBlockTest, EventsAreHeldToTheBudget) {
+  struct Case {
+    const char* input;
+    int code;
+    uint64_t events;     // the events made (at most, for a block stopped as it fills)
+    const char* screen;  // the start of what the parser printed
+  };
+  // 1 MiB holds 43690 events of 3 p-fields (24 bytes each), 32768 of 4 (32 bytes each).
+  const Case cases[] = {
+      {"i1=3 0 -40000 {p2 1 p3 1}", 0, 40000, ""},
+      {"i1=3 0 -43691 {p2 1 p3 1}", 1000, 0,
+       "\n\nERROR: Line 1: The i-block asks for 43691 events (2 MiB), more than\n"
+       "the memory for the events of one block allows.\n"},
+      {"i1=4 0 -32769 {p2 1 p3 1 p4 1}", 1000, 0,
+       "\n\nERROR: Line 1: The i-block asks for 32769 events (2 MiB), more than\n"},
+      {"i1=3 0 -18446744073709551615 {p2 1 p3 1}", 1000, 0,
+       "\n\nERROR: Line 1: The i-block asks for 18446744073709551615 events (422212465065984 MiB)"},
+      {"i1=3 0 10000 {p2 .01 p3 1}", kOutOfMemory, 43690, ""},
+  };
+  for (const Case& c : cases) {
+    TextRun fixture(c.input);
+    RunContext& run = fixture.run();
+    run.events.byteLimit = size_t(1) << 20;
+    fixture.readNextLine();
+    EXPECT_EQ(parseIBlock(run), c.code) << c.input;
+    double secs = 0, beats = 0, end = 0;
+    uint64_t events = 0;
+    engine::blockTotals(run.events, secs, beats, end, events);
+    if (c.code == kOutOfMemory)
+      EXPECT_LE(events, c.events) << c.input;
+    else
+      EXPECT_EQ(events, c.events) << c.input;
+    EXPECT_EQ(fixture.screen().substr(0, std::strlen(c.screen)), c.screen) << c.input;
+  }
+}
+
+// An interval of 0 has its own message; one too small to move the beat position on names
+// the beat where it stops, found at once for the fill and as the events are made otherwise.
+TEST(IBlockTest, IntervalsThatCannotMoveTheBeatOn) {
+  const std::string kTooSmall = "\n\nERROR: Line 1: P2 interval too small to move the beat position on.\n";
+  struct Case {
+    const char* input;
+    int code;
+    std::string screen;
+  };
+  const Case cases[] = {
+      {"i1=3 0 4 {p2 0 p3 1}", kZeroInterval, ""},
+      {"i1=3 0 4 {p2 ho(4 0) p3 1}", kZeroP2InBeats, ""},
+      {"i1=3 9000 4 {p2 .0001 p3 1}", 1000, kTooSmall + "Added to beat 9000, it leaves the beat where it is.\n"},
+      {"i1=3 0 10000 {p2 .0003 p3 1}", 1000, kTooSmall + "Added to beat 8192, it leaves the beat where it is.\n"},
+      // The same without the fill: the events up to beat 8192 are made first.
+      {"i1=3 8000 2000 {p2 .0003 x1000000 p3 1}", 1000,
+       kTooSmall + "Added to beat 8192, it leaves the beat where it is.\n"},
+      {"i1=3 9000.5 4 {p2 1 .00001 p3 1}", 1000, kTooSmall + "Added to beat 9001.5, it leaves the beat where it is.\n"},
+      {"i1=3 9000 4 {p2 ho(1 .0001) p3 1}", 1000, kTooSmall + "Added to beat 9000, it leaves the beat where it is.\n"},
+      // In a block of events the count ends it, whatever the intervals.
+      {"i1=3 9000 -3 {p2 0 .0001 p3 1}", 0, ""},
+  };
+  for (const Case& c : cases) {
+    TextRun fixture(c.input);
+    RunContext& run = fixture.run();
+    run.settings.silent = 1;
+    fixture.readNextLine();
+    EXPECT_EQ(parseIBlock(run), c.code) << c.input;
+    EXPECT_EQ(fixture.screen(), c.screen) << c.input;
+  }
 }
 
 TEST(IBlockTest, Warnings) {

@@ -21,11 +21,11 @@ class ConditionalTest : public velk::testing::TextRunTest {
   }
 
   void defineSwitches() {
-    run().macros.macros.push_back({"on", {}, "1"});
-    run().macros.macros.push_back({"off", {}, "0"});
-    run().macros.macros.push_back({"via", {}, "$on"});
-    run().constants.constants.push_back({"yes", 2});
-    run().constants.constants.push_back({"no", 0});
+    addMacro(run().macros, {"on", {}, "1"});
+    addMacro(run().macros, {"off", {}, "0"});
+    addMacro(run().macros, {"via", {}, "$on"});
+    addConstant(run().constants, "yes", 2);
+    addConstant(run().constants, "no", 0);
   }
 };
 

@@ -35,7 +35,7 @@ TEST(FormatConstantValue, ThreeDecimalsRoundedHalfUp) {
 class EquationTest : public ConstantTest {
  protected:
   int evaluate(const char* text, double& value) {
-    run().constants.constants.push_back({"a", 2.5});
+    addConstant(run().constants, "a", 2.5);
     run().settings.silent = 1;
     int pos = 0;
     return evaluateConstEquation(run(), text, pos, value);
@@ -150,14 +150,14 @@ class ReferenceTest : public ConstantTest {
 };
 
 TEST_F(ReferenceTest, ReferencesBecomeTheirValueText) {
-  run().constants.constants.push_back({"a", 2.5});
+  addConstant(run().constants, "a", 2.5);
   EXPECT_EQ(expand("x ~a y"), 0);
   EXPECT_EQ(line(), "x 2.500 y");
   EXPECT_EQ(screen(), "\n\tExpanding const \"a\" (   2.50) into line 1...");
 
   reset();
   run().settings.silent = 1;
-  run().constants.constants.push_back({"a", 2.5});
+  addConstant(run().constants, "a", 2.5);
   EXPECT_EQ(expand("~[a*2]~a_b ~a;~a"), 1000);  // "a_b" is one name
   EXPECT_EQ(expand("(~[a*2])~a /*~a*/ ~a;~a"), 0);
   EXPECT_EQ(line(), "(5.000)2.500 /*~a*/ 2.500;~a");
@@ -190,13 +190,13 @@ TEST_F(ReferenceTest, TimeVariablesReadTheRunTotalsAndTheTempo) {
 
 TEST_F(ReferenceTest, ValuesThatCannotBeWrittenOrDoNotFitAreErrors) {
   run().settings.silent = 1;
-  run().constants.constants.push_back({"huge", 1e19});
+  addConstant(run().constants, "huge", 1e19);
   EXPECT_EQ(expand("~huge"), 1000);
   EXPECT_EQ(screen(),
             "\n\nERROR: Line 1: The value of const \"huge\" is too large to be written out.\n");
   reset();
   run().settings.silent = 1;
-  run().constants.constants.push_back({"k", 1});
+  addConstant(run().constants, "k", 1);
   EXPECT_EQ(expand(std::string(4090, 'x') + "~k"), 0);
   EXPECT_EQ(expand(std::string(4091, 'x') + "~k"), 1000);
   EXPECT_EQ(screen(),

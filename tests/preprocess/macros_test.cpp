@@ -26,6 +26,7 @@ TEST_F(MacroTest, DefinitionsAreStoredNewestFirst) {
        "m #one \ntwo ; # not yet \nthree /* # */#\n"},
       {"#define a #1#\n#define b #2#\n", "b #2#\na #1#\n"},
       {"#define a #1#\n#undef a\n#define a #3#\n", "a #3#\n"},
+      {"#define a #1#\n#define b #2#\n#undef a\n#define a #3#\n", "a #3#\nb #2#\n"},
   };
   for (const DefinitionCase& c : cases) {
     reset();
@@ -72,7 +73,8 @@ TEST_F(MacroTest, MoreThan128ParametersAreRefused) {
   reset();
   params.resize(params.rfind(','));
   EXPECT_EQ(readGlobals("#define p(" + params + ") #x#\n"), -1);
-  EXPECT_EQ(run().macros.macros.at(0).argNames.size(), 128u);
+  ASSERT_NE(findMacro(run().macros, "p"), nullptr);
+  EXPECT_EQ(findMacro(run().macros, "p")->argNames.size(), 128u);
 }
 
 class ExpansionTest : public MacroTest {
@@ -157,6 +159,49 @@ TEST_F(ExpansionTest, BadCalls) {
     EXPECT_EQ(expand(c.definitions, c.text), c.code) << c.text;
     EXPECT_EQ(screen(), c.message) << c.text;
   }
+}
+
+// Levels 1..levels of a macro each calling the level below twice, with level 0 empty: a call
+// of the top level makes 2^(levels+1) - 1 expansions of a text that stays short. With
+// `parameter` each level takes an argument, so that every call is expanded in a body of its own.
+std::string doublingMacros(int levels, bool parameter) {
+  std::string text = parameter ? "#define m0(x) ##\n" : "#define m0 ##\n";
+  for (int k = 1; k <= levels; ++k) {
+    std::string below = "$m" + std::to_string(k - 1) + (parameter ? "(x)" : "");
+    text += "#define m" + std::to_string(k) + (parameter ? "(x)" : "") + " #" + below + below + "#\n";
+  }
+  return text;
+}
+
+TEST_F(ExpansionTest, ALineHasABudgetOfExpansions) {
+  const std::string kBudgetPassed = "takes the line past 100000 macro expansions (the most for one line).\n";
+  const struct {
+    std::string definitions;
+    const char* text;
+    int code;
+    const char* message;  // the start of the message for 1000
+  } cases[] = {
+      // 2^16 - 1 expansions fit; 2^17 - 1 do not, counted in the line or inside bodies.
+      {doublingMacros(15, false), "$m15", 0, ""},
+      {doublingMacros(16, false), "$m16 x", 1000, "Macro \"m1\" "},
+      {doublingMacros(40, false), "$m40", 1000, "Macro \"m3\" "},
+      {doublingMacros(15, true), "$m15(x)", 0, ""},
+      {doublingMacros(40, true), "$m40(x)", 1000, "Macro \"m1\" "},
+  };
+  for (const auto& c : cases) {
+    reset();
+    run().settings.silent = 1;
+    EXPECT_EQ(expand(c.definitions, c.text), c.code) << c.definitions;
+    std::string message = c.code ? "\n\nERROR: Line 1: " + std::string(c.message) + kBudgetPassed : "";
+    EXPECT_EQ(screen(), message) << c.definitions;
+  }
+  // The budget is the line's: each line of a file may use it.
+  reset();
+  run().settings.silent = 1;
+  EXPECT_EQ(expand(doublingMacros(15, false), "$m15"), 0);
+  feed("$m15 two");
+  EXPECT_EQ(source::readLine(run()), 0);
+  EXPECT_EQ(line(), " two");
 }
 
 TEST_F(ExpansionTest, AnExpansionNeverOverflowsTheLine) {

@@ -10,8 +10,8 @@ class ExpansionHookTest : public velk::testing::TextRunTest {
   // The lines of `text` as the reader hands them out, joined by "|".
   std::string readAll(std::string_view text) {
     run().settings.silent = 1;
-    run().macros.macros.push_back({"m", {}, "M"});
-    run().constants.constants.push_back({"a", 2.5});
+    addMacro(run().macros, {"m", {}, "M"});
+    addConstant(run().constants, "a", 2.5);
     feed(text);
     std::string seen;
     int code = 0;
@@ -72,8 +72,8 @@ TEST_F(ExpansionHookTest, CommentStateCarriesAcrossLinesAndReplacements) {
   };
   for (const auto& c : cases) {
     reset();
-    run().macros.macros.push_back({"k", {}, "x ; c\n$m ~a"});
-    run().constants.constants.push_back({"abcdefgh", 1});
+    addMacro(run().macros, {"k", {}, "x ; c\n$m ~a"});
+    addConstant(run().constants, "abcdefgh", 1);
     EXPECT_EQ(readAll(c.text), c.seen) << c.text;
   }
 }

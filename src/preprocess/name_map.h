@@ -1,0 +1,35 @@
+#pragma once
+// The tables of macros and constants are hashed by name, so that a lookup costs the same
+// however many names are defined; a lookup takes a view of the name without copying it.
+
+#include <algorithm>
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace velk::preprocess {
+
+// Hashes a name given as a std::string or as a view of one alike.
+struct NameHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+};
+
+// Records of type T by their unique name (exact comparison).
+template <typename T>
+using NameMap = std::unordered_map<std::string, T, NameHash, std::equal_to<>>;
+
+// The records of `map`, newest first by their `order` (the listing of the test aids).
+template <typename T>
+std::vector<const T*> newestFirst(const NameMap<T>& map) {
+  std::vector<const T*> records;
+  records.reserve(map.size());
+  for (const auto& entry : map) records.push_back(&entry.second);
+  std::sort(records.begin(), records.end(), [](const T* a, const T* b) { return a->order > b->order; });
+  return records;
+}
+
+}  // namespace velk::preprocess
