@@ -1,6 +1,8 @@
 #include "driver/options.h"
 
+#include <iterator>
 #include <string>
+#include <utility>
 
 namespace velk::driver {
 namespace {
@@ -12,7 +14,7 @@ void printProgramLine(FILE* stream) {
 
 bool beginsWithDash(const char* argument) { return argument[0] == '-'; }
 
-// -l and -x: the name follows in the same argument (-lrun.log) or as the next one.
+// -l, -p and -x: the name follows in the same argument (-lrun.log) or as the next one.
 // Returns false after the missing-name message.
 bool takeFileName(std::string& path, int& flag, int& index, int argc, const char* const* argv,
                   const char* missingMessage, FILE* standardOutput) {
@@ -60,6 +62,11 @@ bool parseOptions(RunSettings& settings, int argc, const char* const* argv, FILE
       case 'm':
         settings.midiOutput = 1;
         break;
+      case 'p':
+        if (!takeFileName(settings.picturePath, settings.pictureEnabled, index, argc, argv,
+                          "\nError: No picture file name\n", standardOutput))
+          return false;
+        break;
       case 's':
         settings.silent = 1;
         break;
@@ -77,11 +84,16 @@ bool parseOptions(RunSettings& settings, int argc, const char* const* argv, FILE
 }
 
 bool checkFileNames(const RunSettings& s, FILE* screen) {
-  bool repeated = s.inputPath == s.outputPath ||
-                  (s.logEnabled && (s.logPath == s.outputPath || s.logPath == s.inputPath)) ||
-                  (s.expansionEnabled &&
-                   (s.expansionPath == s.outputPath || s.expansionPath == s.inputPath)) ||
-                  (s.logEnabled && s.expansionEnabled && s.logPath == s.expansionPath);
+  // The names of the run's files, those of options not given left out.
+  const std::pair<int, const std::string*> names[] = {{1, &s.inputPath},
+                                                      {1, &s.outputPath},
+                                                      {s.logEnabled, &s.logPath},
+                                                      {s.expansionEnabled, &s.expansionPath},
+                                                      {s.pictureEnabled, &s.picturePath}};
+  bool repeated = false;
+  for (size_t i = 0; i < std::size(names); ++i)
+    for (size_t j = i + 1; j < std::size(names); ++j)
+      repeated = repeated || (names[i].first && names[j].first && *names[i].second == *names[j].second);
   if (!repeated) return true;
   std::fprintf(screen, "\nERROR: You can't use a filename multiple times!\n\n");
   return false;
@@ -94,6 +106,7 @@ void printBanner(const RunSettings& settings, FILE* stream) {
   std::fprintf(stream, settings.midiOutput ? "[MIDI file (type 1)]\n" : "[Csound score-file]\n");
   if (settings.logEnabled) std::fprintf(stream, "Log \t= \"%s\"\n", settings.logPath.c_str());
   if (settings.expansionEnabled) std::fprintf(stream, "MExp\t= \"%s\"\n", settings.expansionPath.c_str());
+  if (settings.pictureEnabled) std::fprintf(stream, "Picture\t= \"%s\"\n", settings.picturePath.c_str());
 }
 
 void printUsage(FILE* stream) {
@@ -102,6 +115,7 @@ void printUsage(FILE* stream) {
              "  Options:\n"
              "  -l <logfile>  screen ouput (text)\n"
              "  -m            outfile is a MIDI file (format 1)\n"
+             "  -p <svgfile>  picture of the score (SVG)\n"
              "  -s            suppress non-error messages\n"
              "  -t            verbose tempo information\n"
              "  -x <expfile>  macro expansions (text)\n\n",

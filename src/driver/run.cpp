@@ -12,6 +12,7 @@
 #include "globals/global_block.h"
 #include "iblock/iblock.h"
 #include "output/midi_writer.h"
+#include "output/picture_writer.h"
 #include "output/score_writer.h"
 #include "platform/files.h"
 #include "platform/interrupts.h"
@@ -33,7 +34,22 @@ bool openNamed(OwnedStream& stream, const std::string& path, const char* mode, F
   return false;
 }
 
-// Opens input, output, expansions, temporary and log files, in that order.
+// -p: the picture's scratch stream of notes, then the picture file.
+bool openPictureFiles(RunContext& run) {
+  RunFiles& f = run.files;
+  run.picture.spool.reset(platform::openScratchStream());
+  if (!run.picture.spool) {
+    std::fprintf(f.screen, "\nERROR: Can't open temporary file\n\n");
+    return false;
+  }
+  if (!openNamed(f.picture, run.settings.picturePath, "w", f.screen)) return false;
+  constexpr size_t kPictureBufferSize = size_t(1) << 16;
+  f.pictureBuffer.reset(new char[kPictureBufferSize]);
+  std::setvbuf(f.picture.get(), f.pictureBuffer.get(), _IOFBF, kPictureBufferSize);
+  return true;
+}
+
+// Opens input, output, expansions, temporary, log and picture files, in that order.
 bool openRunFiles(RunContext& run) {
   RunSettings& s = run.settings;
   RunFiles& f = run.files;
@@ -45,7 +61,27 @@ bool openRunFiles(RunContext& run) {
     std::fprintf(f.screen, "\nERROR: Can't open temporary file\n\n");
     return false;
   }
-  return !s.logEnabled || openNamed(f.log, s.logPath, "w", f.screen);
+  if (s.logEnabled && !openNamed(f.log, s.logPath, "w", f.screen)) return false;
+  return !s.pictureEnabled || openPictureFiles(run);
+}
+
+// Draws the picture of the blocks written so far and closes its file. Every path that ends a
+// run comes here, so a failed run leaves the picture of what its score holds. False when the
+// picture could not be written (a full disk, for its file or its scratch stream), after the
+// message.
+bool closePicture(RunContext& run) {
+  RunFiles& f = run.files;
+  if (!f.picture) return true;
+  errno = 0;
+  bool written = output::writePicture(run);
+  written = std::fflush(f.picture.get()) == 0 && !std::ferror(f.picture.get()) && written;
+  int error = errno;
+  written = std::fclose(f.picture.release()) == 0 && written;
+  run.picture.spool.reset();
+  if (written) return true;
+  const char* reason = error ? std::strerror(error) : "write error";
+  diagnostics::printMessage(run, "\nERROR: Can't write \"%s\" (%s).\n\n", {run.settings.picturePath, reason});
+  return false;
 }
 
 // Reports an ErrorCode at the cursor, cleans up and gives the failing exit status.
@@ -116,7 +152,7 @@ bool writesSucceeded(RunContext& run) {
 
 // The run's last step: cleanup, then the closing line break. Status 1 when a write failed.
 int finishRun(RunContext& run) {
-  bool written = writesSucceeded(run);
+  bool written = closePicture(run) && writesSucceeded(run);
   cleanupRun(run);
   if (!written) return 1;
   diagnostics::printMessage(run, "\n");
@@ -199,11 +235,13 @@ ErrorCode runIBlock(RunContext& run) {
   if (!run.settings.midiOutput && run.events.last) {
     std::fprintf(run.files.output.get(), "\n;I-block #%d (i%d):", run.blockNumber, block.instrument);
     code = output::writeScoreBlock(run, run.events, block.pfieldCount);
+    if (code == kOk && run.settings.pictureEnabled) output::addPictureBlock(run);
     if (code == kOk) releasePfieldArrays(block);
   } else {
     // -m, or an empty list in either mode (which writes nothing).
     code = writeMidiBlock(run);
     if (code > 0) return code;
+    if (code == kOk && run.settings.pictureEnabled) output::addPictureBlock(run);
   }
   if (code == kNothingWritten) {
     if (run.blockNumber == 1) diagnostics::printMessage(run, "\n\n\t(N.B. No I-Block Data Written)");
@@ -217,6 +255,7 @@ ErrorCode runIBlock(RunContext& run) {
 }
 
 void cleanupRun(RunContext& run) {
+  closePicture(run);  // still open when the run failed; its own failure is reported there
   engine::releaseEventList(run.events);
   preprocess::releaseMacroTable(run.macros);
   preprocess::releaseConstTable(run.constants);

@@ -46,15 +46,6 @@ float keyRemainder(float v) {
   return r;
 }
 
-// A converted velocity or key as the data byte of a channel message: its integer part toward
-// zero, held within 0..127, because a byte of 128 or more would read as a status byte and
-// wreck the rest of the track. Not a number gives 0.
-unsigned char dataByte(float v) {
-  if (!(v >= 0.0f)) return 0;
-  if (v >= 127.0f) return 127;
-  return static_cast<unsigned char>(static_cast<int>(v));
-}
-
 // The delta times of a track. Each event's tick is taken from its own start and the delta is
 // the difference of ticks, so that truncating to whole ticks never adds up along the track
 // (truncating each difference of starts would lose up to a tick per event: notes 0.1 s apart
@@ -217,6 +208,13 @@ uint64_t convertNotes(RunContext& run, EventList& list, int pfieldCount) {
 
 }  // namespace
 
+// A data byte of 128 or more would read as a status byte and wreck the rest of the track.
+unsigned char midiDataByte(float v) {
+  if (!(v >= 0.0f)) return 0;
+  if (v >= 127.0f) return 127;
+  return static_cast<unsigned char>(static_cast<int>(v));
+}
+
 int varLenSize(uint64_t value) {
   int size = 1;
   while (value >>= 7) ++size;
@@ -285,9 +283,9 @@ void writeNoteTrack(FILE* out, const EventList& list, int pfieldCount, uint64_t 
   const Event* e = first;
   do {
     writeVarLen(out, clock.deltaTo(e->start));
-    unsigned char key = dataByte(keyOf(*e, fields));
+    unsigned char key = midiDataByte(keyOf(*e, fields));
     if (e->mark)
-      writeBytes(out, {0x90, key, dataByte(velocityOf(*e, fields))});
+      writeBytes(out, {0x90, key, midiDataByte(velocityOf(*e, fields))});
     else
       writeBytes(out, {0x80, key, 0x40});
     e = e->next;

@@ -16,6 +16,10 @@ struct EventList;
 
 namespace velk::output {
 
+// A converted velocity or key as the data byte of a channel message: its integer part toward
+// zero, held within 0..127; not a number gives 0.
+unsigned char midiDataByte(float v);
+
 // Number of bytes of the variable-length quantity of `value`.
 int varLenSize(uint64_t value);
 

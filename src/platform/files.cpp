@@ -8,6 +8,15 @@
 #include "platform/interrupts.h"
 
 namespace velk::platform {
+namespace {
+
+// The pattern mkstemp fills in: a name in TMPDIR, or /tmp when it is not set.
+std::string temporaryNamePattern() {
+  const char* folder = std::getenv("TMPDIR");
+  return std::string(folder && *folder ? folder : "/tmp") + "/velkXXXXXX";
+}
+
+}  // namespace
 
 FILE* openFile(const std::string& path, const char* mode) {
   FILE* stream = std::fopen(path.c_str(), mode);
@@ -20,8 +29,7 @@ FILE* openFile(const std::string& path, const char* mode) {
 }
 
 FILE* createTemporaryFile(std::string& path) {
-  const char* folder = std::getenv("TMPDIR");
-  std::string name = std::string(folder && *folder ? folder : "/tmp") + "/velkXXXXXX";
+  std::string name = temporaryNamePattern();
   int fd = mkstemp(name.data());
   if (fd < 0) return nullptr;
   path = name;
@@ -29,6 +37,22 @@ FILE* createTemporaryFile(std::string& path) {
   FILE* stream = fdopen(fd, "w");
   if (!stream) close(fd);
   return stream;
+}
+
+FILE* openScratchStream() {
+#ifdef _WIN32
+  // An open file cannot lose its name here; the C library's own scratch file is removed when
+  // it is closed.
+  return std::tmpfile();
+#else
+  std::string name = temporaryNamePattern();
+  int fd = mkstemp(name.data());
+  if (fd < 0) return nullptr;
+  unlink(name.c_str());
+  FILE* stream = fdopen(fd, "w+b");
+  if (!stream) close(fd);
+  return stream;
+#endif
 }
 
 bool isTerminal(FILE* stream) { return isatty(fileno(stream)) != 0; }

@@ -1,6 +1,7 @@
 #pragma once
 // The file calls that differ between operating systems: opening a named file (never a
-// folder), the run's private temporary file, and whether a stream is a terminal.
+// folder), the run's private temporary file, a scratch stream without a name, and whether a
+// stream is a terminal.
 
 #include <cstdio>
 #include <string>
@@ -16,6 +17,11 @@ FILE* openFile(const std::string& path, const char* mode);
 // writing. Its name goes to `path` and is watched for removal on an interrupt
 // (watchTemporaryFile). nullptr when it cannot be made.
 FILE* createTemporaryFile(std::string& path);
+
+// A private scratch stream, open for writing and reading, that leaves no file behind: it is
+// made like the temporary file and its name is removed at once, so that nothing stays on the
+// disk however the run ends. nullptr when it cannot be made.
+FILE* openScratchStream();
 
 // Whether `stream` is a terminal (so that what is written to it should be shown at once).
 bool isTerminal(FILE* stream);

@@ -13,11 +13,13 @@ struct RunSettings {
   std::string outputPath;     // the score or MIDI file (second file argument)
   std::string logPath;        // -l: copy of the screen text
   std::string expansionPath;  // -x: every input line after expansion
+  std::string picturePath;    // -p: the picture of the written i-blocks (SVG)
   int logEnabled = 0;         // -l given
   int midiOutput = 0;         // -m given: write a Standard MIDI File instead of a score
   int silent = 0;             // -s given: no warnings or informational notes
   int verboseTempo = 0;       // -t given: tempo map listing and conversion trace
   int expansionEnabled = 0;   // -x given
+  int pictureEnabled = 0;     // -p given
 };
 
 // Closes a stream it owns.
@@ -31,12 +33,14 @@ using OwnedStream = std::unique_ptr<FILE, StreamCloser>;
 // The streams of one run. The run owns the files it opens; cleanupRun closes them in order
 // and removes the temporary file, and whatever it did not close closes with the record.
 struct RunFiles {
-  // The score's stream buffer: declared first, so that it outlives the stream that uses it.
-  std::unique_ptr<char[]> outputBuffer;
+  // The stream buffers: declared first, so that they outlive the streams that use them.
+  std::unique_ptr<char[]> outputBuffer;   // the score's
+  std::unique_ptr<char[]> pictureBuffer;  // the picture's
   OwnedStream input;           // the input; the preprocessed temporary file once reopened
   OwnedStream output;          // the score ("w") or MIDI file ("wb")
   OwnedStream expansions;      // -x file
   OwnedStream log;             // -l file
+  OwnedStream picture;         // -p file
   OwnedStream temporary;       // the include pre-pass writes here
   std::string temporaryPath;   // name of the temporary file; empty until it exists
   FILE* screen = stderr;       // where messages go; tests point it elsewhere

@@ -18,11 +18,12 @@ std::string usageText() {
   return t.screen();
 }
 
-// The settings as one line: in|out|log|exp and the flags l m s t x.
+// The settings as one line: in|out|log|exp|picture and the flags l m s t x p.
 std::string dump(const RunSettings& s) {
-  return s.inputPath + "|" + s.outputPath + "|" + s.logPath + "|" + s.expansionPath + " " +
-         std::to_string(s.logEnabled) + std::to_string(s.midiOutput) + std::to_string(s.silent) +
-         std::to_string(s.verboseTempo) + std::to_string(s.expansionEnabled);
+  return s.inputPath + "|" + s.outputPath + "|" + s.logPath + "|" + s.expansionPath + "|" +
+         s.picturePath + " " + std::to_string(s.logEnabled) + std::to_string(s.midiOutput) +
+         std::to_string(s.silent) + std::to_string(s.verboseTempo) + std::to_string(s.expansionEnabled) +
+         std::to_string(s.pictureEnabled);
 }
 
 struct OptionCase {
@@ -35,24 +36,29 @@ struct OptionCase {
 
 constexpr const char* kNoLog = "\nError: No logfile name\n\n";
 constexpr const char* kNoExpansion = "\nError: No macro-expansion file name\n\n";
+constexpr const char* kNoPicture = "\nError: No picture file name\n\n";
 
 TEST(ParseOptions, Rules) {
   const OptionCase cases[] = {
       {{}, 1, "", true, ""},
-      {{"in", "out"}, 0, "in|out|| 00000", false, ""},
-      {{"-m", "-s", "-t", "in", "out"}, 0, "in|out|| 01110", false, ""},
-      {{"-mq", "in", "out"}, 0, "in|out|| 01000", false, ""},  // extra letters ignored
-      {{"-stm", "in", "out"}, 0, "in|out|| 00100", false, ""},
-      {{"-l", "run.log", "in", "out"}, 0, "in|out|run.log| 10000", false, ""},
-      {{"-lrun.log", "in", "out"}, 0, "in|out|run.log| 10000", false, ""},
-      {{"-x", "e.txt", "in", "out"}, 0, "in|out||e.txt 00001", false, ""},
-      {{"-xe.txt", "-la", "-lb", "in", "out"}, 0, "in|out|b|e.txt 10001", false, ""},
-      {{"in", "-out"}, 0, "in|-out|| 00000", false, ""},  // the output may begin with "-"
+      {{"in", "out"}, 0, "in|out||| 000000", false, ""},
+      {{"-m", "-s", "-t", "in", "out"}, 0, "in|out||| 011100", false, ""},
+      {{"-mq", "in", "out"}, 0, "in|out||| 010000", false, ""},  // extra letters ignored
+      {{"-stm", "in", "out"}, 0, "in|out||| 001000", false, ""},
+      {{"-l", "run.log", "in", "out"}, 0, "in|out|run.log|| 100000", false, ""},
+      {{"-lrun.log", "in", "out"}, 0, "in|out|run.log|| 100000", false, ""},
+      {{"-x", "e.txt", "in", "out"}, 0, "in|out||e.txt| 000010", false, ""},
+      {{"-xe.txt", "-la", "-lb", "in", "out"}, 0, "in|out|b|e.txt| 100010", false, ""},
+      {{"in", "-out"}, 0, "in|-out||| 000000", false, ""},  // the output may begin with "-"
       {{"-l"}, 1, "", false, kNoLog},
       {{"-l", "-m", "in", "out"}, 1, "", false, kNoLog},
       {{"in", "out", "-l"}, 1, "", true, ""},  // three names left: usage
       {{"-x"}, 1, "", false, kNoExpansion},
       {{"-x", "-s", "in", "out"}, 1, "", false, kNoExpansion},
+      {{"-p", "pic.svg", "in", "out"}, 0, "in|out|||pic.svg 000001", false, ""},
+      {{"-ppic.svg", "-m", "in", "out"}, 0, "in|out|||pic.svg 010001", false, ""},
+      {{"-p"}, 1, "", false, kNoPicture},
+      {{"-p", "-m", "in", "out"}, 1, "", false, kNoPicture},
       {{"-q", "in", "out"}, 1, "", true, ""},
       {{"-", "in", "out"}, 1, "", true, ""},
       {{"-L", "x", "in", "out"}, 1, "", true, ""},  // option letters are small
@@ -92,6 +98,7 @@ TEST(PrintUsage, Text) {
       "  Options:\n"
       "  -l <logfile>  screen ouput (text)\n"
       "  -m            outfile is a MIDI file (format 1)\n"
+      "  -p <svgfile>  picture of the score (SVG)\n"
       "  -s            suppress non-error messages\n"
       "  -t            verbose tempo information\n"
       "  -x <expfile>  macro expansions (text)\n\n";
@@ -115,9 +122,11 @@ TEST(PrintBanner, FileLinesByOption) {
   s.logPath = "r.log";
   s.expansionEnabled = 1;
   s.expansionPath = "e.txt";
+  s.pictureEnabled = 1;
+  s.picturePath = "p.svg";
   EXPECT_EQ(bannerTail(),
             "\n\nInput\t= \"a.vk\"\nOutput\t= \"a.sco\" [MIDI file (type 1)]\n"
-            "Log \t= \"r.log\"\nMExp\t= \"e.txt\"\n");
+            "Log \t= \"r.log\"\nMExp\t= \"e.txt\"\nPicture\t= \"p.svg\"\n");
 }
 
 struct NamesCase {
@@ -125,20 +134,25 @@ struct NamesCase {
   const char* out;
   const char* log;  // nullptr: no -l
   const char* exp;  // nullptr: no -x
+  const char* pic;  // nullptr: no -p
   int result;
 };
 
 TEST(CheckFileNames, RepeatedNames) {
   const NamesCase cases[] = {
-      {"a", "b", nullptr, nullptr, 0},
-      {"a", "a", nullptr, nullptr, 1},
-      {"a", "b", "c", "d", 0},
-      {"a", "b", "b", nullptr, 1},
-      {"a", "b", "a", nullptr, 1},
-      {"a", "b", nullptr, "b", 1},
-      {"a", "b", nullptr, "a", 1},
-      {"a", "b", "c", "c", 1},
-      {"a", "./a", nullptr, nullptr, 0},  // compared as exact strings
+      {"a", "b", nullptr, nullptr, nullptr, 0},
+      {"a", "a", nullptr, nullptr, nullptr, 1},
+      {"a", "b", "c", "d", "e", 0},
+      {"a", "b", "b", nullptr, nullptr, 1},
+      {"a", "b", "a", nullptr, nullptr, 1},
+      {"a", "b", nullptr, "b", nullptr, 1},
+      {"a", "b", nullptr, "a", nullptr, 1},
+      {"a", "b", "c", "c", nullptr, 1},
+      {"a", "b", nullptr, nullptr, "a", 1},
+      {"a", "b", nullptr, nullptr, "b", 1},
+      {"a", "b", "c", nullptr, "c", 1},
+      {"a", "b", nullptr, "c", "c", 1},
+      {"a", "./a", nullptr, nullptr, nullptr, 0},  // compared as exact strings
   };
   for (const NamesCase& c : cases) {
     RunSettings s;
@@ -146,11 +160,14 @@ TEST(CheckFileNames, RepeatedNames) {
     s.outputPath = c.out;
     if (c.log) s.logEnabled = 1, s.logPath = c.log;
     if (c.exp) s.expansionEnabled = 1, s.expansionPath = c.exp;
+    if (c.pic) s.pictureEnabled = 1, s.picturePath = c.pic;
     // A name left over from a flag that is not set does not count.
     if (!c.log) s.logPath = c.in;
     if (!c.exp) s.expansionPath = c.out;
+    if (!c.pic) s.picturePath = c.in;
     TextRun t;
-    EXPECT_EQ(checkFileNames(s, t->files.screen) ? 0 : 1, c.result) << c.in << c.out << c.log << c.exp;
+    EXPECT_EQ(checkFileNames(s, t->files.screen) ? 0 : 1, c.result)
+        << c.in << c.out << (c.log ? c.log : "-") << (c.exp ? c.exp : "-") << (c.pic ? c.pic : "-");
     EXPECT_EQ(t.screen(), c.result ? "\nERROR: You can't use a filename multiple times!\n\n" : "");
   }
 }

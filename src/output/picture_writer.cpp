@@ -1,0 +1,1063 @@
+#include "output/picture_writer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/event_list.h"
+#include "output/density_grid.h"
+#include "output/field_format.h"
+#include "output/midi_writer.h"
+#include "output/picture_state.h"
+#include "output/picture_text.h"
+#include "output/png_image.h"
+#include "run/run_context.h"
+#include "source/command_table.h"
+#include "tempo/tempo_map.h"
+
+namespace velk::output {
+namespace {
+
+using engine::Event;
+
+// ---------------------------------------------------------------------------------------
+// What a note shows: its pitch, its loudness and its value in each strip.
+
+// Where a value lies: inside its axis, or off it and drawn at an edge (not a number counts as
+// above), or not drawn at all.
+enum class Place { None, Inside, Above, Below };
+
+struct PlacedValue {
+  Place place = Place::None;
+  double value = NAN;  // meaningful when Inside
+};
+
+bool isPitchFormat(int code) { return code == source::kOp || code == source::kOd || code == source::kHz; }
+
+PlacedValue inWindow(double pitch) {
+  if (std::isnan(pitch) || pitch > kHighestPitch) return {Place::Above, pitch};
+  if (pitch < kLowestPitch) return {Place::Below, pitch};
+  return {Place::Inside, pitch};
+}
+
+// The pitch the roll draws for a note, as a pitch number. Under -m it is the key the MIDI
+// file holds (key 60 is c4); a key the file had to clamp to 0..127 is off the roll.
+PlacedValue rollPitch(const PictureBlock& block, const float* values, uint64_t sampleRate) {
+  if (block.pfieldCount < 5) return {};
+  float v = values[1];
+  if (block.midi) {
+    if (!(v >= 0.0f && v < 128.0f)) return {std::isnan(v) || v >= 128.0f ? Place::Above : Place::Below, v};
+    return {Place::Inside, midiDataByte(v) - 12.0};
+  }
+  const FieldFormat& f = block.formats[3];
+  if (f.code == source::kXx) return {};
+  return inWindow(isPitchFormat(f.code) || f.code == source::kRe ? v : writtenValue(f, v, sampleRate));
+}
+
+// How the block's p4 shades its notes: the MIDI velocity, the decibels of a "db" p4, or p4 as
+// an amplitude; kLoudnessKinds when the block has no p4 to show.
+LoudnessKind loudnessKind(const PictureBlock& block) {
+  if (block.pfieldCount < 4) return kLoudnessKinds;
+  if (block.midi) return kVelocity;
+  int code = block.formats[2].code;
+  if (code == source::kXx || isPitchFormat(code)) return kLoudnessKinds;
+  return code == source::kDb ? kDecibels : kAmplitude;
+}
+
+// The level of a written p4: an amplitude in decibels (minus infinity for 0 and below, the
+// faintest), the other kinds as they are.
+double loudnessLevel(LoudnessKind kind, double written) {
+  if (kind != kAmplitude) return written;
+  return written > 0 ? 20.0 * std::log10(written) : -INFINITY;
+}
+
+// Whether p-field k of the block has a value the picture shows in a strip.
+bool hasStripValue(const PictureBlock& block, int k) {
+  if (k > block.pfieldCount || k == 5) return false;
+  return block.midi || block.formats[static_cast<size_t>(k - 2)].code != source::kXx;
+}
+
+// Whether the block writes p-field k as a pitch.
+bool writesPitch(const PictureBlock& block, int k) {
+  return !block.midi && isPitchFormat(block.formats[static_cast<size_t>(k - 2)].code);
+}
+
+// The number p-field k shows in its strip: a pitch number in a strip of pitches, else the
+// value as the file holds it (under -m p4 is the velocity byte, other fields as they are).
+double stripNumber(const PictureBlock& block, int k, const float* values, bool pitchStrip,
+                   uint64_t sampleRate) {
+  float v = values[k - 4];
+  if (block.midi) return k == 4 ? midiDataByte(v) : v;
+  if (pitchStrip) return v;
+  const FieldFormat& f = block.formats[static_cast<size_t>(k - 2)];
+  return f.code == source::kRe ? v : writtenValue(f, v, sampleRate);
+}
+
+// ---------------------------------------------------------------------------------------
+// The scratch stream of notes.
+
+constexpr size_t kSpoolChunk = size_t(1) << 15;  // floats written or read at once
+
+void flushSpool(PictureState& pic) {
+  if (pic.spoolBuffer.empty()) return;
+  size_t n = pic.spoolBuffer.size();
+  if (!pic.spool || std::fwrite(pic.spoolBuffer.data(), sizeof(float), n, pic.spool.get()) != n)
+    pic.spoolFailed = true;
+  pic.spoolBuffer.clear();
+}
+
+void spoolNote(PictureState& pic, const Event& e, int valueCount) {
+  pic.spoolBuffer.push_back(e.start);
+  pic.spoolBuffer.push_back(e.duration);
+  pic.spoolBuffer.insert(pic.spoolBuffer.end(), e.values(), e.values() + valueCount);
+  if (pic.spoolBuffer.size() >= kSpoolChunk) flushSpool(pic);
+}
+
+// One note read back: its start, duration and p4..pN.
+struct SpooledNote {
+  float start;
+  float duration;
+  const float* values;
+};
+
+// Reads the notes back in chunks.
+class SpoolReader {
+ public:
+  explicit SpoolReader(FILE* in) : in_(in) {}
+  // The next n floats, or nullptr when the stream ended early or failed.
+  const float* next(size_t n) {
+    if (end_ - pos_ < n) refill(n);
+    if (end_ - pos_ < n) return nullptr;
+    const float* at = chunk_.data() + pos_;
+    pos_ += n;
+    return at;
+  }
+
+ private:
+  void refill(size_t n) {
+    size_t left = end_ - pos_;
+    std::memmove(chunk_.data(), chunk_.data() + pos_, left * sizeof(float));
+    if (chunk_.size() < std::max(n, kSpoolChunk)) chunk_.resize(std::max(n, kSpoolChunk));
+    pos_ = 0;
+    end_ = left + std::fread(chunk_.data() + left, sizeof(float), chunk_.size() - left, in_);
+  }
+  FILE* in_;
+  std::vector<float> chunk_;
+  size_t pos_ = 0, end_ = 0;
+};
+
+// Calls visit(block index, note) for every spooled note, block by block, and
+// endBlock(block index) after each block. False when the stream could not be read back.
+template <typename Visit, typename EndBlock>
+bool visitNotes(PictureState& pic, Visit&& visit, EndBlock&& endBlock) {
+  FILE* in = pic.spool.get();
+  if (!in || std::fseek(in, 0, SEEK_SET) != 0) return false;
+  SpoolReader reader(in);
+  for (size_t b = 0; b < pic.blocks.size(); ++b) {
+    const PictureBlock& block = pic.blocks[b];
+    size_t width = 2 + static_cast<size_t>(std::max(block.pfieldCount - 3, 0));
+    for (uint64_t i = 0; i < block.noteCount; ++i) {
+      const float* record = reader.next(width);
+      if (!record) return false;
+      visit(b, SpooledNote{record[0], record[1], record + 2});
+    }
+    endBlock(b);
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------
+// Tempo changes.
+
+bool isDefaultTempoMap(const tempo::TempoMap& map) {
+  if (map.segments.size() != 1) return false;
+  const tempo::TempoSegment& s = map.segments[0];
+  return s.Stime == 0 && s.Etime == 0 && s.Stempo == 60 && s.Etempo == 60 && s.Type == 1;
+}
+
+// Adds the changes of the map that the picture has not seen yet.
+void noteTempoChanges(PictureState& pic, const tempo::TempoMap& map) {
+  if (isDefaultTempoMap(map)) return;
+  for (const tempo::TempoSegment& s : map.segments) {
+    bool ramp = s.Stempo != s.Etempo && s.Etime > s.Stime;
+    TempoMark mark;
+    mark.beat = s.Stime;
+    mark.endBeat = ramp ? s.Etime : s.Stime;
+    mark.fromTempo = s.Stempo;
+    mark.toTempo = ramp ? s.Etempo : s.Stempo;
+    bool known = std::any_of(pic.tempo.begin(), pic.tempo.end(), [&](const TempoMark& m) {
+      return m.beat == mark.beat && m.endBeat == mark.endBeat && m.fromTempo == mark.fromTempo &&
+             m.toTempo == mark.toTempo;
+    });
+    if (!known) pic.tempo.push_back(mark);
+  }
+}
+
+// A beat of a tempo change that is still to be placed, and where its seconds go.
+struct PendingBeat {
+  float beat;
+  double* seconds;
+};
+
+// Places the beats of tempo changes that lie among the block's notes: a note's beat and its
+// start tell how the block turned beats into seconds, so a beat between two notes lies in
+// proportion between their starts; a beat before the first note (not before the block's
+// start) or after the last one (not past the block's end) lies at the tempo of that note.
+class TempoPlacer {
+ public:
+  TempoPlacer(PictureState& pic, const RunContext& run) : run_(run) {
+    for (TempoMark& m : pic.tempo) {
+      if (std::isnan(m.seconds)) pending_.push_back({m.beat, &m.seconds});
+      if (std::isnan(m.endSeconds) && m.endBeat != m.beat) pending_.push_back({m.endBeat, &m.endSeconds});
+    }
+    std::sort(pending_.begin(), pending_.end(),
+              [](const PendingBeat& a, const PendingBeat& b) { return a.beat < b.beat; });
+  }
+
+  void visit(const Event& e) {
+    for (; next_ < pending_.size() && pending_[next_].beat <= e.beat; ++next_) {
+      const PendingBeat& p = pending_[next_];
+      if (previous_) {
+        double span = e.beat - previous_->beat;
+        double share = span > 0 ? (p.beat - previous_->beat) / span : 1.0;
+        *p.seconds = previous_->start + share * (e.start - previous_->start);
+      } else if (p.beat >= run_.iblock.startBeat) {
+        *p.seconds = e.start - (e.beat - p.beat) * 60.0 / tempo::tempoAt(run_.tempo, p.beat);
+      }
+    }
+    previous_ = &e;
+  }
+
+  void finish() {
+    if (!previous_) return;
+    const IBlockState& block = run_.iblock;
+    double end = block.blockLength > 0 ? block.startBeat + block.blockLength : previous_->beat;
+    double secondsPerBeat = 60.0 / tempo::tempoAt(run_.tempo, previous_->beat);
+    for (; next_ < pending_.size() && pending_[next_].beat <= end; ++next_)
+      *pending_[next_].seconds = previous_->start + (pending_[next_].beat - previous_->beat) * secondsPerBeat;
+  }
+
+ private:
+  const RunContext& run_;
+  std::vector<PendingBeat> pending_;
+  size_t next_ = 0;
+  const Event* previous_ = nullptr;
+};
+
+// ---------------------------------------------------------------------------------------
+// Taking a block.
+
+unsigned pitchCodeBit(int code) { return code == source::kOp ? 1 : code == source::kOd ? 2 : 4; }
+
+// Widens the picture's ranges by one note. Only values are kept, no levels or conversions of
+// pitches: their ranges follow from those of the values (every conversion keeps the order).
+void addRanges(PictureState& pic, const PictureBlock& block, LoudnessKind loudness, const Event& e,
+               uint64_t sampleRate) {
+  pic.time.add(e.start);
+  pic.time.add(static_cast<double>(e.start) + e.duration);
+  const float* values = e.values();
+  PlacedValue pitch = rollPitch(block, values, sampleRate);
+  if (pitch.place == Place::Inside) pic.pitch.add(pitch.value);
+  for (int k = 4; k <= block.pfieldCount; ++k) {
+    if (!hasStripValue(block, k)) continue;
+    FieldRanges& ranges = pic.fields[static_cast<size_t>(k - 4)];
+    if (writesPitch(block, k)) {
+      PlacedValue p = inWindow(values[k - 4]);
+      if (p.place == Place::Inside) ranges.pitch.add(p.value);
+      continue;
+    }
+    double written = stripNumber(block, k, values, false, sampleRate);
+    ranges.written.add(written);
+    if (k == 4 && loudness != kLoudnessKinds) pic.loudness[loudness].add(written);
+  }
+}
+
+// The kinds of values each p-field of the block brings into its strip.
+void noteFieldKinds(PictureState& pic, const PictureBlock& block) {
+  if (pic.fields.size() < static_cast<size_t>(std::max(block.pfieldCount - 3, 0)))
+    pic.fields.resize(static_cast<size_t>(block.pfieldCount - 3));
+  for (int k = 4; k <= block.pfieldCount; ++k) {
+    if (!hasStripValue(block, k)) continue;
+    FieldRanges& ranges = pic.fields[static_cast<size_t>(k - 4)];
+    if (writesPitch(block, k)) ranges.pitchCodes |= pitchCodeBit(block.formats[static_cast<size_t>(k - 2)].code);
+    else ranges.writtenAsNumber = true;
+  }
+}
+
+}  // namespace
+
+void addPictureBlock(RunContext& run) {
+  PictureState& pic = run.picture;
+  const engine::EventList& list = run.events;
+  if (!list.last) return;
+  PictureBlock block;
+  block.number = run.blockNumber;
+  block.instrument = run.iblock.instrument;
+  block.pfieldCount = std::max(run.iblock.pfieldCount, 3);
+  block.midi = run.settings.midiOutput != 0;
+  block.formats = blockFormats(run.iblock, block.pfieldCount);
+  noteFieldKinds(pic, block);
+  noteTempoChanges(pic, run.tempo);
+  TempoPlacer placer(pic, run);
+  const LoudnessKind loudness = loudnessKind(block);
+  const uint64_t sampleRate = run.globals.sampleRate;
+  const int valueCount = block.pfieldCount - 3;
+  const Event* first = engine::firstEvent(list);
+  const Event* e = first;
+  do {
+    // Under -m the list holds the note-ons (mark 1) and their note-offs.
+    if (!block.midi || e->mark == 1) {
+      spoolNote(pic, *e, valueCount);
+      addRanges(pic, block, loudness, *e, sampleRate);
+      placer.visit(*e);
+      ++block.noteCount;
+    }
+    e = e->next;
+  } while (e != first);
+  placer.finish();
+  if (pic.blocks.size() < pic.blocks.max_size()) {
+    pic.noteCount += block.noteCount;
+    pic.unpitched = pic.unpitched || block.pfieldCount < 5 || (!block.midi && block.formats[3].code == source::kXx);
+    pic.blocks.push_back(std::move(block));
+  }
+}
+
+namespace {
+
+// ---------------------------------------------------------------------------------------
+// The layout.
+
+constexpr double kWidth = 1200;
+constexpr double kLeft = 76;    // the plots' left edge; the axis labels stand before it
+constexpr double kRight = 1168;  // their right edge
+constexpr int kLegendColumns = 6;
+constexpr int kLegendRows = 4;  // blocks past kLegendColumns * kLegendRows - 1 are summed up
+constexpr double kStripHeight = 80;
+constexpr const char* kClipColour = "#d40000";
+
+constexpr Rgb kPalette[] = {{31, 119, 180}, {230, 85, 13},  {44, 160, 44},  {148, 103, 189},
+                            {140, 86, 75},  {214, 51, 143}, {127, 127, 0},  {23, 162, 184},
+                            {57, 59, 121},  {99, 121, 57}};
+
+Rgb blockColour(size_t index) { return kPalette[index % std::size(kPalette)]; }
+
+std::string hex(Rgb c) {
+  char text[8];
+  std::snprintf(text, sizeof text, "#%02x%02x%02x", c.r, c.g, c.b);
+  return text;
+}
+
+// One strip: a p-field's values against time.
+struct Strip {
+  int field;          // the p-field number
+  bool pitch;         // its values are pitch numbers, labelled by note names
+  double low, high;   // its value axis
+  double top, bottom;  // its plot
+  double scale = 1;    // pixels per unit of value
+};
+
+struct Layout {
+  double t0 = 0, t1 = 1;            // the time axis, seconds
+  int pitchLow = 0, pitchHigh = 0;  // the lowest and highest row of the roll
+  bool roll = false;                // some block has pitches
+  double rowHeight = 0;             // of one semitone
+  int legendRows = 0;
+  double legendTop = 0;
+  double tempoTop = 0, tempoBottom = 0;  // the lane of the tempo marks (empty without)
+  double rollTop = 0, rollBottom = 0;    // the pitches
+  double laneTop = 0, laneBottom = 0;    // the row of blocks without a pitch (empty without)
+  double timeLabels = 0;                 // the baseline of the time labels under the roll
+  std::vector<Strip> strips;
+  double captionTop = 0;
+  double height = 0;
+  bool density = false;  // the notes are drawn as density images
+  double loudLow = INFINITY, loudHigh = -INFINITY;  // the levels of the faintest and loudest shade
+
+  double xScale = 1;                // pixels per second
+  double x(double t) const { return kLeft + (t - t0) * xScale; }
+  double rowCentre(double pitch) const { return rollTop + (pitchHigh - pitch + 0.5) * rowHeight; }
+  double plotBottom() const { return strips.empty() ? (laneBottom > laneTop ? laneBottom : rollBottom) : strips.back().bottom; }
+};
+
+bool hasTempoMarks(const PictureState& pic) {
+  return std::any_of(pic.tempo.begin(), pic.tempo.end(), [](const TempoMark& m) { return std::isfinite(m.seconds); });
+}
+
+// The value axis of a strip: its range, widened a little so that no value sits on an edge,
+// and to at least a unit (an octave for pitches) when all values are equal.
+void stripAxis(Strip& s, const PlotRange& range) {
+  double low = range.empty() ? 0 : range.low, high = range.empty() ? 1 : range.high;
+  if (s.pitch) {
+    low = std::floor(low) - 1;
+    high = std::ceil(high) + 1;
+    if (high - low < 12) {
+      double middle = std::round((low + high) / 2);
+      low = middle - 6;
+      high = middle + 6;
+    }
+  } else {
+    double span = high - low;
+    double pad = span > 0 ? span * 0.08 : std::max(std::fabs(low) * 0.1, 0.5);
+    low -= pad;
+    high += pad;
+    if (!(high > low) || !std::isfinite(high - low)) {  // beyond what a double can subtract
+      low = -1;
+      high = 1;
+    }
+  }
+  s.low = low;
+  s.high = high;
+}
+
+// The values a strip of numbers shows: those written as numbers, and those written as
+// pitches, whose range is that of their pitches converted.
+PlotRange numberAxis(const FieldRanges& ranges) {
+  PlotRange range = ranges.written;
+  if (ranges.pitch.empty()) return range;
+  for (int code : {source::kOp, source::kOd, source::kHz}) {
+    if (!(ranges.pitchCodes & pitchCodeBit(code))) continue;
+    FieldFormat f{code, source::kDefaultDecimals, source::kDefaultTableIndex};
+    range.add(writtenValue(f, static_cast<float>(ranges.pitch.low), 0));
+    range.add(writtenValue(f, static_cast<float>(ranges.pitch.high), 0));
+  }
+  return range;
+}
+
+// The bounds of the loudness levels: the kinds' value ranges as levels. A level of minus
+// infinity (an amplitude of 0) lies 40 dB below the loudest.
+void loudnessAxis(Layout& l, const PictureState& pic) {
+  for (int kind = 0; kind < kLoudnessKinds; ++kind) {
+    const PlotRange& range = pic.loudness[kind];
+    if (range.empty()) continue;
+    l.loudLow = std::min(l.loudLow, loudnessLevel(static_cast<LoudnessKind>(kind), range.low));
+    l.loudHigh = std::max(l.loudHigh, loudnessLevel(static_cast<LoudnessKind>(kind), range.high));
+  }
+  if (!std::isfinite(l.loudHigh)) return;
+  if (!std::isfinite(l.loudLow)) l.loudLow = l.loudHigh - 40;
+  // Small differences of level are not blown up into the whole scale.
+  l.loudLow = std::min(l.loudLow, l.loudHigh - 6);
+}
+
+void pitchAxis(Layout& l, const PictureState& pic) {
+  l.roll = !pic.pitch.empty() || std::any_of(pic.blocks.begin(), pic.blocks.end(), [](const PictureBlock& b) {
+    return b.pfieldCount >= 5 && (b.midi || b.formats[3].code != source::kXx);
+  });
+  double low = pic.pitch.empty() ? 42 : std::floor(pic.pitch.low) - 1;
+  double high = pic.pitch.empty() ? 54 : std::ceil(pic.pitch.high) + 1;
+  if (high - low < 12) {
+    double middle = std::round((low + high) / 2);
+    low = middle - 6;
+    high = middle + 6;
+  }
+  l.pitchLow = static_cast<int>(low);
+  l.pitchHigh = static_cast<int>(high);
+  l.rowHeight = std::clamp(360.0 / (l.pitchHigh - l.pitchLow + 1), 3.0, 20.0);
+}
+
+Layout makeLayout(const PictureState& pic) {
+  Layout l;
+  l.density = pic.noteCount > kMaxSingleNotes;
+  if (!pic.time.empty()) {
+    l.t0 = std::min(0.0, pic.time.low);
+    l.t1 = pic.time.high;
+  }
+  if (!(l.t1 - l.t0 > 1e-9) || !std::isfinite(l.t1 - l.t0)) l.t1 = l.t0 + 1;
+  l.xScale = (kRight - kLeft) / (l.t1 - l.t0);
+  pitchAxis(l, pic);
+  loudnessAxis(l, pic);
+  size_t entries = std::min(pic.blocks.size(), static_cast<size_t>(kLegendColumns * kLegendRows));
+  l.legendRows = static_cast<int>((entries + kLegendColumns - 1) / kLegendColumns);
+  l.legendTop = 58;
+  double y = l.legendTop + l.legendRows * 20 + 6;
+  l.tempoTop = l.tempoBottom = y;
+  if (hasTempoMarks(pic)) l.tempoBottom = (y += 24);
+  y += 6;
+  l.rollTop = l.rollBottom = y;
+  if (l.roll) l.rollBottom = (y += (l.pitchHigh - l.pitchLow + 1) * l.rowHeight);
+  l.laneTop = l.laneBottom = y;
+  if (pic.unpitched) l.laneBottom = (y += 28);
+  l.timeLabels = y + 16;
+  y += 26;
+  for (size_t k = 4; k < pic.fields.size() + 4; ++k) {
+    const FieldRanges& ranges = pic.fields[k - 4];
+    if (k == 5 || (!ranges.writtenAsNumber && !ranges.pitchCodes)) continue;
+    Strip s;
+    s.field = static_cast<int>(k);
+    s.pitch = !ranges.writtenAsNumber;
+    stripAxis(s, s.pitch ? ranges.pitch : numberAxis(ranges));
+    s.top = y + 18;
+    s.bottom = s.top + kStripHeight;
+    s.scale = kStripHeight / (s.high - s.low);
+    y = s.bottom + 8;
+    l.strips.push_back(s);
+  }
+  if (!l.strips.empty()) y += 20;  // the time labels under the last strip
+  l.captionTop = y + 8;
+  l.height = l.captionTop + 3 * 18 + 8;
+  return l;
+}
+
+// ---------------------------------------------------------------------------------------
+// The document.
+
+// The SVG text of a picture, written to its stream.
+class Svg {
+ public:
+  explicit Svg(FILE* out) : out_(out) {}
+  template <typename... Args>
+  void print(const char* format, Args... args) {
+    std::fprintf(out_, format, args...);
+  }
+  void put(const std::string& text) { std::fwrite(text.data(), 1, text.size(), out_); }
+  void put(const char* text) { std::fputs(text, out_); }
+  // A text element at (x, y) with the given attributes; `text` is escaped.
+  void text(double x, double y, const char* attributes, const std::string& text) {
+    print("<text x=\"%.1f\" y=\"%.1f\"%s%s>", x, y, *attributes ? " " : "", attributes);
+    put(escapeXml(text));
+    put("</text>\n");
+  }
+
+ private:
+  FILE* out_;
+};
+
+// The pieces one after the other.
+std::string join(std::initializer_list<std::string_view> pieces) {
+  std::string text;
+  for (std::string_view piece : pieces) text.append(piece);
+  return text;
+}
+
+std::string countText(uint64_t n, const char* one, const char* many) {
+  std::string digits = std::to_string(n), grouped;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ',';
+    grouped += digits[i];
+  }
+  return grouped + " " + (n == 1 ? one : many);
+}
+
+void writeStart(Svg& svg, const Layout& l) {
+  svg.print("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+            "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 %.0f %.0f\" "
+            "font-family=\"DejaVu Sans, Verdana, Arial, sans-serif\" font-size=\"13\">\n",
+            kWidth, std::ceil(l.height));
+  svg.put("<style>\n"
+          "text { fill: #333; }\n"
+          ".label { font-size: 11px; fill: #555; }\n"
+          ".title { font-size: 18px; font-weight: bold; }\n"
+          ".grid { stroke: #e2e2e2; stroke-width: 1; }\n"
+          ".octave { stroke: #c4c4c4; stroke-width: 1; }\n"
+          ".frame { fill: none; stroke: #999; stroke-width: 1; }\n"
+          ".tempo { stroke: #666; stroke-width: 1; stroke-dasharray: 4 3; }\n"
+          ".note { stroke: #fff; stroke-width: 0.5; }\n"
+          ".note:hover { stroke: #000; stroke-width: 1.5; }\n"
+          ".clip { fill: #d40000; }\n"
+          "</style>\n");
+  svg.print("<rect width=\"%.0f\" height=\"%.0f\" fill=\"#fff\"/>\n", kWidth, std::ceil(l.height));
+}
+
+void writeHeader(Svg& svg, const RunContext& run, const Layout& l) {
+  const PictureState& pic = run.picture;
+  svg.text(16, 26, "class=\"title\"", run.settings.inputPath);
+  std::string summary = countText(pic.blocks.size(), "i-block", "i-blocks") + " \xC2\xB7 " +
+                        countText(pic.noteCount, "note", "notes");
+  if (!pic.time.empty()) summary += join({" \xC2\xB7 ", tickLabel(pic.time.high, 2), " s"});
+  if (run.settings.midiOutput) summary += " \xC2\xB7 MIDI file: p4 velocity, p5 key";
+  svg.text(16, 46, "", summary);
+  const size_t shown = static_cast<size_t>(kLegendColumns * kLegendRows);
+  const double column = (kWidth - 32) / kLegendColumns;
+  for (size_t i = 0; i < pic.blocks.size() && i < shown; ++i) {
+    double x = 16 + static_cast<double>(i % kLegendColumns) * column;
+    double y = l.legendTop + static_cast<double>(i / kLegendColumns) * 20;
+    if (i + 1 == shown && pic.blocks.size() > shown) {
+      svg.text(x, y + 11, "", join({"and ", countText(pic.blocks.size() - shown + 1, "more i-block", "more i-blocks")}));
+      break;
+    }
+    const PictureBlock& b = pic.blocks[i];
+    svg.print("<rect x=\"%.1f\" y=\"%.1f\" width=\"14\" height=\"12\" fill=\"%s\"/>\n", x, y, hex(blockColour(i)).c_str());
+    char name[64];
+    std::snprintf(name, sizeof name, "#%d i%d, ", b.number, b.instrument);
+    svg.text(x + 20, y + 11, "", name + countText(b.noteCount, "note", "notes"));
+  }
+}
+
+void writeTimeGrid(Svg& svg, const Layout& l, double top, double bottom, double labels) {
+  int decimals = 0;
+  for (double t : axisTicks(l.t0, l.t1, 13, decimals)) {
+    double x = l.x(t);
+    svg.print("<line class=\"grid\" x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\"/>\n", x, top, x, bottom);
+    if (labels > 0) svg.text(x, labels, "class=\"label\" text-anchor=\"middle\"", tickLabel(t, decimals));
+  }
+  if (labels > 0) svg.text(kLeft - 8, labels, "class=\"label\" text-anchor=\"end\"", "seconds");
+}
+
+std::string tempoText(float tempo) { return tickLabel(tempo, tempo == std::floor(tempo) ? 0 : 2); }
+
+void writeTempoMarks(Svg& svg, const PictureState& pic, const Layout& l) {
+  if (l.tempoBottom <= l.tempoTop) return;
+  svg.text(kLeft - 8, l.tempoTop + 16, "class=\"label\" text-anchor=\"end\"", "tempo");
+  double labelEnd = -1;  // labels do not overlap: one that would is left out
+  for (const TempoMark& m : pic.tempo) {
+    if (!std::isfinite(m.seconds)) continue;
+    double x = std::clamp(l.x(m.seconds), kLeft, kRight);
+    if (std::isfinite(m.endSeconds)) {
+      double x2 = std::clamp(l.x(m.endSeconds), kLeft, kRight);
+      svg.print("<rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" fill=\"#ececec\"/>\n", x,
+                l.tempoTop + 2, std::max(x2 - x, 0.0), l.tempoBottom - l.tempoTop - 4);
+      svg.print("<line class=\"tempo\" x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\"/>\n", x2, l.tempoTop,
+                x2, l.plotBottom());
+    }
+    svg.print("<line class=\"tempo\" x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\"/>\n", x, l.tempoTop, x,
+              l.plotBottom());
+    std::string label = join({"\xE2\x99\xA9 = ", tempoText(m.fromTempo)});
+    if (m.toTempo != m.fromTempo) label += join({" \xE2\x86\x92 ", tempoText(m.toTempo)});
+    if (x + 4 < labelEnd) continue;
+    svg.text(x + 4, l.tempoTop + 16, "", label);
+    labelEnd = x + 4 + 7.5 * static_cast<double>(label.size());
+  }
+}
+
+bool isBlackKey(int pitch) {
+  int pitchClass = ((pitch % 12) + 12) % 12;
+  return pitchClass == 1 || pitchClass == 3 || pitchClass == 6 || pitchClass == 8 || pitchClass == 10;
+}
+
+// Whether the pitch gets its note name on an axis of `rowHeight` pixels a semitone: every c
+// (every second or fourth when octaves are too close for that), and more as the rows grow
+// taller, never two names closer than a label's height.
+bool labelsRow(int pitch, double rowHeight) {
+  int pitchClass = ((pitch % 12) + 12) % 12;
+  if (rowHeight >= 12) return true;
+  switch (pitchClass) {
+    case 0: {
+      int every = 1;
+      while (every * 12 * rowHeight < 12) every *= 2;
+      int octave = (pitch - pitchClass) / 12;
+      return ((octave % every) + every) % every == 0;
+    }
+    case 7: return rowHeight >= 2.5;
+    case 4: return rowHeight >= 4;
+    case 2: case 9: return rowHeight >= 6;
+    default: return false;
+  }
+}
+
+void writeRollFrame(Svg& svg, const Layout& l) {
+  if (l.roll) {
+    for (int p = l.pitchLow; p <= l.pitchHigh; ++p) {
+      double top = l.rowCentre(p) - l.rowHeight / 2;
+      if (isBlackKey(p))
+        svg.print("<rect x=\"%.1f\" y=\"%.2f\" width=\"%.1f\" height=\"%.2f\" fill=\"#f0f0f3\"/>\n", kLeft, top,
+                  kRight - kLeft, l.rowHeight);
+      if (((p % 12) + 12) % 12 == 0)
+        svg.print("<line class=\"octave\" x1=\"%.1f\" y1=\"%.2f\" x2=\"%.1f\" y2=\"%.2f\"/>\n", kLeft,
+                  top + l.rowHeight, kRight, top + l.rowHeight);
+      if (labelsRow(p, l.rowHeight))
+        svg.text(kLeft - 6, l.rowCentre(p) + 4, "class=\"label\" text-anchor=\"end\"", noteName(p));
+    }
+  }
+  if (l.laneBottom > l.laneTop)
+    svg.text(kLeft - 6, (l.laneTop + l.laneBottom) / 2 + 4, "class=\"label\" text-anchor=\"end\"", "no p5");
+  writeTimeGrid(svg, l, l.rollTop, l.laneBottom, l.timeLabels);
+  svg.print("<rect class=\"frame\" x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\"/>\n", kLeft, l.rollTop,
+            kRight - kLeft, l.laneBottom - l.rollTop);
+}
+
+// ---------------------------------------------------------------------------------------
+// Notes one by one.
+
+// Where a note lies across: its left edge and width, and whether its start or end is off
+// the time axis (not a number, or infinite).
+struct Span {
+  double x, width;
+  bool clipped;
+};
+
+Span noteSpan(const Layout& l, const SpooledNote& n) {
+  double start = n.start, end = static_cast<double>(n.start) + n.duration;
+  bool clipped = !std::isfinite(start) || !std::isfinite(end);
+  double x1 = std::isfinite(start) ? l.x(start) : (start > 0 ? kRight : kLeft);
+  double x2 = std::isfinite(end) ? l.x(end) : (end > 0 || std::isnan(end) ? kRight : x1);
+  if (std::isnan(end) && !std::isfinite(start)) x2 = x1;
+  x1 = std::clamp(x1, kLeft, kRight);
+  x2 = std::clamp(x2, x1, kRight);
+  return {x1, std::max(x2 - x1, 0.8), clipped};
+}
+
+// The text of a note's title: its score line (under -m its key and velocity), then its block
+// and note name.
+struct TitleSink {
+  std::string text;
+  char room[kRoomPerValue];
+  char* reserve() { return room; }
+  void commit(int n) { text.append(room, static_cast<size_t>(n)); }
+};
+
+std::string noteTitle(const PictureBlock& block, const SpooledNote& n, const PlacedValue& pitch,
+                      uint64_t sampleRate) {
+  TitleSink sink;
+  if (block.midi) {
+    char text[160];
+    std::snprintf(text, sizeof text, "i%d %.3f %.3f", block.instrument, n.start, n.duration);
+    sink.text = text;
+    if (block.pfieldCount >= 4) sink.text += join({" velocity ", std::to_string(midiDataByte(n.values[0]))});
+    if (block.pfieldCount >= 5) sink.text += join({" key ", std::to_string(midiDataByte(n.values[1]))});
+    for (int k = 6; k <= block.pfieldCount; ++k) {
+      std::snprintf(text, sizeof text, " %.3f", n.values[k - 4]);
+      sink.text += text;
+    }
+  } else {
+    writeStatement(sink, block.instrument, block.formats, n.start, n.duration, n.values, sampleRate);
+    sink.text.erase(0, 1);                                    // the line feed before it
+    if (!sink.text.empty() && sink.text.back() == ' ') sink.text.pop_back();  // the space after it
+  }
+  std::string title = join({escapeXml(sink.text), "\n#", std::to_string(block.number)});
+  if (pitch.place == Place::Inside) title += join({" ", noteName(static_cast<int>(std::lround(pitch.value)))});
+  else if (pitch.place != Place::None) title += " pitch off the roll";
+  return title;
+}
+
+// The notes of one block, and the chord being drawn: consecutive notes with one start.
+struct ChordLine {
+  double x = NAN;
+  double top = 0, bottom = 0;
+  int notes = 0;
+};
+
+class NoteDrawer {
+ public:
+  NoteDrawer(Svg& svg, const RunContext& run, const Layout& l) : svg_(svg), run_(run), l_(l) {}
+
+  void note(size_t b, const SpooledNote& n) {
+    const PictureBlock& block = run_.picture.blocks[b];
+    if (b != block_) startBlock(b);
+    const uint64_t sampleRate = run_.globals.sampleRate;
+    PlacedValue pitch = rollPitch(block, n.values, sampleRate);
+    Span span = noteSpan(l_, n);
+    double top, height;
+    if (pitch.place == Place::None) {
+      top = l_.laneTop + 9;
+      height = 10;
+    } else if (pitch.place == Place::Inside) {
+      height = l_.rowHeight >= 6 ? l_.rowHeight - 1.5 : std::max(l_.rowHeight - 0.5, 1.5);
+      top = l_.rowCentre(pitch.value) - height / 2;
+    } else {
+      height = std::min(4.0, l_.rowHeight);
+      top = pitch.place == Place::Above ? l_.rollTop : l_.rollBottom - height;
+    }
+    bool clipped = span.clipped || pitch.place == Place::Above || pitch.place == Place::Below;
+    svg_.print("<rect class=\"note\" x=\"%.1f\" y=\"%.2f\" width=\"%.1f\" height=\"%.2f\" fill-opacity=\"%.2f\"%s>",
+               span.x, top, span.width, height, opacity(block, n.values),
+               clipped ? " style=\"stroke: #d40000; stroke-width: 1.5\"" : "");
+    svg_.put("<title>");
+    svg_.put(noteTitle(block, n, pitch, sampleRate));
+    svg_.put("</title></rect>\n");
+    if (clipped) {
+      ++clipped_;
+      markClip(span.x, pitch.place == Place::Below ? l_.rollBottom : l_.rollTop, pitch.place == Place::Below);
+    }
+    chord(span.x, top, top + height, n.start);
+  }
+
+  void endBlock(size_t) {
+    closeChord();
+    if (block_ != kNone) svg_.put("</g>\n");
+    block_ = kNone;
+  }
+
+  uint64_t clipped() const { return clipped_; }
+
+ private:
+  static constexpr size_t kNone = static_cast<size_t>(-1);
+
+  void startBlock(size_t b) {
+    block_ = b;
+    svg_.print("<g fill=\"%s\">\n", hex(blockColour(b)).c_str());
+  }
+
+  double opacity(const PictureBlock& block, const float* values) const {
+    LoudnessKind kind = loudnessKind(block);
+    if (kind == kLoudnessKinds || !std::isfinite(l_.loudHigh)) return 0.85;
+    double level = loudnessLevel(kind, stripNumber(block, 4, values, false, run_.globals.sampleRate));
+    double share = (level - l_.loudLow) / (l_.loudHigh - l_.loudLow);
+    if (!(share > 0)) share = 0;  // minus infinity or not a number: the faintest
+    return 0.3 + 0.7 * std::min(share, 1.0);
+  }
+
+  void markClip(double x, double edge, bool below) {
+    double tip = below ? edge + 7 : edge - 7;
+    svg_.print("<path class=\"clip\" d=\"M%.1f %.1fL%.1f %.1fL%.1f %.1fZ\"/>\n", x - 4, edge, x + 4, edge, x, tip);
+  }
+
+  // A line joins the notes of a chord, so that notes that sound together show as one.
+  void chord(double x, double top, double bottom, float start) {
+    if (chord_.notes > 0 && start == chordStart_) {
+      chord_.top = std::min(chord_.top, top);
+      chord_.bottom = std::max(chord_.bottom, bottom);
+      ++chord_.notes;
+      return;
+    }
+    closeChord();
+    chord_ = {x, top, bottom, 1};
+    chordStart_ = start;
+  }
+  void closeChord() {
+    if (chord_.notes > 1 && chord_.bottom - chord_.top > l_.rowHeight * 1.5)
+      svg_.print("<path d=\"M%.1f %.2fV%.2f\" stroke=\"%s\" stroke-width=\"1.5\"/>\n", chord_.x + 0.75,
+                 chord_.top + 1, chord_.bottom - 1, hex(blockColour(block_)).c_str());
+    chord_ = ChordLine{};
+  }
+
+  Svg& svg_;
+  const RunContext& run_;
+  const Layout& l_;
+  size_t block_ = kNone;
+  ChordLine chord_;
+  float chordStart_ = 0;
+  uint64_t clipped_ = 0;
+};
+
+// ---------------------------------------------------------------------------------------
+// Strips.
+
+// A strip value's place on the strip's axis.
+PlacedValue stripPlace(const Strip& s, double v) {
+  if (s.pitch) return inWindow(v);
+  if (std::isnan(v) || v > s.high) return {Place::Above, v};
+  if (v < s.low) return {Place::Below, v};
+  return {Place::Inside, v};
+}
+
+double stripY(const Strip& s, const PlacedValue& p) {
+  if (p.place == Place::Above) return s.top;
+  if (p.place == Place::Below) return s.bottom;
+  return s.bottom - (p.value - s.low) * s.scale;
+}
+
+void writeStripFrame(Svg& svg, const Layout& l, const Strip& s, bool last) {
+  std::string name = join({"p", std::to_string(s.field)});
+  svg.text(kLeft, s.top - 5, "font-weight=\"bold\"", name);
+  writeTimeGrid(svg, l, s.top, s.bottom, last ? s.bottom + 16 : 0);
+  if (s.pitch) {
+    for (int p = static_cast<int>(std::ceil(s.low)); p <= s.high; ++p) {
+      if (!labelsRow(p, s.scale)) continue;
+      double y = stripY(s, {Place::Inside, static_cast<double>(p)});
+      svg.print("<line class=\"grid\" x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\"/>\n", kLeft, y, kRight, y);
+      svg.text(kLeft - 6, y + 4, "class=\"label\" text-anchor=\"end\"", noteName(p));
+    }
+  } else {
+    int decimals = 0;
+    for (double v : axisTicks(s.low, s.high, 5, decimals)) {
+      double y = stripY(s, {Place::Inside, v});
+      svg.print("<line class=\"grid\" x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\"/>\n", kLeft, y, kRight, y);
+      svg.text(kLeft - 6, y + 4, "class=\"label\" text-anchor=\"end\"", tickLabel(v, decimals));
+    }
+  }
+  svg.print("<rect class=\"frame\" x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\"/>\n", kLeft, s.top,
+            kRight - kLeft, s.bottom - s.top);
+}
+
+// The marks of one strip, one pair of paths per block: a dot at each note's start at its
+// value, and a thin line across the note's time; values off the axis in red at its edges.
+class StripDrawer {
+ public:
+  StripDrawer(Svg& svg, const RunContext& run, const Layout& l, const Strip& s)
+      : svg_(svg), run_(run), l_(l), s_(s) {}
+
+  void note(size_t b, const SpooledNote& n) {
+    const PictureBlock& block = run_.picture.blocks[b];
+    if (!hasStripValue(block, s_.field)) return;
+    PlacedValue p = stripPlace(s_, stripNumber(block, s_.field, n.values, s_.pitch, run_.globals.sampleRate));
+    Span span = noteSpan(l_, n);
+    double y = stripY(s_, p);
+    char text[96];
+    std::snprintf(text, sizeof text, "M%.1f %.1fh0", span.x, y);
+    bool clipped = p.place != Place::Inside || span.clipped;
+    (clipped ? clippedDots_ : dots_) += text;
+    if (clipped) ++clippedCount_;
+    if (span.width > 2) {
+      std::snprintf(text, sizeof text, "M%.1f %.1fh%.1f", span.x, y, span.width);
+      lines_ += text;
+    }
+  }
+
+  void endBlock(size_t b) {
+    std::string colour = hex(blockColour(b));
+    if (!lines_.empty())
+      svg_.print("<path fill=\"none\" stroke=\"%s\" stroke-width=\"1\" stroke-opacity=\"0.5\" d=\"%s\"/>\n",
+                 colour.c_str(), lines_.c_str());
+    if (!dots_.empty())
+      svg_.print("<path fill=\"none\" stroke=\"%s\" stroke-width=\"4\" stroke-linecap=\"round\" d=\"%s\"/>\n",
+                 colour.c_str(), dots_.c_str());
+    lines_.clear();
+    dots_.clear();
+  }
+
+  void finish() {
+    if (!clippedDots_.empty())
+      svg_.print("<path fill=\"none\" stroke=\"%s\" stroke-width=\"5\" stroke-linecap=\"round\" d=\"%s\"/>\n",
+                 kClipColour, clippedDots_.c_str());
+  }
+  uint64_t clipped() const { return clippedCount_; }
+
+ private:
+  Svg& svg_;
+  const RunContext& run_;
+  const Layout& l_;
+  const Strip& s_;
+  std::string lines_, dots_, clippedDots_;
+  uint64_t clippedCount_ = 0;
+};
+
+// ---------------------------------------------------------------------------------------
+// Notes as density.
+
+constexpr double kCellWidth = 2;  // the width of a density cell
+
+int cellColumn(double x) {
+  return static_cast<int>((x - kLeft) * (1 / kCellWidth));
+}
+
+void writeImage(Svg& svg, const DensityGrid& grid, int rows, double x, double y, double width, double height) {
+  if (grid.empty()) return;
+  svg.print("<image x=\"%.1f\" y=\"%.2f\" width=\"%.1f\" height=\"%.2f\" preserveAspectRatio=\"none\" "
+            "image-rendering=\"optimizeSpeed\" style=\"image-rendering: pixelated\" href=\"data:image/png;base64,",
+            x, y, width, height);
+  svg.put(base64(grid.png(std::max(1, static_cast<int>(std::lround(height / rows))))));
+  svg.put("\"/>\n");
+}
+
+constexpr size_t kStripsAtOnce = 8;  // density strips filled in one reading of the notes
+
+// Fills density images from one reading of the notes, and draws them: with `roll`, those of
+// the roll and of the row of notes without a pitch (notes off the roll count in its top or
+// bottom row), and those of strips from..to.
+bool writeDensity(Svg& svg, RunContext& run, const Layout& l, bool roll, size_t from, size_t to,
+                  uint64_t& clipped) {
+  const int columns = static_cast<int>((kRight - kLeft) / kCellWidth);
+  const int rows = l.pitchHigh - l.pitchLow + 1;
+  const int stripRows = static_cast<int>(kStripHeight / 2);
+  DensityGrid pitches(roll ? columns : 1, roll ? rows : 1), lane(roll ? columns : 1, 1);
+  std::vector<DensityGrid> strips(to - from, DensityGrid(columns, stripRows));
+  const uint64_t sampleRate = run.globals.sampleRate;
+  auto note = [&](size_t b, const SpooledNote& n) {
+    const PictureBlock& block = run.picture.blocks[b];
+    Span span = noteSpan(l, n);
+    int first = cellColumn(span.x), last = cellColumn(span.x + span.width);
+    Rgb colour = blockColour(b);
+    if (roll) {
+      PlacedValue pitch = rollPitch(block, n.values, sampleRate);
+      if (span.clipped || pitch.place == Place::Above || pitch.place == Place::Below) ++clipped;
+      if (pitch.place == Place::None) {
+        lane.add(0, first, last, colour);
+      } else {
+        int row = pitch.place == Place::Above   ? 0
+                  : pitch.place == Place::Below ? rows - 1
+                                                : static_cast<int>(std::lround(l.pitchHigh - pitch.value));
+        pitches.add(row, first, last, colour);
+      }
+    }
+    for (size_t i = from; i < to; ++i) {
+      const Strip& s = l.strips[i];
+      if (!hasStripValue(block, s.field)) continue;
+      PlacedValue p = stripPlace(s, stripNumber(block, s.field, n.values, s.pitch, sampleRate));
+      if (p.place != Place::Inside || span.clipped) ++clipped;
+      int row = static_cast<int>((stripY(s, p) - s.top) * (stripRows / kStripHeight));
+      strips[i - from].add(row, first, last, colour);
+    }
+  };
+  bool read = visitNotes(run.picture, note, [](size_t) {});
+  const double width = columns * kCellWidth;
+  if (roll) {
+    writeImage(svg, pitches, rows, kLeft, l.rollTop, width, l.rollBottom - l.rollTop);
+    writeImage(svg, lane, 1, kLeft, l.laneTop + 4, width, l.laneBottom - l.laneTop - 8);
+  }
+  for (size_t i = from; i < to; ++i) {
+    writeStripFrame(svg, l, l.strips[i], i + 1 == l.strips.size());
+    writeImage(svg, strips[i - from], stripRows, kLeft, l.strips[i].top, width, kStripHeight);
+  }
+  return read;
+}
+
+// ---------------------------------------------------------------------------------------
+// The whole.
+
+void writeCaption(Svg& svg, const RunContext& run, const Layout& l, uint64_t clipped) {
+  std::vector<std::string> lines;
+  const PictureState& pic = run.picture;
+  if (pic.blocks.empty()) {
+    lines.push_back("No i-block was written: there is nothing to draw.");
+  } else if (l.density) {
+    lines.push_back(join({"More than ", countText(kMaxSingleNotes, "note", "notes"),
+                    ": the notes are drawn as density, the stronger a cell's colour the more notes sound in it."}));
+  } else {
+    lines.push_back("Each bar is a note from its start across its duration, its shade its loudness (p4); "
+                    "hover it for its score line.");
+  }
+  if (clipped > 0)
+    lines.push_back(join({"Red: ", countText(clipped, "value", "values"),
+                    " off the picture (not a number, or a pitch outside c-1..c11), drawn at its edge."}));
+  double y = l.captionTop + 12;
+  for (const std::string& line : lines) {
+    svg.text(16, y, "", line);
+    y += 18;
+  }
+}
+
+bool writeNotes(Svg& svg, RunContext& run, const Layout& l, uint64_t& clipped) {
+  if (l.density) {
+    bool read = true;
+    size_t from = 0;
+    do {
+      size_t to = std::min(from + kStripsAtOnce, l.strips.size());
+      read = writeDensity(svg, run, l, from == 0, from, to, clipped) && read;
+      from = to;
+    } while (from < l.strips.size());
+    return read;
+  }
+  NoteDrawer notes(svg, run, l);
+  bool read = visitNotes(
+      run.picture, [&](size_t b, const SpooledNote& n) { notes.note(b, n); },
+      [&](size_t b) { notes.endBlock(b); });
+  clipped += notes.clipped();
+  for (size_t i = 0; i < l.strips.size(); ++i) {
+    writeStripFrame(svg, l, l.strips[i], i + 1 == l.strips.size());
+    StripDrawer strip(svg, run, l, l.strips[i]);
+    read = visitNotes(
+               run.picture, [&](size_t b, const SpooledNote& n) { strip.note(b, n); },
+               [&](size_t b) { strip.endBlock(b); }) &&
+           read;
+    strip.finish();
+    clipped += strip.clipped();
+  }
+  return read;
+}
+
+}  // namespace
+
+bool writePicture(RunContext& run) {
+  PictureState& pic = run.picture;
+  flushSpool(pic);
+  if (pic.spool) std::fflush(pic.spool.get());
+  bool spooled = !pic.spoolFailed && (!pic.spool || !std::ferror(pic.spool.get()));
+  Layout l = makeLayout(pic);
+  Svg svg(run.files.picture.get());
+  writeStart(svg, l);
+  writeHeader(svg, run, l);
+  writeTempoMarks(svg, pic, l);
+  if (!pic.blocks.empty()) writeRollFrame(svg, l);
+  uint64_t clipped = 0;
+  bool read = pic.blocks.empty() || writeNotes(svg, run, l, clipped);
+  writeCaption(svg, run, l, clipped);
+  svg.put("</svg>\n");
+  return spooled && read;
+}
+
+}  // namespace velk::output
