@@ -256,6 +256,7 @@ ErrorCode runIBlock(RunContext& run) {
 
 void cleanupRun(RunContext& run) {
   closePicture(run);  // still open when the run failed; its own failure is reported there
+  run.picture.spool.reset();  // the picture file may have failed to open after it
   engine::releaseEventList(run.events);
   preprocess::releaseMacroTable(run.macros);
   preprocess::releaseConstTable(run.constants);

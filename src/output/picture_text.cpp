@@ -36,7 +36,12 @@ std::vector<double> axisTicks(double low, double high, int most, int& decimals) 
 }
 
 std::string tickLabel(double v, int decimals) {
-  char text[64];
+  char text[400];
+  // Beyond a million the digits would not fit before the axis.
+  if (std::fabs(v) >= 1e6) {
+    std::snprintf(text, sizeof text, "%.3g", v);
+    return text;
+  }
   std::snprintf(text, sizeof text, "%.*f", decimals, v);
   std::string label = text;
   if (label.find_first_not_of("-0.") == std::string::npos && label[0] == '-') label.erase(0, 1);

@@ -18,6 +18,7 @@ std::string noteName(int pitch);
 std::vector<double> axisTicks(double low, double high, int most, int& decimals);
 
 // `v` with `decimals` decimals (0..9), no sign on a zero: 2.50 with 1 -> "2.5"; -0.0 -> "0".
+// From a million on, three digits and an exponent: 2.5e7 -> "2.5e+07".
 std::string tickLabel(double v, int decimals);
 
 // `text` as the character data of an XML element or attribute: &, <, >, " and ' as entities;

@@ -595,7 +595,7 @@ void writeTimeGrid(Svg& svg, const Layout& l, double top, double bottom, double 
     svg.print("<line class=\"grid\" x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\"/>\n", x, top, x, bottom);
     if (labels > 0) svg.text(x, labels, "class=\"label\" text-anchor=\"middle\"", tickLabel(t, decimals));
   }
-  if (labels > 0) svg.text(kLeft - 8, labels, "class=\"label\" text-anchor=\"end\"", "seconds");
+  if (labels > 0) svg.text(kLeft - 18, labels, "class=\"label\" text-anchor=\"end\"", "seconds");
 }
 
 std::string tempoText(float tempo) { return tickLabel(tempo, tempo == std::floor(tempo) ? 0 : 2); }

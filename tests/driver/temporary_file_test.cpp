@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/scratch_folder.h"
 #include "support/text_run.h"
 
 namespace velk::driver {
@@ -18,23 +19,19 @@ namespace fs = std::filesystem;
 class TemporaryFile : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string folder = (fs::temp_directory_path() / "velk-run-XXXXXX").string();
-    ASSERT_NE(mkdtemp(folder.data()), nullptr);
-    scratch_ = folder;
-    fs::create_directory(scratch_ / "tmp");
+    fs::create_directory(scratch_.root() / "tmp");
     const char* old = std::getenv("TMPDIR");
     hadTmpdir_ = old != nullptr;
     if (old) oldTmpdir_ = old;
-    setenv("TMPDIR", (scratch_ / "tmp").c_str(), 1);
+    setenv("TMPDIR", path("tmp").c_str(), 1);
   }
   void TearDown() override {
     if (hadTmpdir_) setenv("TMPDIR", oldTmpdir_.c_str(), 1);
     else unsetenv("TMPDIR");
-    fs::remove_all(scratch_);
   }
-  std::string path(const char* name) const { return (scratch_ / name).string(); }
-  void write(const char* name, const std::string& text) { std::ofstream(scratch_ / name) << text; }
-  bool temporaryFolderEmpty() const { return fs::is_empty(scratch_ / "tmp"); }
+  std::string path(const char* name) const { return scratch_.path(name); }
+  void write(const char* name, const std::string& text) { scratch_.write(name, text); }
+  bool temporaryFolderEmpty() const { return fs::is_empty(scratch_.root() / "tmp"); }
 
   // Runs velk with `arguments`; the screen text is left in `screen`.
   int run(const std::vector<std::string>& arguments) {
@@ -46,10 +43,12 @@ class TemporaryFile : public ::testing::Test {
     EXPECT_EQ(t->files.output, nullptr);
     EXPECT_EQ(t->files.log, nullptr);
     EXPECT_EQ(t->files.expansions, nullptr);
+    EXPECT_EQ(t->files.picture, nullptr);
+    EXPECT_EQ(t->picture.spool, nullptr);
     return status;
   }
 
-  fs::path scratch_;
+  velk::testing::ScratchFolder scratch_;
   bool hadTmpdir_ = false;
   std::string oldTmpdir_;
   std::string screen;
@@ -72,6 +71,9 @@ TEST_F(TemporaryFile, RemovedAfterEveryKindOfEnd) {
       {{"-l", path("no/run.log"), path("ok.vk"), path("x.sco")}, 1},  // log after the temporary
       {{path("missing.vk"), path("x.sco")}, 1},
       {{path("ok.vk"), path("no/x.sco")}, 1},
+      {{"-p", path("ok.svg"), path("ok.vk"), path("ok3.sco")}, 0},   // the picture's scratch stream too
+      {{"-p", path("bad.svg"), path("bad.vk"), path("bad.sco")}, 1},
+      {{"-p", path("no/x.svg"), path("ok.vk"), path("ok4.sco")}, 1},  // the picture last of all
   };
   for (const Case& c : cases) {
     EXPECT_EQ(run(c.arguments), c.status) << c.arguments[0] << " " << c.arguments[1];
