@@ -1,7 +1,7 @@
 // libFuzzer target over a whole run: the input bytes become the input file of velk, which
-// runs once writing a score and once with -m writing a MIDI file. Every input must end with
-// an exit status of 0 or 1, within the fuzzer's time and memory limits, and without a
-// sanitizer report.
+// runs once writing a score and once with -m writing a MIDI file, both drawing the picture
+// (-p) of what they wrote. Every input must end with an exit status of 0 or 1, within the
+// fuzzer's time and memory limits, and without a sanitizer report.
 
 #include <unistd.h>
 
@@ -36,8 +36,9 @@ void runOnce(const std::string& input, bool midi) {
   // tiny intervals takes a third of a second in a release build but over ten seconds here.)
   run->events.byteLimit = size_t(8) << 20;
   std::string output = workFolder() + (midi ? "/out.mid" : "/out.sco");
-  const char* argv[] = {"velk", "-s", midi ? "-m" : "-s", input.c_str(), output.c_str()};
-  int status = velk::driver::runVelk(*run, 5, argv);
+  std::string picture = workFolder() + "/out.svg";
+  const char* argv[] = {"velk", "-s", midi ? "-m" : "-s", "-p", picture.c_str(), input.c_str(), output.c_str()};
+  int status = velk::driver::runVelk(*run, 7, argv);
   std::fclose(screen);
   if (status != 0 && status != 1) std::abort();
 }

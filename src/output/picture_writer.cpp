@@ -142,7 +142,7 @@ class SpoolReader {
  private:
   void refill(size_t n) {
     size_t left = end_ - pos_;
-    std::memmove(chunk_.data(), chunk_.data() + pos_, left * sizeof(float));
+    if (left > 0) std::memmove(chunk_.data(), chunk_.data() + pos_, left * sizeof(float));
     if (chunk_.size() < std::max(n, kSpoolChunk)) chunk_.resize(std::max(n, kSpoolChunk));
     pos_ = 0;
     end_ = left + std::fread(chunk_.data() + left, sizeof(float), chunk_.size() - left, in_);
