@@ -51,10 +51,15 @@ void stripAxis(Strip& s, const PlotRange& range) {
   s.high = high;
 }
 
-// The values a strip of numbers shows: those written as numbers, and those written as
-// pitches, whose range is that of their pitches converted.
+// The written numbers a strip shows: the ends of each way of writing them written, and the
+// ends of the pitches of the blocks that write pitches, converted.
 PlotRange numberAxis(const FieldRanges& ranges) {
-  PlotRange range = ranges.written;
+  PlotRange range;
+  for (const NumberRange& r : ranges.numbers) {
+    if (r.values.empty()) continue;
+    range.add(writeNumber(r.writing, static_cast<float>(r.values.low)));
+    range.add(writeNumber(r.writing, static_cast<float>(r.values.high)));
+  }
   if (ranges.pitch.empty()) return range;
   for (int code : {source::kOp, source::kOd, source::kHz}) {
     if (!(ranges.pitchCodes & pitchCodeBit(code))) continue;
@@ -65,14 +70,15 @@ PlotRange numberAxis(const FieldRanges& ranges) {
   return range;
 }
 
-// The bounds of the loudness levels: the kinds' value ranges as levels. A level of minus
-// infinity (an amplitude of 0) lies 40 dB below the loudest.
+// The bounds of the loudness levels: the ends of p4's written numbers as levels. A level of
+// minus infinity (an amplitude of 0) lies 40 dB below the loudest.
 void loudnessAxis(Layout& l, const PictureState& pic) {
-  for (int kind = 0; kind < kLoudnessKinds; ++kind) {
-    const PlotRange& range = pic.loudness[kind];
-    if (range.empty()) continue;
-    l.loudLow = std::min(l.loudLow, loudnessLevel(static_cast<LoudnessKind>(kind), range.low));
-    l.loudHigh = std::max(l.loudHigh, loudnessLevel(static_cast<LoudnessKind>(kind), range.high));
+  if (pic.fields.empty()) return;
+  for (const NumberRange& r : pic.fields[0].numbers) {
+    if (r.values.empty()) continue;
+    LoudnessKind kind = loudnessKind(r.writing);
+    l.loudLow = std::min(l.loudLow, loudnessLevel(kind, writeNumber(r.writing, static_cast<float>(r.values.low))));
+    l.loudHigh = std::max(l.loudHigh, loudnessLevel(kind, writeNumber(r.writing, static_cast<float>(r.values.high))));
   }
   if (!std::isfinite(l.loudHigh)) return;
   if (!std::isfinite(l.loudLow)) l.loudLow = l.loudHigh - 40;
@@ -118,10 +124,10 @@ Layout makeLayout(const PictureState& pic) {
   y += 26;
   for (size_t k = 4; k < pic.fields.size() + 4; ++k) {
     const FieldRanges& ranges = pic.fields[k - 4];
-    if (k == 5 || (!ranges.writtenAsNumber && !ranges.pitchCodes)) continue;
+    if (k == 5 || (ranges.numbers.empty() && !ranges.pitchCodes)) continue;
     Strip s;
     s.field = static_cast<int>(k);
-    s.pitch = !ranges.writtenAsNumber;
+    s.pitch = ranges.numbers.empty();
     stripAxis(s, s.pitch ? ranges.pitch : numberAxis(ranges));
     s.top = y + 18;
     s.bottom = s.top + kStripHeight;

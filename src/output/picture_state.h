@@ -33,6 +33,7 @@ struct PictureBlock {
   int32_t instrument = 0;  // its instrument
   int32_t pfieldCount = 0;  // N of its notes
   bool midi = false;       // -m: p4 and p5 hold the velocity and the key of the MIDI file
+  uint64_t sampleRate = 0;  // the sample rate its "bn" fields were written at
   uint64_t noteCount = 0;  // its notes in the scratch stream
   std::vector<FieldFormat> formats;  // entry p-2: how the score writes p-field p
 };
@@ -48,12 +49,32 @@ struct TempoMark {
   double endSeconds = NAN;  // the end, likewise
 };
 
+// How a block writes a p-field as a number: by its output specifier, or under -m p4 as the
+// velocity byte and the other fields as they are.
+struct NumberWriting {
+  enum Midi { kNoMidi, kVelocityByte, kAsItIs };
+  FieldFormat format{0, 0, 0};  // the specifier, without -m
+  Midi midi = kNoMidi;
+  uint64_t sampleRate = 0;      // for "bn"
+
+  bool operator==(const NumberWriting& o) const {
+    return format.code == o.format.code && format.tableIndex == o.format.tableIndex && midi == o.midi &&
+           sampleRate == o.sampleRate;
+  }
+};
+
+// The values, before they are written, of the blocks that write a field one way. Every way of
+// writing keeps the order of the values, so the written values range between the ends written.
+struct NumberRange {
+  NumberWriting writing;
+  PlotRange values;
+};
+
 // Per p-field k (4..N, entry k-4): the ranges of its values in the picture.
 struct FieldRanges {
-  PlotRange written;         // values of the blocks that write the field as a number
-  PlotRange pitch;           // pitch numbers, within the roll's window, of those that write a pitch
-  unsigned pitchCodes = 0;   // the pitch specifiers they use: bit 1 "op", 2 "od", 4 "hz"
-  bool writtenAsNumber = false;  // a block wrote it neither as a pitch nor "xx"
+  PlotRange pitch;                   // pitch numbers, within the roll's window, of the blocks that write a pitch
+  unsigned pitchCodes = 0;           // the pitch specifiers they use: bit 1 "op", 2 "od", 4 "hz"
+  std::vector<NumberRange> numbers;  // one per way the blocks that write a number write it
 };
 
 // How p4 shades a note: its values by the way they are read.
@@ -67,7 +88,6 @@ struct PictureState {
   uint64_t noteCount = 0;           // notes of all blocks
   PlotRange time;                   // starts and ends of the notes, in seconds
   PlotRange pitch;                  // pitches of the roll within its window
-  PlotRange loudness[kLoudnessKinds];  // p4 as written, by the way it shades the notes
   std::vector<FieldRanges> fields;  // entry k-4 for p-field k
   bool unpitched = false;           // a block had no pitch to draw (fewer than 5 p-fields)
   std::vector<TempoMark> tempo;     // the tempo changes seen so far

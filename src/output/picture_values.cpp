@@ -24,7 +24,7 @@ bool showsPitch(const PictureBlock& block) {
   return block.pfieldCount >= 5 && (block.midi || block.formats[3].code != source::kXx);
 }
 
-PlacedValue rollPitch(const PictureBlock& block, const float* values, uint64_t sampleRate) {
+PlacedValue rollPitch(const PictureBlock& block, const float* values) {
   if (!showsPitch(block)) return {};
   float v = values[1];
   if (block.midi) {
@@ -32,15 +32,31 @@ PlacedValue rollPitch(const PictureBlock& block, const float* values, uint64_t s
     return {Place::Inside, midiDataByte(v) - 12.0};
   }
   const FieldFormat& f = block.formats[3];
-  return inWindow(isPitchFormat(f.code) || f.code == source::kRe ? v : writtenValue(f, v, sampleRate));
+  return inWindow(isPitchFormat(f.code) || f.code == source::kRe ? v : writtenValue(f, v, block.sampleRate));
+}
+
+NumberWriting numberWriting(const PictureBlock& block, int k) {
+  NumberWriting w;
+  w.format = block.formats[static_cast<size_t>(k - 2)];
+  if (block.midi) w.midi = k == 4 ? NumberWriting::kVelocityByte : NumberWriting::kAsItIs;
+  w.sampleRate = block.sampleRate;
+  return w;
+}
+
+double writeNumber(const NumberWriting& w, float v) {
+  if (w.midi == NumberWriting::kVelocityByte) return midiDataByte(v);
+  if (w.midi == NumberWriting::kAsItIs || w.format.code == source::kRe) return v;
+  return writtenValue(w.format, v, w.sampleRate);
+}
+
+LoudnessKind loudnessKind(const NumberWriting& w) {
+  if (w.midi != NumberWriting::kNoMidi) return kVelocity;
+  return w.format.code == source::kDb ? kDecibels : kAmplitude;
 }
 
 LoudnessKind loudnessKind(const PictureBlock& block) {
-  if (block.pfieldCount < 4) return kLoudnessKinds;
-  if (block.midi) return kVelocity;
-  int code = block.formats[2].code;
-  if (code == source::kXx || isPitchFormat(code)) return kLoudnessKinds;
-  return code == source::kDb ? kDecibels : kAmplitude;
+  if (!hasStripValue(block, 4) || writesPitch(block, 4)) return kLoudnessKinds;
+  return loudnessKind(numberWriting(block, 4));
 }
 
 double loudnessLevel(LoudnessKind kind, double written) {
@@ -57,13 +73,10 @@ bool writesPitch(const PictureBlock& block, int k) {
   return !block.midi && isPitchFormat(block.formats[static_cast<size_t>(k - 2)].code);
 }
 
-double stripNumber(const PictureBlock& block, int k, const float* values, bool pitchStrip,
-                   uint64_t sampleRate) {
+double stripNumber(const PictureBlock& block, int k, const float* values, bool pitchStrip) {
   float v = values[k - 4];
-  if (block.midi) return k == 4 ? midiDataByte(v) : v;
-  if (pitchStrip) return v;
-  const FieldFormat& f = block.formats[static_cast<size_t>(k - 2)];
-  return f.code == source::kRe ? v : writtenValue(f, v, sampleRate);
+  if (pitchStrip && !block.midi) return v;
+  return writeNumber(numberWriting(block, k), v);
 }
 
 }  // namespace velk::output

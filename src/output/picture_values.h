@@ -34,10 +34,20 @@ bool showsPitch(const PictureBlock& block);
 // The pitch the roll draws for a note with values p4..pN, as a pitch number (48 is c4).
 // Under -m it is the key the MIDI file holds less 12 (key 60 is c4); a key the file had to
 // clamp to 0..127 is off the roll. Place::None for a block without a p5 to show.
-PlacedValue rollPitch(const PictureBlock& block, const float* values, uint64_t sampleRate);
+PlacedValue rollPitch(const PictureBlock& block, const float* values);
 
-// How the block's p4 shades its notes: the MIDI velocity, the decibels of a "db" p4, or p4 as
-// an amplitude; kLoudnessKinds when the block has no p4 to show (none, "xx" or a pitch).
+// How the block writes p-field k (4..N) when it writes it as a number.
+NumberWriting numberWriting(const PictureBlock& block, int k);
+
+// The number a field written `w` holds for the value v.
+double writeNumber(const NumberWriting& w, float v);
+
+// How values written `w` in p4 shade notes: the MIDI velocity, the decibels of a "db" p4, or
+// p4 as an amplitude.
+LoudnessKind loudnessKind(const NumberWriting& w);
+
+// How the block's p4 shades its notes; kLoudnessKinds when the block has no p4 to show (none,
+// "xx" or a pitch).
 LoudnessKind loudnessKind(const PictureBlock& block);
 
 // The level of a written p4: an amplitude in decibels (minus infinity for 0 and below, the
@@ -52,6 +62,6 @@ bool writesPitch(const PictureBlock& block, int k);
 
 // The number p-field k shows in its strip: the pitch number in a strip of pitches, else the
 // value as the file holds it (under -m p4 is the velocity byte, other fields as they are).
-double stripNumber(const PictureBlock& block, int k, const float* values, bool pitchStrip, uint64_t sampleRate);
+double stripNumber(const PictureBlock& block, int k, const float* values, bool pitchStrip);
 
 }  // namespace velk::output

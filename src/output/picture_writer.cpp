@@ -32,38 +32,52 @@ using engine::Event;
 // ---------------------------------------------------------------------------------------
 // Taking a block.
 
-// Widens the picture's ranges by one note. Only values are kept, no levels or conversions of
-// pitches: their ranges follow from those of the values (every conversion keeps the order).
-void addRanges(PictureState& pic, const PictureBlock& block, LoudnessKind loudness, const Event& e,
-               uint64_t sampleRate) {
-  pic.time.add(e.start);
-  pic.time.add(static_cast<double>(e.start) + e.duration);
-  const float* values = e.values();
-  PlacedValue pitch = rollPitch(block, values, sampleRate);
-  if (pitch.place == Place::Inside) pic.pitch.add(pitch.value);
+// Where the values of one p-field of a block widen the picture's ranges.
+struct RangeTarget {
+  int index;          // the value's entry in p4..pN
+  PlotRange* pitch;   // the field's pitch range when the block writes a pitch, else nullptr
+  PlotRange* values;  // else the range of its way of writing numbers
+};
+
+// The ranges the block's p-fields widen; marks in the picture how each field is written.
+// Only values go into the ranges, no conversions: every way of writing keeps the order of the
+// values, so the ranges of the written numbers follow from their ends at the end of the run.
+std::vector<RangeTarget> rangeTargets(PictureState& pic, const PictureBlock& block) {
+  if (pic.fields.size() < static_cast<size_t>(std::max(block.pfieldCount - 3, 0)))
+    pic.fields.resize(static_cast<size_t>(block.pfieldCount - 3));
+  std::vector<RangeTarget> targets;
   for (int k = 4; k <= block.pfieldCount; ++k) {
     if (!hasStripValue(block, k)) continue;
     FieldRanges& ranges = pic.fields[static_cast<size_t>(k - 4)];
     if (writesPitch(block, k)) {
-      PlacedValue p = inWindow(values[k - 4]);
-      if (p.place == Place::Inside) ranges.pitch.add(p.value);
+      ranges.pitchCodes |= pitchCodeBit(block.formats[static_cast<size_t>(k - 2)].code);
+      targets.push_back({k - 4, &ranges.pitch, nullptr});
       continue;
     }
-    double written = stripNumber(block, k, values, false, sampleRate);
-    ranges.written.add(written);
-    if (k == 4 && loudness != kLoudnessKinds) pic.loudness[loudness].add(written);
+    NumberWriting writing = numberWriting(block, k);
+    auto known = std::find_if(ranges.numbers.begin(), ranges.numbers.end(),
+                              [&](const NumberRange& r) { return r.writing == writing; });
+    if (known == ranges.numbers.end()) known = ranges.numbers.insert(known, NumberRange{writing, {}});
+    targets.push_back({k - 4, nullptr, &known->values});
   }
+  return targets;
 }
 
-// The kinds of values each p-field of the block brings into its strip.
-void noteFieldKinds(PictureState& pic, const PictureBlock& block) {
-  if (pic.fields.size() < static_cast<size_t>(std::max(block.pfieldCount - 3, 0)))
-    pic.fields.resize(static_cast<size_t>(block.pfieldCount - 3));
-  for (int k = 4; k <= block.pfieldCount; ++k) {
-    if (!hasStripValue(block, k)) continue;
-    FieldRanges& ranges = pic.fields[static_cast<size_t>(k - 4)];
-    if (writesPitch(block, k)) ranges.pitchCodes |= pitchCodeBit(block.formats[static_cast<size_t>(k - 2)].code);
-    else ranges.writtenAsNumber = true;
+// Widens the picture's ranges by one note.
+void addRanges(PictureState& pic, const PictureBlock& block, const std::vector<RangeTarget>& targets,
+               const Event& e) {
+  pic.time.add(e.start);
+  pic.time.add(static_cast<double>(e.start) + e.duration);
+  const float* values = e.values();
+  PlacedValue pitch = rollPitch(block, values);
+  if (pitch.place == Place::Inside) pic.pitch.add(pitch.value);
+  for (const RangeTarget& t : targets) {
+    float v = values[t.index];
+    if (!t.pitch) {
+      t.values->add(v);
+    } else if (inWindow(v).place == Place::Inside) {
+      t.pitch->add(v);
+    }
   }
 }
 
@@ -79,11 +93,10 @@ void addPictureBlock(RunContext& run) {
   block.pfieldCount = std::max(run.iblock.pfieldCount, 3);
   block.midi = run.settings.midiOutput != 0;
   block.formats = blockFormats(run.iblock, block.pfieldCount);
-  noteFieldKinds(pic, block);
+  block.sampleRate = run.globals.sampleRate;
+  const std::vector<RangeTarget> targets = rangeTargets(pic, block);
   noteTempoChanges(pic, run);
   TempoPlacer placer(pic, run);
-  const LoudnessKind loudness = loudnessKind(block);
-  const uint64_t sampleRate = run.globals.sampleRate;
   const int valueCount = block.pfieldCount - 3;
   const Event* first = engine::firstEvent(list);
   const Event* e = first;
@@ -91,7 +104,7 @@ void addPictureBlock(RunContext& run) {
     // Under -m the list holds the note-ons (mark 1) and their note-offs.
     if (!block.midi || e->mark == 1) {
       spoolNote(pic, *e, valueCount);
-      addRanges(pic, block, loudness, *e, sampleRate);
+      addRanges(pic, block, targets, *e);
       placer.visit(*e);
       ++block.noteCount;
     }
@@ -302,8 +315,7 @@ struct TitleSink {
   void commit(int n) { text.append(room, static_cast<size_t>(n)); }
 };
 
-std::string noteTitle(const PictureBlock& block, const SpooledNote& n, const PlacedValue& pitch,
-                      uint64_t sampleRate) {
+std::string noteTitle(const PictureBlock& block, const SpooledNote& n, const PlacedValue& pitch) {
   TitleSink sink;
   if (block.midi) {
     char text[160];
@@ -316,7 +328,7 @@ std::string noteTitle(const PictureBlock& block, const SpooledNote& n, const Pla
       sink.text += text;
     }
   } else {
-    writeStatement(sink, block.instrument, block.formats, n.start, n.duration, n.values, sampleRate);
+    writeStatement(sink, block.instrument, block.formats, n.start, n.duration, n.values, block.sampleRate);
     sink.text.erase(0, 1);                                    // the line feed before it
     if (!sink.text.empty() && sink.text.back() == ' ') sink.text.pop_back();  // the space after it
   }
@@ -340,8 +352,7 @@ class NoteDrawer {
   void note(size_t b, const SpooledNote& n) {
     const PictureBlock& block = run_.picture.blocks[b];
     if (b != block_) startBlock(b);
-    const uint64_t sampleRate = run_.globals.sampleRate;
-    PlacedValue pitch = rollPitch(block, n.values, sampleRate);
+    PlacedValue pitch = rollPitch(block, n.values);
     Span span = noteSpan(l_, n);
     double top, height;
     if (pitch.place == Place::None) {
@@ -359,7 +370,7 @@ class NoteDrawer {
                span.x, top, span.width, height, opacity(block, n.values),
                clipped ? " style=\"stroke: #d40000; stroke-width: 1.5\"" : "");
     svg_.put("<title>");
-    svg_.put(noteTitle(block, n, pitch, sampleRate));
+    svg_.put(noteTitle(block, n, pitch));
     svg_.put("</title></rect>\n");
     if (clipped) {
       ++clipped_;
@@ -387,7 +398,7 @@ class NoteDrawer {
   double opacity(const PictureBlock& block, const float* values) const {
     LoudnessKind kind = loudnessKind(block);
     if (kind == kLoudnessKinds || !std::isfinite(l_.loudHigh)) return 0.85;
-    double level = loudnessLevel(kind, stripNumber(block, 4, values, false, run_.globals.sampleRate));
+    double level = loudnessLevel(kind, stripNumber(block, 4, values, false));
     double share = (level - l_.loudLow) / (l_.loudHigh - l_.loudLow);
     if (!(share > 0)) share = 0;  // minus infinity or not a number: the faintest
     return 0.3 + 0.7 * std::min(share, 1.0);
@@ -476,7 +487,7 @@ class StripDrawer {
   void note(size_t b, const SpooledNote& n) {
     const PictureBlock& block = run_.picture.blocks[b];
     if (!hasStripValue(block, s_.field)) return;
-    PlacedValue p = stripPlace(s_, stripNumber(block, s_.field, n.values, s_.pitch, run_.globals.sampleRate));
+    PlacedValue p = stripPlace(s_, stripNumber(block, s_.field, n.values, s_.pitch));
     Span span = noteSpan(l_, n);
     double y = stripY(s_, p);
     char text[96];
@@ -538,6 +549,13 @@ void writeImage(Svg& svg, const DensityGrid& grid, int rows, double x, double y,
 
 constexpr size_t kStripsAtOnce = 8;  // density strips filled in one reading of the notes
 
+// What one strip's density image takes from the notes of one block.
+struct DensityField {
+  const Strip* strip;
+  DensityGrid* grid;
+  int index;  // the value's entry in p4..pN
+};
+
 // Fills density images from one reading of the notes, and draws them: with `roll`, those of
 // the roll and of the row of notes without a pitch (notes off the roll count in its top or
 // bottom row), and those of strips from..to.
@@ -548,14 +566,23 @@ bool writeDensity(Svg& svg, RunContext& run, const Layout& l, bool roll, size_t 
   const int stripRows = static_cast<int>(kStripHeight / 2);
   DensityGrid pitches(roll ? columns : 1, roll ? rows : 1), lane(roll ? columns : 1, 1);
   std::vector<DensityGrid> strips(to - from, DensityGrid(columns, stripRows));
-  const uint64_t sampleRate = run.globals.sampleRate;
+  // The strips each block has values for, worked out once per block.
+  size_t planned = static_cast<size_t>(-1);
+  std::vector<DensityField> fields;
   auto note = [&](size_t b, const SpooledNote& n) {
     const PictureBlock& block = run.picture.blocks[b];
+    if (b != planned) {
+      planned = b;
+      fields.clear();
+      for (size_t i = from; i < to; ++i)
+        if (hasStripValue(block, l.strips[i].field))
+          fields.push_back({&l.strips[i], &strips[i - from], l.strips[i].field - 4});
+    }
     Span span = noteSpan(l, n);
     int first = cellColumn(span.x), last = cellColumn(span.x + span.width);
     Rgb colour = blockColour(b);
     if (roll) {
-      PlacedValue pitch = rollPitch(block, n.values, sampleRate);
+      PlacedValue pitch = rollPitch(block, n.values);
       if (span.clipped || pitch.place == Place::Above || pitch.place == Place::Below) ++clipped;
       if (pitch.place == Place::None) {
         lane.add(0, first, last, colour);
@@ -566,13 +593,11 @@ bool writeDensity(Svg& svg, RunContext& run, const Layout& l, bool roll, size_t 
         pitches.add(row, first, last, colour);
       }
     }
-    for (size_t i = from; i < to; ++i) {
-      const Strip& s = l.strips[i];
-      if (!hasStripValue(block, s.field)) continue;
-      PlacedValue p = stripPlace(s, stripNumber(block, s.field, n.values, s.pitch, sampleRate));
+    for (const DensityField& f : fields) {
+      const Strip& s = *f.strip;
+      PlacedValue p = stripPlace(s, stripNumber(block, s.field, n.values, s.pitch));
       if (p.place != Place::Inside || span.clipped) ++clipped;
-      int row = static_cast<int>((stripY(s, p) - s.top) * (stripRows / kStripHeight));
-      strips[i - from].add(row, first, last, colour);
+      f.grid->add(static_cast<int>((stripY(s, p) - s.top) * (stripRows / kStripHeight)), first, last, colour);
     }
   };
   bool read = visitNotes(run.picture, note, [](size_t) {});

@@ -2,7 +2,8 @@
 
   check_pictures.py rsvg VELK EXAMPLES_DIR
       runs every example of the gallery with -p as its "; Run:  velk ..." line gives it, and
-      a generated piece of more notes than one picture draws singly (a density picture).
+      a generated piece of two blocks with more notes than one picture draws singly (a
+      density picture, whose cells mix the blocks' colours where both sound).
       Each picture must be well-formed XML with a viewBox, hold one class="note" element for
       every i statement of the score (every note-on of a MIDI file), and its embedded PNG
       images must decode. rsvg-convert (Debian: librsvg2-bin) turns it into a PNG file,
@@ -34,12 +35,18 @@ SKIPPED = 77
 SVG = "{http://www.w3.org/2000/svg}"
 CHROMIUM_EXAMPLE = "random.vk"
 DENSITY_INPUT = """rs(5)
-i1 = 6 0 -25000 {
+i1 = 6 0 -15000 {
 p2 .01
 p3 .05
 p4 ra(T 1 [f 1000 9000])
-p5 (op) no ra(T 1 [g c3 c6])
+p5 (op) no ra(T 1 [g c3 c4])
 p6 mo(T 1 e 0 1)
+}
+i2 = 5 0 -15000 {
+p2 .01
+p3 .02
+p4 ra(T 1 [f 1000 9000])
+p5 (op) no ra(T 1 [g c5 c6])
 }
 """
 
