@@ -8,15 +8,6 @@
 #include "platform/interrupts.h"
 
 namespace velk::platform {
-namespace {
-
-// The pattern mkstemp fills in: a name in TMPDIR, or /tmp when it is not set.
-std::string temporaryNamePattern() {
-  const char* folder = std::getenv("TMPDIR");
-  return std::string(folder && *folder ? folder : "/tmp") + "/velkXXXXXX";
-}
-
-}  // namespace
 
 FILE* openFile(const std::string& path, const char* mode) {
   FILE* stream = std::fopen(path.c_str(), mode);
@@ -29,7 +20,8 @@ FILE* openFile(const std::string& path, const char* mode) {
 }
 
 FILE* createTemporaryFile(std::string& path) {
-  std::string name = temporaryNamePattern();
+  const char* folder = std::getenv("TMPDIR");
+  std::string name = std::string(folder && *folder ? folder : "/tmp") + "/velkXXXXXX";
   int fd = mkstemp(name.data());
   if (fd < 0) return nullptr;
   path = name;
@@ -45,7 +37,8 @@ FILE* openScratchStream() {
   // it is closed.
   return std::tmpfile();
 #else
-  std::string name = temporaryNamePattern();
+  const char* folder = std::getenv("TMPDIR");
+  std::string name = std::string(folder && *folder ? folder : "/tmp") + "/velkXXXXXX";
   int fd = mkstemp(name.data());
   if (fd < 0) return nullptr;
   unlink(name.c_str());

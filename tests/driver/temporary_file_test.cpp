@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "support/scratch_folder.h"
 #include "support/text_run.h"
 
 namespace velk::driver {
@@ -19,19 +18,23 @@ namespace fs = std::filesystem;
 class TemporaryFile : public ::testing::Test {
  protected:
   void SetUp() override {
-    fs::create_directory(scratch_.root() / "tmp");
+    std::string folder = (fs::temp_directory_path() / "velk-run-XXXXXX").string();
+    ASSERT_NE(mkdtemp(folder.data()), nullptr);
+    scratch_ = folder;
+    fs::create_directory(scratch_ / "tmp");
     const char* old = std::getenv("TMPDIR");
     hadTmpdir_ = old != nullptr;
     if (old) oldTmpdir_ = old;
-    setenv("TMPDIR", path("tmp").c_str(), 1);
+    setenv("TMPDIR", (scratch_ / "tmp").c_str(), 1);
   }
   void TearDown() override {
     if (hadTmpdir_) setenv("TMPDIR", oldTmpdir_.c_str(), 1);
     else unsetenv("TMPDIR");
+    fs::remove_all(scratch_);
   }
-  std::string path(const char* name) const { return scratch_.path(name); }
-  void write(const char* name, const std::string& text) { scratch_.write(name, text); }
-  bool temporaryFolderEmpty() const { return fs::is_empty(scratch_.root() / "tmp"); }
+  std::string path(const char* name) const { return (scratch_ / name).string(); }
+  void write(const char* name, const std::string& text) { std::ofstream(scratch_ / name) << text; }
+  bool temporaryFolderEmpty() const { return fs::is_empty(scratch_ / "tmp"); }
 
   // Runs velk with `arguments`; the screen text is left in `screen`.
   int run(const std::vector<std::string>& arguments) {
@@ -48,7 +51,7 @@ class TemporaryFile : public ::testing::Test {
     return status;
   }
 
-  velk::testing::ScratchFolder scratch_;
+  fs::path scratch_;
   bool hadTmpdir_ = false;
   std::string oldTmpdir_;
   std::string screen;

@@ -15,7 +15,7 @@ namespace {
 
 // One run of velk on `input` with -p and `options`, in a scratch folder of its own.
 struct PictureRun {
-  testing::ScratchFolder folder;
+  testing::ScratchFolder folder{"velk-picture"};
   int status = 0;
   std::string screen, score, picture;
 
@@ -35,7 +35,7 @@ struct PictureRun {
 
 // The score of the same run without -p.
 std::string scoreWithout(const std::string& input) {
-  testing::ScratchFolder folder;
+  testing::ScratchFolder folder("velk-picture");
   folder.write("in.vk", input);
   testing::TextRun t;
   EXPECT_EQ(t.runWith({folder.path("in.vk"), folder.path("out.sco")}), 0);

@@ -1,10 +1,11 @@
 #pragma once
-// A fresh folder for tests that run Velk on real files, removed with everything in it when
-// the test ends.
+// A fresh folder of its own for tests that run Velk on real files, removed with everything
+// in it when the test is done.
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <stdlib.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -14,27 +15,22 @@ namespace velk::testing {
 
 class ScratchFolder {
  public:
-  ScratchFolder() {
-    std::string folder = (std::filesystem::temp_directory_path() / "velk-test-XXXXXX").string();
-    if (!mkdtemp(folder.data())) ADD_FAILURE() << "cannot make a scratch folder";
-    root_ = folder;
+  explicit ScratchFolder(const std::string& stem) {
+    std::string name = (std::filesystem::temp_directory_path() / (stem + "-XXXXXX")).string();
+    if (mkdtemp(name.data())) root_ = name;
+    EXPECT_FALSE(root_.empty()) << "no scratch folder";
   }
   ~ScratchFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
+    if (!root_.empty()) std::filesystem::remove_all(root_);
   }
   ScratchFolder(const ScratchFolder&) = delete;
   ScratchFolder& operator=(const ScratchFolder&) = delete;
 
   const std::filesystem::path& root() const { return root_; }
-  // The path of `name` in the folder.
   std::string path(const std::string& name) const { return (root_ / name).string(); }
-  void write(const std::string& name, const std::string& text) const {
-    std::ofstream(root_ / name, std::ios::binary) << text;
-  }
-  // The file's bytes; "" when it does not exist.
+  void write(const std::string& name, const std::string& text) const { std::ofstream(root_ / name) << text; }
   std::string read(const std::string& name) const {
-    std::ifstream in(root_ / name, std::ios::binary);
+    std::ifstream in(root_ / name);
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
