@@ -1,6 +1,8 @@
 """Writes the benchmark inputs into a folder: one large block (a), many small blocks (b), a
-long macro-and-constant input (c), and the lookups and picks that must stay linear: many
-macros (d), many constants (e), and se and s2 with order "*" over many values (f, g)."""
+long macro-and-constant input (c), (a) with p4..p7 written "xx" (a_quiet), whose run makes
+the same values and writes only p1..p3 of them, and the lookups and picks that must stay
+linear: many macros (d), many constants (e), and se and s2 with order "*" over many values
+(f, g)."""
 import sys
 from pathlib import Path
 
@@ -15,6 +17,12 @@ p7 mo(T 1 e [10 20] [80 90])
 
 def large_block(events):
     return f"rs(1)\ni1 = 7 0 -{events} {{\n{STATEMENTS}}}\n"
+
+
+def quiet_block(events):
+    quiet = "\n".join(line.replace(" (in)", "").replace(" (op)", "").replace(" ", " (xx) ", 1)
+                      if line[:2] in ("p4", "p5", "p6", "p7") else line for line in STATEMENTS.split("\n"))
+    return f"rs(1)\ni1 = 7 0 -{events} {{\n{quiet}}}\n"
 
 
 def small_blocks(blocks, events):
@@ -69,6 +77,7 @@ def main():
     folder.mkdir(parents=True, exist_ok=True)
     (folder / "a_small.vk").write_text(large_block(events // 10))
     (folder / "a.vk").write_text(large_block(events))
+    (folder / "a_quiet.vk").write_text(quiet_block(events))
     (folder / "b.vk").write_text(small_blocks(events // 100, 100))
     (folder / "c.vk").write_text(macro_lines(events // 10))
     (folder / "d.vk").write_text(many_macros(MANY))

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds Velk in Release mode and prints, for each workload, the wall time, events (or lines)
-# per second and the peak memory (maximum resident set size). Figures, not pass/fail.
+# per second and the peak memory (maximum resident set size), and what the picture (-p) of
+# the large block costs. Figures, not pass/fail.
 #   bench/run.sh [EVENTS]     (default 1000000)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -43,6 +44,12 @@ measure "$velk" -s "$work/d.vk" "$work/d.sco"; d_s=$SECONDS_TAKEN; d_kb=$PEAK_KB
 measure "$velk" -s "$work/e.vk" "$work/e.sco"; e_s=$SECONDS_TAKEN; e_kb=$PEAK_KB
 measure "$velk" -s "$work/f.vk" "$work/f.sco"; f_s=$SECONDS_TAKEN; f_kb=$PEAK_KB
 measure "$velk" -s "$work/g.vk" "$work/g.sco"; g_s=$SECONDS_TAKEN; g_kb=$PEAK_KB
+# The picture of (a), and the part of (a) that writes its values: (a) less a run that makes
+# the same values but writes only p1..p3 (so the score writer's time is at least this).
+measure "$velk" -s -p "$work/a.svg" "$work/a.vk" "$work/a_picture.sco"; pic_s=$SECONDS_TAKEN; pic_kb=$PEAK_KB
+cmp -s "$work/a.sco" "$work/a_picture.sco" || { echo "failed: -p changed the score of (a)"; exit 1; }
+pic_bytes=$(wc -c < "$work/a.svg")
+measure "$velk" -s "$work/a_quiet.vk" "$work/a_quiet.sco"; quiet_s=$SECONDS_TAKEN
 
 printf '%-44s %10s %14s %12s\n' workload seconds per-second peak-MiB
 row() { printf '%-44s %10.3f %14.0f %12.1f\n' "$1" "$2" "$(echo "$3 / $2" | bc -l)" "$(echo "$4 / 1024" | bc -l)"; }
@@ -58,6 +65,7 @@ row "(d) 100000 #define, each called" "$d_s" 100000 "$d_kb"
 row "(e) 100000 #const, each referred to" "$e_s" 100000 "$e_kb"
 row "(f) se order * over 100000 values" "$f_s" 100000 "$f_kb"
 row "(g) s2 order * over 100000 values" "$g_s" 100000 "$g_kb"
+row "(a) with -p, $events events" "$pic_s" "$events" "$pic_kb"
 echo
 printf 'time of (a) / printf floor:           %6.2f   (target at most 0.5)\n' "$(echo "$a_s / $floor_s" | bc -l)"
 printf 'peak bytes per event of (a):          %6.1f   (target at most 48)\n' "$(echo "($a_kb - $base_kb) * 1024 / $events" | bc -l)"
@@ -66,3 +74,9 @@ printf 'time per event (b) / (a):             %6.2f   (target at most 1.5)\n' "$
 printf 'time of (b) with -M / (a) with -m:    %6.2f\n' "$(echo "$bm_s / $am_s" | bc -l)"
 printf 'peak bytes per note of (b) with -M:   %6.1f\n' "$(echo "($bm_kb - $base_kb) * 1024 / $events" | bc -l)"
 printf 'input lines per second of (c):    %10.0f   (target at least 500000)\n' "$(echo "$lines_c / $c_s" | bc -l)"
+added=$(echo "$pic_s - $a_s" | bc -l)
+writing=$(echo "$a_s - $quiet_s" | bc -l)
+printf 'picture of (a), MiB:                  %6.2f   (target at most 10)\n' "$(echo "$pic_bytes / 1048576" | bc -l)"
+printf 'seconds -p adds to (a):               %6.3f\n' "$added"
+printf 'seconds (a) takes to write p4..p7:    %6.3f   (less than the whole score'"'"'s writing)\n' "$writing"
+printf 'added by -p / writing p4..p7 of (a):  %6.2f   (target at most 1)\n' "$(echo "$added / $writing" | bc -l)"

@@ -1,6 +1,6 @@
 // libFuzzer target over a whole run: the input bytes become the input file of velk, which
 // runs writing a score, with -m writing a MIDI file of the first block and with -M one of
-// the whole piece. Every input must end with
+// the whole piece, each drawing the picture (-p) of what it wrote. Every input must end with
 // an exit status of 0 or 1, within the fuzzer's time and memory limits, and without a
 // sanitizer report.
 
@@ -39,8 +39,9 @@ void runOnce(const std::string& input, const char* option) {
   run->events.byteLimit = size_t(8) << 20;
   run->piece.byteLimit = size_t(8) << 20;
   std::string output = workFolder() + (option[1] == 's' ? "/out.sco" : "/out.mid");
-  const char* argv[] = {"velk", "-s", option, input.c_str(), output.c_str()};
-  int status = velk::driver::runVelk(*run, 5, argv);
+  std::string picture = workFolder() + "/out.svg";
+  const char* argv[] = {"velk", "-s", option, "-p", picture.c_str(), input.c_str(), output.c_str()};
+  int status = velk::driver::runVelk(*run, 7, argv);
   std::fclose(screen);
   if (status != 0 && status != 1) std::abort();
 }

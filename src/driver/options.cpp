@@ -1,6 +1,8 @@
 #include "driver/options.h"
 
+#include <iterator>
 #include <string>
+#include <utility>
 
 namespace velk::driver {
 namespace {
@@ -64,6 +66,9 @@ bool readCluster(RunSettings& settings, int& index, int argc, const char* const*
         settings.midiOutput = 1;
         settings.midiWholePiece = 1;
         break;
+      case 'p':
+        return takeValue(settings.picturePath, settings.pictureEnabled, letter + 1, index, argc, argv,
+                         "\nError: No picture file name\n", standardOutput);
       case 's':
         settings.silent = 1;
         break;
@@ -123,18 +128,22 @@ CommandLine parseOptions(RunSettings& settings, int argc, const char* const* arg
 }
 
 bool checkFileNames(const RunSettings& s, FILE* screen) {
-  bool repeated = s.inputPath == s.outputPath ||
-                  (s.logEnabled && (s.logPath == s.outputPath || s.logPath == s.inputPath)) ||
-                  (s.expansionEnabled &&
-                   (s.expansionPath == s.outputPath || s.expansionPath == s.inputPath)) ||
-                  (s.logEnabled && s.expansionEnabled && s.logPath == s.expansionPath);
-  if (!repeated) return true;
-  // Name the file: the one given for a second purpose.
-  const std::string& twice = s.inputPath == s.outputPath ? s.outputPath
-                             : s.logEnabled && (s.logPath == s.outputPath || s.logPath == s.inputPath) ? s.logPath
-                                                                                                        : s.expansionPath;
-  std::fprintf(screen, "\nERROR: You can't use a filename multiple times! (\"%s\" is given twice)\n\n", twice.c_str());
-  return false;
+  // The names of the run's files, those of options not given left out.
+  const std::pair<int, const std::string*> names[] = {{1, &s.inputPath},
+                                                      {1, &s.outputPath},
+                                                      {s.logEnabled, &s.logPath},
+                                                      {s.expansionEnabled, &s.expansionPath},
+                                                      {s.pictureEnabled, &s.picturePath}};
+  for (size_t j = 1; j < std::size(names); ++j) {
+    for (size_t i = 0; i < j; ++i) {
+      if (!names[i].first || !names[j].first || *names[i].second != *names[j].second) continue;
+      // Name the file: the one given for a second purpose.
+      std::fprintf(screen, "\nERROR: You can't use a filename multiple times! (\"%s\" is given twice)\n\n",
+                   names[j].second->c_str());
+      return false;
+    }
+  }
+  return true;
 }
 
 void printBanner(const RunSettings& settings, FILE* stream) {
@@ -144,6 +153,7 @@ void printBanner(const RunSettings& settings, FILE* stream) {
   std::fprintf(stream, settings.midiOutput ? "[MIDI file (type 1)]\n" : "[Csound score-file]\n");
   if (settings.logEnabled) std::fprintf(stream, "Log \t= \"%s\"\n", settings.logPath.c_str());
   if (settings.expansionEnabled) std::fprintf(stream, "MExp\t= \"%s\"\n", settings.expansionPath.c_str());
+  if (settings.pictureEnabled) std::fprintf(stream, "Picture\t= \"%s\"\n", settings.picturePath.c_str());
 }
 
 void printUsage(FILE* stream) {
@@ -154,6 +164,7 @@ void printUsage(FILE* stream) {
              "  -l <logfile>  screen ouput (text)\n"
              "  -m            outfile is a MIDI file (format 1)\n"
              "  -M            outfile is a MIDI file of every i-block\n"
+             "  -p <svgfile>  picture of the score (SVG)\n"
              "  -s            suppress non-error messages\n"
              "  -t            verbose tempo information\n"
              "  -T            one beat grid: beats timed by the integral of the tempo curve\n"

@@ -15,6 +15,7 @@
 #include "iblock/iblock.h"
 #include "output/midi_piece.h"
 #include "output/midi_writer.h"
+#include "output/picture_writer.h"
 #include "output/score_writer.h"
 #include "platform/files.h"
 #include "preprocess/conditionals.h"
@@ -38,6 +39,28 @@ bool defineOptionConstants(RunContext& run) {
     }
   }
   return true;
+}
+
+// Draws the picture of the blocks written so far and closes its file. Every path that ends a
+// run comes here, so a failed run leaves the picture of what its score holds. False when the
+// picture could not be written (a full disk, for its file or its scratch stream), after the
+// message.
+bool closePicture(RunContext& run) {
+  RunFiles& f = run.files;
+  if (!f.picture) return true;
+  errno = 0;
+  bool written = output::writePicture(run);
+  written = std::fflush(f.picture.get()) == 0 && !std::ferror(f.picture.get()) && written;
+  int error = errno;
+  written = std::fclose(f.picture.release()) == 0 && written;
+  run.picture.spool.reset();
+  if (written) return true;
+  // A picture that could not be written whole is not kept, whatever becomes of the run.
+  if (!f.picturePlace.partial.empty()) platform::discard(f.picturePlace.partial);
+  f.picturePlace.partial.clear();
+  std::string reason = error ? platform::reasonText(error) : "write error";
+  diagnostics::printMessage(run, "\nERROR: Can't write \"%s\" (%s).\n\n", {run.settings.picturePath, reason});
+  return false;
 }
 
 // Reports an ErrorCode at the cursor, cleans up and gives the failing exit status.
@@ -107,7 +130,7 @@ void summariseBlock(RunContext& run) {
 
 // The run's last step: cleanup, then the closing line break. Status 1 when a write failed.
 int finishRun(RunContext& run) {
-  bool written = writesSucceeded(run);
+  bool written = closePicture(run) && writesSucceeded(run);
   written = cleanupRun(run, written ? RunOutcome::Completed : RunOutcome::Failed) && written;
   if (!written) return 1;
   diagnostics::printMessage(run, "\n");
@@ -216,16 +239,19 @@ ErrorCode runIBlock(RunContext& run) {
   if (!run.settings.midiOutput && run.events.last) {
     std::fprintf(run.files.output.get(), "\n;I-block #%d (i%d):", run.blockNumber, block.instrument);
     code = output::writeScoreBlock(run, run.events, block.pfieldCount);
+    if (code == kOk && run.settings.pictureEnabled) output::addPictureBlock(run);
     if (code == kOk) releasePfieldArrays(block);
   } else if (run.settings.midiWholePiece) {
     // The notes are kept and the list left without its rests, so the summary counts notes
     // as the score's does.
     code = output::addBlockToPiece(run, run.events, block.pfieldCount, run.piece);
     if (code > 0) return code;
+    if (code == kOk && run.settings.pictureEnabled) output::addPictureBlock(run);
   } else {
     // -m, or an empty list in either mode (which writes nothing).
     code = writeMidiBlock(run);
     if (code > 0) return code;
+    if (code == kOk && run.settings.pictureEnabled) output::addPictureBlock(run);
   }
   if (code == kNothingWritten) {
     if (run.blockNumber == 1) diagnostics::printMessage(run, "\n\n\t(N.B. No I-Block Data Written)");
@@ -239,6 +265,8 @@ ErrorCode runIBlock(RunContext& run) {
 }
 
 bool cleanupRun(RunContext& run, RunOutcome outcome) {
+  closePicture(run);  // still open when the run failed; its own failure is reported there
+  run.picture.spool.reset();  // the picture file may have failed to open after it
   engine::releaseEventList(run.events);
   run.piece = output::MidiPiece{};
   preprocess::releaseMacroTable(run.macros);

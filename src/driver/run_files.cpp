@@ -9,6 +9,9 @@
 namespace velk::driver {
 namespace {
 
+// The score, the -x file, the log and the picture.
+constexpr int kMaxOutputs = 4;
+
 // One output of the run with what it is called in messages.
 struct Output {
   OwnedStream* stream;
@@ -19,8 +22,8 @@ struct Output {
 };
 
 // The outputs the run has, in the order they are opened (the temporary file comes between
-// the -x file and the log).
-int listOutputs(RunContext& run, Output (&outputs)[3]) {
+// the -x file and the log, the picture's scratch stream before the picture).
+int listOutputs(RunContext& run, Output (&outputs)[kMaxOutputs]) {
   RunSettings& s = run.settings;
   RunFiles& f = run.files;
   int count = 0;
@@ -28,6 +31,8 @@ int listOutputs(RunContext& run, Output (&outputs)[3]) {
                       s.midiOutput ? "the MIDI file" : "the score", false};
   if (s.expansionEnabled) outputs[count++] = {&f.expansions, &f.expansionsPlace, &s.expansionPath, "the -x file", true};
   if (s.logEnabled) outputs[count++] = {&f.log, &f.logPlace, &s.logPath, "the log", true};
+  // The picture shows what the score holds; a failed run keeps the picture of its blocks.
+  if (s.pictureEnabled) outputs[count++] = {&f.picture, &f.picturePlace, &s.picturePath, "the picture", true};
   return count;
 }
 
@@ -98,6 +103,15 @@ bool openTemporary(RunContext& run) {
   return false;
 }
 
+// The picture's notes wait in a stream of their own, with no name, like the temporary file.
+bool openPictureSpool(RunContext& run) {
+  run.picture.spool.reset(platform::openTemporaryFile());
+  if (run.picture.spool) return true;
+  std::fprintf(run.files.screen, "\nERROR: Can't open temporary file (%s)\n\n",
+               platform::reasonText(errno).c_str());
+  return false;
+}
+
 }  // namespace
 
 bool openRunFiles(RunContext& run, RunOutcome& outcome) {
@@ -110,7 +124,7 @@ bool openRunFiles(RunContext& run, RunOutcome& outcome) {
     return false;
   }
   f.readFiles.push_back(platform::identifyStream(f.input.get()));
-  Output outputs[3];
+  Output outputs[kMaxOutputs];
   int count = listOutputs(run, outputs);
   if (!outputsAreDistinct(run, outputs, count)) return false;
   // From here on a failure has opened files of its own, and nothing else.
@@ -119,14 +133,23 @@ bool openRunFiles(RunContext& run, RunOutcome& outcome) {
     // The temporary file is opened just before the log, as it always was, so that a run
     // failing on both names the same file first.
     if (outputs[i].stream == &f.log && !openTemporary(run)) return false;
+    if (outputs[i].stream == &f.picture && !f.temporary && !openTemporary(run)) return false;
+    if (outputs[i].stream == &f.picture && !openPictureSpool(run)) return false;
     const char* mode = outputs[i].stream == &f.output && s.midiOutput ? "wb" : "w";
     if (!openOutput(run, outputs[i], mode)) return false;
   }
-  return f.temporary || openTemporary(run);
+  if (!f.temporary && !openTemporary(run)) return false;
+  if (f.picture) {
+    // The picture is written in large pieces, as the score is.
+    constexpr size_t kPictureBufferSize = size_t(1) << 16;
+    f.pictureBuffer.reset(new char[kPictureBufferSize]);
+    std::setvbuf(f.picture.get(), f.pictureBuffer.get(), _IOFBF, kPictureBufferSize);
+  }
+  return true;
 }
 
 bool outputsAreNotRead(RunContext& run) {
-  Output outputs[3];
+  Output outputs[kMaxOutputs];
   int count = listOutputs(run, outputs);
   const std::vector<platform::FileIdentity>& read = run.files.readFiles;
   for (int i = 0; i < count; ++i) {
@@ -144,7 +167,7 @@ bool outputsAreNotRead(RunContext& run) {
 }
 
 bool writesSucceeded(RunContext& run) {
-  Output outputs[3];
+  Output outputs[kMaxOutputs];
   int count = listOutputs(run, outputs);
   for (int i = 0; i < count; ++i) {
     FILE* stream = outputs[i].stream->get();
@@ -163,7 +186,7 @@ bool closeRunFiles(RunContext& run, RunOutcome outcome) {
   f.input.reset();
   f.temporary.reset();
   run.cursor.stream = nullptr;
-  Output outputs[3];
+  Output outputs[kMaxOutputs];
   int count = listOutputs(run, outputs);
   bool moved = true;
   for (int i = 0; i < count; ++i) {

@@ -7,6 +7,7 @@
 #include "globals/settings.h"
 #include "numeric/random.h"
 #include "output/midi_piece.h"
+#include "output/picture_state.h"
 #include "preprocess/conditionals.h"
 #include "preprocess/constants.h"
 #include "preprocess/macros.h"
@@ -34,6 +35,7 @@ struct RunContext {
   preprocess::MacroTable macros;           // #define'd macros
   preprocess::ConstTable constants;        // #const'd constants
   preprocess::ConditionalState conditionals;  // #if nesting
+  output::PictureState picture;            // -p: the written blocks, until the picture is drawn
   int blockNumber = 1;                     // number of the next i-block to be written
   int includeCount = 0;                    // files copied by the include pre-pass
   int64_t combinedBytes = 0;               // bytes the include pre-pass has written

@@ -16,6 +16,7 @@ struct RunSettings {
   std::string outputPath;     // the score or MIDI file (second file argument)
   std::string logPath;        // -l: copy of the screen text
   std::string expansionPath;  // -x: every input line after expansion
+  std::string picturePath;    // -p: the picture of the written i-blocks (SVG)
   int logEnabled = 0;         // -l given
   int midiOutput = 0;         // -m or -M given: write a Standard MIDI File instead of a score
   int midiWholePiece = 0;     // -M given: the MIDI file holds every i-block, not only the first
@@ -24,6 +25,7 @@ struct RunSettings {
   int beatGrid = 0;           // -T given: beats become seconds through the tempo map's integral
   int expansionEnabled = 0;   // -x given
   std::vector<std::string> definitions;  // -D: each "name=value", in the order given
+  int pictureEnabled = 0;     // -p given
 };
 
 // Closes a stream it owns.
@@ -45,16 +47,19 @@ struct OutputPlace {
 // moves each finished output onto its target and removes the unfinished ones, and whatever it
 // did not close closes with the record.
 struct RunFiles {
-  // The score's stream buffer: declared first, so that it outlives the stream that uses it.
-  std::unique_ptr<char[]> outputBuffer;
+  // The stream buffers: declared first, so that they outlive the streams that use them.
+  std::unique_ptr<char[]> outputBuffer;   // the score's
+  std::unique_ptr<char[]> pictureBuffer;  // the picture's
   OwnedStream input;           // the input
   OwnedStream output;          // the score ("w") or MIDI file ("wb")
   OwnedStream expansions;      // -x file
   OwnedStream log;             // -l file
+  OwnedStream picture;         // -p file
   OwnedStream temporary;       // the include pre-pass writes here; then it is read back
   OutputPlace outputPlace;     // where the score goes
   OutputPlace expansionsPlace; // where the -x file goes
   OutputPlace logPlace;        // where the log goes
+  OutputPlace picturePlace;    // where the picture goes
   std::vector<platform::FileIdentity> readFiles;  // the input and every include file
   FILE* screen = stderr;       // where messages go; tests point it elsewhere
   FILE* standardOutput = stdout;  // the few texts that go to the standard output

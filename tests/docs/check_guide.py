@@ -11,9 +11,14 @@ opening three backticks):
   ```velk error       an input that must fail: exit status 1 and an
                       "ERROR" on the screen.
   ```velk -m          words starting with "-" are options given to velk
-                      (before the file names); -l and -x get a file name
-                      added.  With -m or -M the output must be a MIDI
-                      file.
+                      (before the file names); -l, -p and -x get a file
+                      name added.  With -m or -M the output must be a MIDI
+                      file.  With -p the picture must be well-formed XML
+                      with one class="note" element for every i statement.
+  ```velk -p picture=pictures/NAME.png
+                      the guide shows this example's picture: NAME.png,
+                      beside the Markdown file, must exist; --update makes
+                      it from the picture with rsvg-convert.
   ```velk file=NAME   not run: the block is saved as NAME, so that later
                       examples (#include |NAME|) can read it.
   ```score            the score written by the velk block just before it;
@@ -27,9 +32,11 @@ before committing it).
 """
 import os
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
+import xml.etree.ElementTree as ElementTree
 
 FENCE = re.compile(r"^```(\S*)[ \t]*(.*)$")
 
@@ -67,6 +74,8 @@ def run_example(velk, folder, info, body):
             options.append(word)
             if word in ("-l", "-x"):
                 options.append(os.path.join(folder, word[1] + "-file.txt"))
+            if word == "-p":
+                options.append(os.path.join(folder, "picture.svg"))
     source = os.path.join(folder, "example.vk")
     out = os.path.join(folder, "example.out")
     with open(source, "w") as f:
@@ -95,7 +104,42 @@ def run_example(velk, folder, info, body):
     score = data.decode("latin-1")
     if not score.endswith("\ne\n"):
         return "the score does not end in \"\\ne\\n\"", score
+    if "-p" in info:
+        problem = picture_problem(os.path.join(folder, "picture.svg"), score)
+        if problem:
+            return problem, score
     return None, score
+
+
+def picture_problem(path, score):
+    """What is wrong with the picture of a score, or None."""
+    try:
+        root = ElementTree.parse(path).getroot()
+    except (OSError, ElementTree.ParseError) as error:
+        return "the picture is not well-formed XML: %s" % error
+    notes = sum(1 for e in root.iter() if e.get("class") == "note")
+    statements = len(re.findall(r"^\s*i", score, re.M))
+    if notes != statements:
+        return "the picture has %d notes, the score %d i statements" % (notes, statements)
+    return None
+
+
+def show_picture(folder, info, markdown, update):
+    """The picture=NAME of a block: made with --update, else it must exist. A problem or None."""
+    names = [w[8:] for w in info if w.startswith("picture=")]
+    if not names:
+        return None
+    png = os.path.join(os.path.dirname(os.path.abspath(markdown)), names[0])
+    if not update:
+        return None if os.path.exists(png) else "%s is missing (make it with --update)" % names[0]
+    if shutil.which("rsvg-convert") is None:
+        print("rsvg-convert is not installed: %s is not refreshed" % names[0])
+        return None
+    os.makedirs(os.path.dirname(png), exist_ok=True)
+    subprocess.run(["rsvg-convert", "-w", "1200", "-o", png, os.path.join(folder, "picture.svg")],
+                   check=True)
+    print("%s written" % png)
+    return None
 
 
 def check_file(velk, path, update=False):
@@ -134,6 +178,8 @@ def check_file(velk, path, update=False):
                 continue
             count += 1
             problem, score = run_example(velk, folder, info, body)
+            if not problem:
+                problem = show_picture(folder, info, path, update)
             if problem:
                 print("%s:%d: %s" % (path, line, problem))
                 failures += 1

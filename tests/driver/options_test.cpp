@@ -18,8 +18,8 @@ std::string usageText() {
   return t.screen();
 }
 
-// The settings as one line: in|out|log|exp and the flags l m M s t x, then " T" for -T and
-// each -D definition.
+// The settings as one line: in|out|log|exp and the flags l m M s t x, then " T" for -T,
+// each -D definition and " p" with the picture of -p.
 std::string dump(const RunSettings& s) {
   std::string line = s.inputPath + "|" + s.outputPath + "|" + s.logPath + "|" + s.expansionPath + " " +
                      std::to_string(s.logEnabled) + std::to_string(s.midiOutput) +
@@ -27,6 +27,7 @@ std::string dump(const RunSettings& s) {
                      std::to_string(s.verboseTempo) + std::to_string(s.expansionEnabled);
   if (s.beatGrid) line += " T";
   for (const std::string& d : s.definitions) line += " D " + d;
+  if (s.pictureEnabled) line += " p " + s.picturePath;
   return line;
 }
 
@@ -42,6 +43,7 @@ struct OptionCase {
 constexpr const char* kNoLog = "\nError: No logfile name\n\n";
 constexpr const char* kNoExpansion = "\nError: No macro-expansion file name\n\n";
 constexpr const char* kNoDefinition = "\nError: No constant (name=value) after -D\n\n";
+constexpr const char* kNoPicture = "\nError: No picture file name\n\n";
 
 TEST(ParseOptions, Rules) {
   const OptionCase cases[] = {
@@ -71,6 +73,11 @@ TEST(ParseOptions, Rules) {
       {{"-x", "-s", "in", "out"}, 1, "", false, kNoExpansion},
       {{"-q", "in", "out"}, 1, "", true, "", 'q'},
       {{"in", "-"}, 0, "in|-|| 000000", false, ""},  // "-": the score goes to the standard output
+      {{"-p", "pic.svg", "in", "out"}, 0, "in|out|| 000000 p pic.svg", false, ""},
+      {{"-ppic.svg", "-m", "in", "out"}, 0, "in|out|| 010000 p pic.svg", false, ""},
+      {{"-smppic.svg", "in", "out"}, 0, "in|out|| 010100 p pic.svg", false, ""},
+      {{"-p"}, 1, "", false, kNoPicture},
+      {{"-p", "-m", "in", "out"}, 1, "", false, kNoPicture},
       {{"-", "in", "out"}, 1, "", true, ""},
       {{"-L", "x", "in", "out"}, 1, "", true, "", 'L'},  // letters are told apart by case
       {{"in", "out", "extra"}, 1, "", true, ""},
@@ -150,6 +157,7 @@ TEST(PrintUsage, Text) {
       "  -l <logfile>  screen ouput (text)\n"
       "  -m            outfile is a MIDI file (format 1)\n"
       "  -M            outfile is a MIDI file of every i-block\n"
+      "  -p <svgfile>  picture of the score (SVG)\n"
       "  -s            suppress non-error messages\n"
       "  -t            verbose tempo information\n"
       "  -T            one beat grid: beats timed by the integral of the tempo curve\n"
@@ -174,9 +182,11 @@ TEST(PrintBanner, FileLinesByOption) {
   s.logPath = "r.log";
   s.expansionEnabled = 1;
   s.expansionPath = "e.txt";
+  s.pictureEnabled = 1;
+  s.picturePath = "p.svg";
   EXPECT_EQ(bannerTail(),
             "\n\nInput\t= \"a.vk\"\nOutput\t= \"a.sco\" [MIDI file (type 1)]\n"
-            "Log \t= \"r.log\"\nMExp\t= \"e.txt\"\n");
+            "Log \t= \"r.log\"\nMExp\t= \"e.txt\"\nPicture\t= \"p.svg\"\n");
 }
 
 struct NamesCase {
@@ -184,21 +194,26 @@ struct NamesCase {
   const char* out;
   const char* log;  // nullptr: no -l
   const char* exp;  // nullptr: no -x
+  const char* pic;  // nullptr: no -p
   int result;
   const char* named = "";  // the name the message gives
 };
 
 TEST(CheckFileNames, RepeatedNames) {
   const NamesCase cases[] = {
-      {"a", "b", nullptr, nullptr, 0},
-      {"a", "a", nullptr, nullptr, 1, "a"},
-      {"a", "b", "c", "d", 0},
-      {"a", "b", "b", nullptr, 1, "b"},
-      {"a", "b", "a", nullptr, 1, "a"},
-      {"a", "b", nullptr, "b", 1, "b"},
-      {"a", "b", nullptr, "a", 1, "a"},
-      {"a", "b", "c", "c", 1, "c"},
-      {"a", "./a", nullptr, nullptr, 0},  // compared as exact strings
+      {"a", "b", nullptr, nullptr, nullptr, 0},
+      {"a", "a", nullptr, nullptr, nullptr, 1, "a"},
+      {"a", "b", "c", "d", "e", 0},
+      {"a", "b", "b", nullptr, nullptr, 1, "b"},
+      {"a", "b", "a", nullptr, nullptr, 1, "a"},
+      {"a", "b", nullptr, "b", nullptr, 1, "b"},
+      {"a", "b", nullptr, "a", nullptr, 1, "a"},
+      {"a", "b", "c", "c", nullptr, 1, "c"},
+      {"a", "b", nullptr, nullptr, "a", 1, "a"},
+      {"a", "b", nullptr, nullptr, "b", 1, "b"},
+      {"a", "b", "c", nullptr, "c", 1, "c"},
+      {"a", "b", nullptr, "c", "c", 1, "c"},
+      {"a", "./a", nullptr, nullptr, nullptr, 0},  // compared as exact strings
   };
   for (const NamesCase& c : cases) {
     RunSettings s;
@@ -206,11 +221,14 @@ TEST(CheckFileNames, RepeatedNames) {
     s.outputPath = c.out;
     if (c.log) s.logEnabled = 1, s.logPath = c.log;
     if (c.exp) s.expansionEnabled = 1, s.expansionPath = c.exp;
+    if (c.pic) s.pictureEnabled = 1, s.picturePath = c.pic;
     // A name left over from a flag that is not set does not count.
     if (!c.log) s.logPath = c.in;
     if (!c.exp) s.expansionPath = c.out;
+    if (!c.pic) s.picturePath = c.in;
     TextRun t;
-    EXPECT_EQ(checkFileNames(s, t->files.screen) ? 0 : 1, c.result) << c.in << c.out << c.log << c.exp;
+    EXPECT_EQ(checkFileNames(s, t->files.screen) ? 0 : 1, c.result)
+        << c.in << c.out << (c.log ? c.log : "-") << (c.exp ? c.exp : "-") << (c.pic ? c.pic : "-");
     EXPECT_EQ(t.screen(), c.result ? std::string("\nERROR: You can't use a filename multiple times! (\"") +
                                          c.named + "\" is given twice)\n\n"
                                    : "");

@@ -50,6 +50,8 @@ class TemporaryFile : public ::testing::Test {
     EXPECT_EQ(t->files.output, nullptr);
     EXPECT_EQ(t->files.log, nullptr);
     EXPECT_EQ(t->files.expansions, nullptr);
+    EXPECT_EQ(t->files.picture, nullptr);
+    EXPECT_EQ(t->picture.spool, nullptr);
     return status;
   }
 
@@ -77,6 +79,9 @@ TEST_F(TemporaryFile, RemovedAfterEveryKindOfEnd) {
       {{"-l", path("no/run.log"), path("ok.vk"), path("x.sco")}, 1},  // log after the temporary
       {{path("missing.vk"), path("x.sco")}, 1},
       {{path("ok.vk"), path("no/x.sco")}, 1},
+      {{"-p", path("ok.svg"), path("ok.vk"), path("ok3.sco")}, 0},   // the picture's scratch stream too
+      {{"-p", path("bad.svg"), path("bad.vk"), path("bad.sco")}, 1},
+      {{"-p", path("no/x.svg"), path("ok.vk"), path("ok4.sco")}, 1},  // the picture last of all
   };
   for (const Case& c : cases) {
     EXPECT_EQ(run(c.arguments), c.status) << c.arguments[0] << " " << c.arguments[1];

@@ -9,8 +9,11 @@ folder), so the screen text names the files as the comment does.
   check_examples.py golden VELK EXAMPLES_DIR
       compares the output file and the screen text (and the standard output, if any)
       byte for byte with EXAMPLES_DIR/expected/NAME.sco or NAME.mid, NAME.screen and
-      NAME.stdout; the banner's build stamp is compared as "Velk (@BUILD@)". With
-      VELK_UPDATE_EXAMPLES=1 in the environment it writes those files instead.
+      NAME.stdout; the banner's build stamp is compared as "Velk (@BUILD@)". Then it runs
+      every example again with -p NAME.svg: the output file must not change, and the
+      picture must equal EXAMPLES_DIR/expected/NAME.svg. With VELK_UPDATE_EXAMPLES=1 in the
+      environment it writes those files instead, and the picture that the README shows
+      (README_PICTURE, made by rsvg-convert from its example's picture).
   check_examples.py csound VELK EXAMPLES_DIR COUNT_ORC
       plays every score (all but the MIDI examples) with Csound twice: with COUNT_ORC,
       whose instruments print one marker line per note, to check that Csound played
@@ -47,6 +50,9 @@ I_STATEMENT = re.compile(r"^\s*i", re.M)
 MARKER = re.compile(r"^velk-note \d+$", re.M)
 CS_SCORE = re.compile(r'<CsScore bin="velk">\n(.*?)</CsScore>', re.S)
 CS_INSTRUMENTS = re.compile(r"<CsInstruments>\n.*?</CsInstruments>", re.S)
+# The README shows this example's picture, kept as a PNG file beside the guide.
+README_EXAMPLE = "random.vk"
+README_PICTURE = pathlib.Path("docs") / "pictures" / "random.png"
 
 
 def normalise(text):
@@ -64,15 +70,16 @@ def command_of(example):
     return words[:-2], words[-1]
 
 
-def run_velk(velk, examples_dir, scratch, example):
-    """Runs one example in a fresh copy of the gallery; returns (status, output path, stdout, stderr)."""
-    work = scratch / example.stem
+def run_velk(velk, examples_dir, scratch, example, extra=()):
+    """Runs one example in a fresh copy of the gallery, with its options and `extra` ones;
+    returns (status, output path, stdout, stderr)."""
+    work = scratch / (example.stem + "".join(extra).replace(".", "-"))
     shutil.copytree(examples_dir, work, ignore=shutil.ignore_patterns("expected"))
     tmp = work / ".tmp"
     tmp.mkdir()
     options, output = command_of(example)
     env = dict(os.environ, TMPDIR=str(tmp))
-    done = subprocess.run([velk, *options, example.name, output], cwd=work, env=env,
+    done = subprocess.run([velk, *options, *extra, example.name, output], cwd=work, env=env,
                           stdin=subprocess.DEVNULL, capture_output=True)
     return (done.returncode, work / output,
             normalise(done.stdout.decode("latin-1")), normalise(done.stderr.decode("latin-1")))
@@ -93,6 +100,12 @@ def golden(velk, examples_dir, scratch, examples):
             example.stem + output.suffix: data,
             example.stem + ".screen": screen.encode("latin-1"),
         }
+        picture, problem = picture_of(velk, examples_dir, scratch, example, output.read_bytes())
+        if problem:
+            print(f"{example.name}: {problem}")
+            failures += 1
+        else:
+            produced[example.stem + ".svg"] = picture
         if stdout:
             produced[example.stem + ".stdout"] = stdout.encode("latin-1")
         if update:
@@ -102,6 +115,8 @@ def golden(velk, examples_dir, scratch, examples):
                 stale.unlink()
             for name, content in produced.items():
                 (expected_dir / name).write_bytes(content)
+            if example.name == README_EXAMPLE and not problem:
+                write_readme_picture(examples_dir.parent / README_PICTURE, picture, scratch)
             print(f"{example.name}: expected output written")
             continue
         if not stdout:
@@ -117,6 +132,31 @@ def golden(velk, examples_dir, scratch, examples):
                       f"{content.decode('latin-1')[:4000]}")
                 failures += 1
     return failures
+
+
+def picture_of(velk, examples_dir, scratch, example, without):
+    """The example's picture (-p), and a problem when the run failed or its output file is not
+    `without`, the output of the run without -p."""
+    name = example.stem + ".svg"
+    status, output, _, screen = run_velk(velk, examples_dir, scratch, example, ("-p", name))
+    if status != 0:
+        return None, f"with -p velk ended with status {status}\n{screen}"
+    if output.read_bytes() != without:
+        return None, f"with -p the output file {output.name} differs from the one without"
+    return (output.parent / name).read_bytes(), None
+
+
+def write_readme_picture(png, svg, scratch):
+    """The README's picture: the SVG turned into PNG by rsvg-convert (librsvg2-bin)."""
+    if shutil.which("rsvg-convert") is None:
+        print(f"rsvg-convert is not installed: {png} is not refreshed")
+        return
+    source = scratch / "readme-picture.svg"
+    source.write_bytes(svg)
+    png.parent.mkdir(parents=True, exist_ok=True)
+    subprocess.run(["rsvg-convert", "-w", "1200", "-o", str(png), str(source)], check=True,
+                   stdin=subprocess.DEVNULL)
+    print(f"{png} written")
 
 
 def csound_log_problems(log):

@@ -1,0 +1,69 @@
+#include "output/picture_tempo.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "run/run_context.h"
+#include "tempo/tempo_map.h"
+
+namespace velk::output {
+namespace {
+
+bool isDefaultTempoMap(const tempo::TempoMap& map) {
+  if (map.segments.size() != 1) return false;
+  const tempo::TempoSegment& s = map.segments[0];
+  return s.Stime == 0 && s.Etime == 0 && s.Stempo == 60 && s.Etempo == 60 && s.Type == 1;
+}
+
+}  // namespace
+
+void noteTempoChanges(PictureState& pic, const RunContext& run) {
+  if (isDefaultTempoMap(run.tempo)) return;
+  for (const tempo::TempoSegment& s : run.tempo.segments) {
+    bool ramp = s.Stempo != s.Etempo && s.Etime > s.Stime;
+    TempoMark mark;
+    mark.beat = s.Stime;
+    mark.endBeat = ramp ? s.Etime : s.Stime;
+    mark.fromTempo = s.Stempo;
+    mark.toTempo = ramp ? s.Etempo : s.Stempo;
+    bool known = std::any_of(pic.tempo.begin(), pic.tempo.end(), [&](const TempoMark& m) {
+      return m.beat == mark.beat && m.endBeat == mark.endBeat && m.fromTempo == mark.fromTempo &&
+             m.toTempo == mark.toTempo;
+    });
+    if (!known) pic.tempo.push_back(mark);
+  }
+}
+
+TempoPlacer::TempoPlacer(PictureState& pic, const RunContext& run) : run_(run) {
+  for (TempoMark& m : pic.tempo) {
+    if (std::isnan(m.seconds)) pending_.push_back({m.beat, &m.seconds});
+    if (std::isnan(m.endSeconds) && m.endBeat != m.beat) pending_.push_back({m.endBeat, &m.endSeconds});
+  }
+  std::sort(pending_.begin(), pending_.end(),
+            [](const PendingBeat& a, const PendingBeat& b) { return a.beat < b.beat; });
+}
+
+void TempoPlacer::visit(const engine::Event& e) {
+  for (; next_ < pending_.size() && pending_[next_].beat <= e.beat; ++next_) {
+    const PendingBeat& p = pending_[next_];
+    if (previous_) {
+      double span = e.beat - previous_->beat;
+      double share = span > 0 ? (p.beat - previous_->beat) / span : 1.0;
+      *p.seconds = previous_->start + share * (e.start - previous_->start);
+    } else if (p.beat >= run_.iblock.startBeat) {
+      *p.seconds = e.start - (e.beat - p.beat) * 60.0 / tempo::tempoAt(run_.tempo, p.beat);
+    }
+  }
+  previous_ = &e;
+}
+
+void TempoPlacer::finish() {
+  if (!previous_) return;
+  const IBlockState& block = run_.iblock;
+  double end = block.blockLength > 0 ? block.startBeat + block.blockLength : previous_->beat;
+  double secondsPerBeat = 60.0 / tempo::tempoAt(run_.tempo, previous_->beat);
+  for (; next_ < pending_.size() && pending_[next_].beat <= end; ++next_)
+    *pending_[next_].seconds = previous_->start + (pending_[next_].beat - previous_->beat) * secondsPerBeat;
+}
+
+}  // namespace velk::output

@@ -1,0 +1,47 @@
+#pragma once
+// The tempo changes of a picture: the te changes of the tempo map, each placed on the time
+// axis by the first written block whose notes reach it.
+
+#include <cstddef>
+#include <vector>
+
+#include "engine/event_list.h"
+#include "output/picture_state.h"
+
+namespace velk {
+struct RunContext;
+}
+
+namespace velk::output {
+
+// Adds the changes of the run's tempo map that the picture has not seen yet (none for the
+// map no te command changed).
+void noteTempoChanges(PictureState& pic, const RunContext& run);
+
+// Places the beats of the picture's tempo changes that lie among the notes of the block being
+// written. A note's beat and its start tell how the block turned beats into seconds, so a
+// beat between two notes lies in proportion between their starts; a beat before the first
+// note (not before the block's start) or after the last one (not past the block's end) lies
+// at the tempo of that note. The placer keeps pointers into pic.tempo: nothing may be added
+// to it while the placer lives.
+class TempoPlacer {
+ public:
+  TempoPlacer(PictureState& pic, const RunContext& run);
+  // The block's next note, in the order of the block.
+  void visit(const engine::Event& e);
+  // After the block's last note.
+  void finish();
+
+ private:
+  // A beat still to be placed, and where its seconds go.
+  struct PendingBeat {
+    float beat;
+    double* seconds;
+  };
+  const RunContext& run_;
+  std::vector<PendingBeat> pending_;  // by beat
+  size_t next_ = 0;                   // the first of them not yet passed
+  const engine::Event* previous_ = nullptr;  // the note before
+};
+
+}  // namespace velk::output

@@ -1,0 +1,83 @@
+#include "output/picture_values.h"
+
+#include <cmath>
+#include <cstddef>
+
+#include "output/field_format.h"
+#include "output/midi_track.h"
+#include "output/midi_writer.h"
+#include "output/picture_writer.h"
+#include "source/command_table.h"
+
+namespace velk::output {
+
+bool isPitchFormat(int code) { return code == source::kOp || code == source::kOd || code == source::kHz; }
+
+unsigned pitchCodeBit(int code) { return code == source::kOp ? 1 : code == source::kOd ? 2 : 4; }
+
+PlacedValue inWindow(double pitch) {
+  if (std::isnan(pitch) || pitch > kHighestPitch) return {Place::Above, pitch};
+  if (pitch < kLowestPitch) return {Place::Below, pitch};
+  return {Place::Inside, pitch};
+}
+
+bool showsPitch(const PictureBlock& block) {
+  return block.pfieldCount >= 5 && (block.midi || block.formats[3].code != source::kXx);
+}
+
+PlacedValue rollPitch(const PictureBlock& block, const float* values) {
+  if (!showsPitch(block)) return {};
+  float v = values[1];
+  if (block.midi) {
+    if (!(v >= 0.0f && v < 128.0f)) return {std::isnan(v) || v >= 128.0f ? Place::Above : Place::Below, v};
+    return {Place::Inside, dataByte(v) - 12.0};
+  }
+  const FieldFormat& f = block.formats[3];
+  return inWindow(isPitchFormat(f.code) || f.code == source::kRe ? v : writtenValue(f, v, block.sampleRate));
+}
+
+NumberWriting numberWriting(const PictureBlock& block, int k) {
+  NumberWriting w;
+  w.format = block.formats[static_cast<size_t>(k - 2)];
+  if (block.midi) w.midi = k == 4 ? NumberWriting::kVelocityByte : NumberWriting::kAsItIs;
+  w.sampleRate = block.sampleRate;
+  return w;
+}
+
+double writeNumber(const NumberWriting& w, float v) {
+  if (w.midi == NumberWriting::kVelocityByte) return dataByte(v);
+  if (w.midi == NumberWriting::kAsItIs || w.format.code == source::kRe) return v;
+  return writtenValue(w.format, v, w.sampleRate);
+}
+
+LoudnessKind loudnessKind(const NumberWriting& w) {
+  if (w.midi != NumberWriting::kNoMidi) return kVelocity;
+  return w.format.code == source::kDb ? kDecibels : kAmplitude;
+}
+
+LoudnessKind loudnessKind(const PictureBlock& block) {
+  if (!hasStripValue(block, 4) || writesPitch(block, 4)) return kLoudnessKinds;
+  return loudnessKind(numberWriting(block, 4));
+}
+
+double loudnessLevel(LoudnessKind kind, double written) {
+  if (kind != kAmplitude) return written;
+  return written > 0 ? 20.0 * std::log10(written) : -INFINITY;
+}
+
+bool hasStripValue(const PictureBlock& block, int k) {
+  if (k > block.pfieldCount || k == 5) return false;
+  return block.midi || block.formats[static_cast<size_t>(k - 2)].code != source::kXx;
+}
+
+bool writesPitch(const PictureBlock& block, int k) {
+  return !block.midi && isPitchFormat(block.formats[static_cast<size_t>(k - 2)].code);
+}
+
+double stripNumber(const PictureBlock& block, int k, const float* values, bool pitchStrip) {
+  float v = values[k - 4];
+  if (pitchStrip && !block.midi) return v;
+  return writeNumber(numberWriting(block, k), v);
+}
+
+}  // namespace velk::output
