@@ -95,22 +95,19 @@ bool outputsAreDistinct(RunContext& run, Output* outputs, int count) {
   return true;
 }
 
-bool openTemporary(RunContext& run) {
-  run.files.temporary.reset(platform::openTemporaryFile());
-  if (run.files.temporary) return true;
+// A stream of the run with no name (see platform::openTemporaryFile); false after the message.
+bool openNameless(RunContext& run, OwnedStream& stream) {
+  stream.reset(platform::openTemporaryFile());
+  if (stream) return true;
   std::fprintf(run.files.screen, "\nERROR: Can't open temporary file (%s)\n\n",
                platform::reasonText(errno).c_str());
   return false;
 }
 
+bool openTemporary(RunContext& run) { return openNameless(run, run.files.temporary); }
+
 // The picture's notes wait in a stream of their own, with no name, like the temporary file.
-bool openPictureSpool(RunContext& run) {
-  run.picture.spool.reset(platform::openTemporaryFile());
-  if (run.picture.spool) return true;
-  std::fprintf(run.files.screen, "\nERROR: Can't open temporary file (%s)\n\n",
-               platform::reasonText(errno).c_str());
-  return false;
-}
+bool openPictureSpool(RunContext& run) { return openNameless(run, run.picture.spool); }
 
 }  // namespace
 
