@@ -1,7 +1,6 @@
 #include "platform/files.h"
 
 #include <fcntl.h>
-#include <limits.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -161,14 +160,6 @@ FILE* openTemporaryFile() {
     errno = error;
   }
   return stream;
-}
-
-int longestPathLength() {
-#ifdef PATH_MAX
-  return PATH_MAX - 1;
-#else
-  return 4095;
-#endif
 }
 
 bool isTerminal(FILE* stream) { return isatty(fileno(stream)) != 0; }

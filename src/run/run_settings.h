@@ -45,7 +45,7 @@ struct RunFiles {
   // The score's stream buffer: declared first, so that it outlives the stream that uses it.
   std::unique_ptr<char[]> outputBuffer;
   OwnedStream input;           // the input
-  OwnedStream output;          // the score ("w") or MIDI file ("wb")
+  OwnedStream output;          // the score or MIDI file (both opened "wb")
   OwnedStream expansions;      // -x file
   OwnedStream log;             // -l file
   OwnedStream temporary;       // the include pre-pass writes here; then it is read back
