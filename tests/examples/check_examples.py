@@ -6,11 +6,14 @@ example's file name, the last word the output file (.mid for a MIDI file). Every
 runs in a scratch copy of the examples folder (include files are found from the current
 folder), so the screen text names the files as the comment does.
 
-  check_examples.py golden VELK EXAMPLES_DIR
+  check_examples.py golden VELK EXAMPLES_DIR [--launcher PROGRAM]
       compares the output file and the screen text (and the standard output, if any)
       byte for byte with EXAMPLES_DIR/expected/NAME.sco or NAME.mid, NAME.screen and
       NAME.stdout; the banner's build stamp is compared as "Velk (@BUILD@)". With
-      VELK_UPDATE_EXAMPLES=1 in the environment it writes those files instead.
+      VELK_UPDATE_EXAMPLES=1 in the environment it writes those files instead. With a
+      launcher (Wine, for the Windows velk.exe) VELK runs through it, and the screen is
+      compared apart from the console's line ends (CR LF); the output file still byte for
+      byte.
   check_examples.py csound VELK EXAMPLES_DIR COUNT_ORC
       plays every score (all but the MIDI examples) with Csound twice: with COUNT_ORC,
       whose instruments print one marker line per note, to check that Csound played
@@ -34,6 +37,7 @@ import tempfile
 
 SKIPPED = 77
 STAMP = re.compile(r"\nVelk \([^)\n]*\)\n")
+STAMP_BYTES = re.compile(rb"\nVelk \([^)\n]*\)\n")
 RUN_LINE = re.compile(r"^;\s*(?:Run:)?\s*velk\s+(.+?)\s*$", re.M)
 CSOUND_FLAGS = ["-+msg_color=0", "-n", "-d", "-m0"]
 I_STATEMENT = re.compile(r"^\s*i", re.M)
@@ -55,31 +59,38 @@ def command_of(example):
     return words[:-2], words[-1]
 
 
-def run_velk(velk, examples_dir, scratch, example):
+def run_velk(velk, examples_dir, scratch, example, launcher=None):
     """Runs one example in a fresh copy of the gallery; returns (status, output path, stdout, stderr)."""
     work = scratch / example.stem
     shutil.copytree(examples_dir, work, ignore=shutil.ignore_patterns("expected"))
     tmp = work / ".tmp"
     tmp.mkdir()
     options, output = command_of(example)
-    env = dict(os.environ, TMPDIR=str(tmp))
-    done = subprocess.run([velk, *options, example.name, output], cwd=work, env=env,
+    # Wine gives a Windows program its TMP from WINETMP (as a Windows name: the Z: drive is /).
+    env = dict(os.environ, TMPDIR=str(tmp), WINETMP="Z:" + str(tmp).replace("/", "\\"))
+    command = [launcher, velk] if launcher else [velk]
+    done = subprocess.run([*command, *options, example.name, output], cwd=work, env=env,
                           stdin=subprocess.DEVNULL, capture_output=True)
-    return (done.returncode, work / output,
-            normalise(done.stdout.decode("latin-1")), normalise(done.stderr.decode("latin-1")))
+    screens = [done.stdout, done.stderr]
+    if launcher:
+        screens = [text.replace(b"\r\n", b"\n") for text in screens]
+    return (done.returncode, work / output, *(normalise(text.decode("latin-1")) for text in screens))
 
 
-def golden(velk, examples_dir, scratch, examples):
+def golden(velk, examples_dir, scratch, examples, launcher=None):
     expected_dir = examples_dir / "expected"
     update = os.environ.get("VELK_UPDATE_EXAMPLES") == "1"
     failures = 0
     for example in examples:
-        status, output, stdout, screen = run_velk(velk, examples_dir, scratch, example)
+        status, output, stdout, screen = run_velk(velk, examples_dir, scratch, example, launcher)
         if status != 0:
             print(f"{example.name}: velk ended with status {status}\n{screen}")
             failures += 1
             continue
-        data = output.read_bytes() if output.suffix == ".mid" else normalise(output.read_text()).encode("latin-1")
+        # The bytes as written: a score with CR LF line ends must not pass for one with LF.
+        data = output.read_bytes()
+        if output.suffix != ".mid":
+            data = STAMP_BYTES.sub(b"\nVelk (@BUILD@)\n", data)
         produced = {
             example.stem + output.suffix: data,
             example.stem + ".screen": screen.encode("latin-1"),
@@ -162,6 +173,11 @@ def played_by_csound(velk, examples_dir, scratch, examples, count_orc):
 
 
 def main(argv):
+    launcher = None
+    if "--launcher" in argv[:-1]:
+        at = argv.index("--launcher")
+        launcher = argv[at + 1]
+        argv = argv[:at] + argv[at + 2:]
     if len(argv) < 4 or argv[1] not in ("golden", "csound") or (argv[1] == "csound" and len(argv) < 5):
         print(__doc__)
         return 1
@@ -176,7 +192,7 @@ def main(argv):
     with tempfile.TemporaryDirectory(prefix="velk-examples-") as scratch:
         scratch = pathlib.Path(scratch)
         if mode == "golden":
-            failures = golden(velk, examples_dir, scratch, examples)
+            failures = golden(velk, examples_dir, scratch, examples, launcher)
         else:
             failures = played_by_csound(velk, examples_dir, scratch, examples,
                                         pathlib.Path(argv[4]).resolve())
