@@ -1,6 +1,6 @@
 #include "numeric/curves.h"
 
-#include <cmath>
+#include "numeric/elementary.h"
 
 namespace velk::numeric {
 namespace {
@@ -11,11 +11,11 @@ constexpr double kHalfPi = 1.5707963267948966;
 bool curveShape(int type, double t, double k, double& f) {
   switch (type) {
     case 0: f = t; return true;
-    case 1: f = std::pow(t, 2.0); return true;
-    case 2: f = std::pow(t, 0.5); return true;
-    case 3: f = std::pow(t, k); return true;
-    case 4: f = std::sin(t * kHalfPi); return true;
-    case 5: f = t - (std::sin(t * kHalfPi) - t); return true;
+    case 1: f = power(t, 2.0); return true;
+    case 2: f = power(t, 0.5); return true;
+    case 3: f = power(t, k); return true;
+    case 4: f = sine(t * kHalfPi); return true;
+    case 5: f = t - (sine(t * kHalfPi) - t); return true;
     default: return false;
   }
 }
