@@ -48,9 +48,11 @@ extern "C" void removeWatchedAndStop(int signal) {
 // Ctrl-Break, the console window closing, the user logging off, the system shutting down.
 BOOL WINAPI removeWatchedOnEvent(DWORD) {
   removeWatched();
-  // Not handled here: the next handler, in the end the system's own, ends the process as it
-  // always would, so the caller sees how the run ended.
-  return FALSE;
+  // The run ends at once, with the status the system's own handler gives an interrupted
+  // program, so the caller sees how the run ended. Nothing more runs: the run's thread may be
+  // in the middle of a write, and flushing its streams at exit could wait on it for ever.
+  TerminateProcess(GetCurrentProcess(), STATUS_CONTROL_C_EXIT);
+  return TRUE;
 }
 
 // Of the C runtime's signals only these can end a run: abort() and raise().
