@@ -263,8 +263,10 @@ bool replaceWith(const std::string& path, const std::string& target) {
   // A rename within one volume: the target is either its old self or the whole new file.
   bool moved = MoveFileExA(path.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
   int error = moved ? 0 : errorNumberOf(GetLastError());
-  if (!moved) DeleteFileA(path.c_str());
-  forgetFile(path.c_str());
+  if (moved)
+    forgetFile(path.c_str());
+  else
+    discard(path);
   errno = error;
   return moved;
 }
