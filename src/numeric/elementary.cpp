@@ -18,6 +18,9 @@ constexpr double kHalfPi1 = 0x1.921fb54400000p+0;
 constexpr double kHalfPi2 = 0x1.0b4611a600000p-34;
 constexpr double kHalfPi3 = 0x1.3198a2e037073p-69;
 constexpr double kTwoOverPi = 0x1.45f306dc9c883p-1;
+// 1 / ln 10 in two parts.
+constexpr double kInverseLn10Hi = 0x1.bcb7b1526e50ep-2;
+constexpr double kInverseLn10Lo = 0x1.95355baaafad3p-57;
 constexpr double kSqrtHalf = 0x1.6a09e667f3bcdp-1;
 
 constexpr double kExpOverflow = 709.782712893383973096;    // ln of the largest double
@@ -209,19 +212,36 @@ double power(double x, double y) {
   return exponentialWithTail(product.hi, product.lo + y * lnX.lo);
 }
 
-double sine(double x) {
+double decimalLogarithm(double x) {
+  if (std::isnan(x) || x <= 0 || std::isinf(x)) return logarithm(x);
+  DoubleDouble ln = logarithmParts(x);
+  DoubleDouble product = exactProduct(ln.hi, kInverseLn10Hi);
+  return product.hi + (product.lo + ln.hi * kInverseLn10Lo + ln.lo * kInverseLn10Hi);
+}
+
+namespace {
+
+// sin x when `shift` is 0, cos x when it is 1: x = n pi/2 + r, |r| <= pi/4, and the quarter
+// n + shift picks the series and its sign.
+double sineOrCosine(double x, int shift) {
   if (!std::isfinite(x) || std::fabs(x) > 0x1p20) return std::numeric_limits<double>::quiet_NaN();
-  // x = n pi/2 + r, |r| <= pi/4 (the product of n with either of the first two parts is exact).
+  // The product of n with either of the first two parts of pi/2 is exact.
   double n = std::floor(x * kTwoOverPi + 0.5);
   DoubleDouble r = exactSum(x - n * kHalfPi1, -(n * kHalfPi2));
   r.lo -= n * kHalfPi3;
-  int quarter = static_cast<int>(n - 4 * std::floor(n / 4));
-  switch (quarter) {
+  double quarters = n + shift;
+  switch (static_cast<int>(quarters - 4 * std::floor(quarters / 4))) {
     case 0: return sineOfSmall(r.hi, r.lo);
     case 1: return cosineOfSmall(r.hi, r.lo);
     case 2: return -sineOfSmall(r.hi, r.lo);
     default: return -cosineOfSmall(r.hi, r.lo);
   }
 }
+
+}  // namespace
+
+double sine(double x) { return sineOrCosine(x, 0); }
+
+double cosine(double x) { return sineOrCosine(x, 1); }
 
 }  // namespace velk::numeric

@@ -162,6 +162,19 @@ FILE* openTemporaryFile() {
   return stream;
 }
 
+FILE* duplicateStream(FILE* stream, const char* mode) {
+  std::fflush(stream);
+  int fd = dup(fileno(stream));
+  if (fd < 0) return nullptr;
+  FILE* copy = fdopen(fd, mode);
+  if (!copy) {
+    int error = errno;
+    close(fd);
+    errno = error;
+  }
+  return copy;
+}
+
 bool isTerminal(FILE* stream) { return isatty(fileno(stream)) != 0; }
 
 }  // namespace velk::platform

@@ -70,6 +70,10 @@ void discard(const std::string& path);
 // set.
 FILE* openTemporaryFile();
 
+// A new stream on what `stream` writes to (the standard output, say), opened with `mode`,
+// which may be closed without closing `stream`. nullptr on failure, with errno set.
+FILE* duplicateStream(FILE* stream, const char* mode);
+
 // Whether `stream` is a terminal (so that what is written to it should be shown at once).
 bool isTerminal(FILE* stream);
 

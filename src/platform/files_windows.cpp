@@ -292,6 +292,22 @@ FILE* openTemporaryFile() {
   return streamOf(handle, _O_RDWR, "w+b");
 }
 
+FILE* duplicateStream(FILE* stream, const char* mode) {
+  std::fflush(stream);
+  int descriptor = _dup(_fileno(stream));
+  if (descriptor < 0) return nullptr;
+  // The copy translates line ends as its mode says, whatever the original does: an output
+  // sent to the standard output keeps its "\n" line ends with "wb".
+  _setmode(descriptor, std::strchr(mode, 'b') ? _O_BINARY : _O_TEXT);
+  FILE* copy = _fdopen(descriptor, mode);
+  if (!copy) {
+    int error = errno;
+    _close(descriptor);
+    errno = error;
+  }
+  return copy;
+}
+
 bool isTerminal(FILE* stream) {
   // Only a console has a console mode; NUL is a character device too, but no terminal.
   DWORD mode = 0;

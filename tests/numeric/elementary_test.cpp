@@ -26,11 +26,13 @@ struct Fingerprint {
 // taken with g++ and glibc, clang and libc++, and mingw-w64 under Wine, all alike; a compiler
 // that fuses a multiply and an add, or a change of any step, shows here.
 TEST(Elementary, SameBitsOnEverySystem) {
-  Fingerprint exp, log, pow, sin;
+  Fingerprint exp, log, log10, pow, sin, cos;
   for (int i = 0; i < 100000; ++i) {
     double t = (i + 0.5) / 100000.0;
     exp.add(exponential(-40 + 80 * t));
     log.add(logarithm(std::ldexp(0.5 + t, i % 200 - 100)));
+    log10.add(decimalLogarithm(std::ldexp(0.5 + t, i % 200 - 100)));
+    cos.add(cosine(-3.14159 + 6.28318 * t));
     pow.add(power(t, 0.1 + 10 * t));
     pow.add(power(1.059463094359, -100 + 200 * t));
     pow.add(power(2.0, -30 + 60 * t));
@@ -40,10 +42,12 @@ TEST(Elementary, SameBitsOnEverySystem) {
   EXPECT_EQ(log.hash, 0x36e51df414dd5a8aull);
   EXPECT_EQ(pow.hash, 0x0381aa6601a3e191ull);
   EXPECT_EQ(sin.hash, 0x6d81a95300330b63ull);
+  EXPECT_EQ(log10.hash, 0x55913f6659dae651ull);
+  EXPECT_EQ(cos.hash, 0x5e157ebc524dd0e7ull);
 }
 
-// Values whose correctly rounded result is known, some where a C library's pow is one ulp off
-// (10^23, 10^210 and u^5 below with glibc).
+// Values whose correctly rounded result is known, some where a C library is one ulp off
+// (glibc's pow for 10^23, 10^210 and u^5 below, its log10 for 1.36564).
 TEST(Elementary, CorrectlyRoundedValues) {
   struct Case {
     double actual;
@@ -58,6 +62,12 @@ TEST(Elementary, CorrectlyRoundedValues) {
       {sine(0), 0},
       {sine(0.5235987755982988), 0x1.fffffffffffffp-2},  // the double nearest pi/6
       {sine(1.5707963267948966), 1},
+      {cosine(0), 1},
+      {cosine(1), 0x1.14a280fb5068cp-1},
+      {cosine(3.141592653589793), -1},
+      {decimalLogarithm(1000), 3},
+      {decimalLogarithm(2), 0x1.34413509f79ffp-2},
+      {decimalLogarithm(0x1.5d9ae78fb9343p+0), 0x1.152bfa8c8b37cp-3},
       {power(10, 0), 1},
       {power(10, 22), 1e22},
       {power(10, 23), 1e23},
