@@ -26,12 +26,26 @@ constexpr double kSqrtHalf = 0x1.6a09e667f3bcdp-1;
 constexpr double kExpOverflow = 709.782712893383973096;    // ln of the largest double
 constexpr double kExpUnderflow = -745.13321910194110842;  // ln of half the smallest subnormal
 
-// 1 / n!, the coefficients of the Taylor series of e^r, sin r and cos r.
-constexpr double inverseFactorial(int n) {
-  double f = 1;
-  for (int k = 2; k <= n; ++k) f *= k;
-  return 1 / f;
+// The coefficients of the series, worked out once by the compiler: 1/n! for e^r, sin r and
+// cos r, and 2/n for odd n for ln(1 + f).
+struct Coefficients {
+  double inverseFactorial[20];
+  double twoOver[24];
+};
+
+constexpr Coefficients makeCoefficients() {
+  Coefficients c{};
+  double factorial = 1;
+  for (int n = 0; n < 20; ++n) {
+    if (n > 1) factorial *= n;
+    c.inverseFactorial[n] = 1 / factorial;
+  }
+  for (int n = 1; n < 24; n += 2) c.twoOver[n] = 2.0 / n;
+  return c;
 }
+
+constexpr Coefficients kSeries = makeCoefficients();
+constexpr const double* kInverseFactorial = kSeries.inverseFactorial;
 
 // A value carried as hi + lo, for products that must lose nothing.
 struct DoubleDouble {
@@ -100,8 +114,8 @@ double wholePower(double x, double n) {
 
 // e^r - 1 - r - r^2/2 for |r| <= ln2 / 2, as r^3 (1/3! + r/4! + ... + r^10/13!).
 double exponentialTail(double r) {
-  double q = inverseFactorial(13);
-  for (int n = 12; n >= 3; --n) q = q * r + inverseFactorial(n);
+  double q = kInverseFactorial[13];
+  for (int n = 12; n >= 3; --n) q = q * r + kInverseFactorial[n];
   return r * r * r * q;
 }
 
@@ -131,16 +145,16 @@ double exponentialWithTail(double x, double tail) {
 // to r^19 and r^18.
 double sineOfSmall(double r, double rLow) {
   double z = r * r;
-  double s = -inverseFactorial(19);
-  for (int n = 17; n >= 5; n -= 4) s = (s * z + inverseFactorial(n)) * z - inverseFactorial(n - 2);
+  double s = -kInverseFactorial[19];
+  for (int n = 17; n >= 5; n -= 4) s = (s * z + kInverseFactorial[n]) * z - kInverseFactorial[n - 2];
   return r + (rLow * (1 - 0.5 * z) + r * z * s);
 }
 
 double cosineOfSmall(double r, double rLow) {
   DoubleDouble square = exactProduct(r, r);
   double z = square.hi;
-  double c = inverseFactorial(18);
-  for (int n = 16; n >= 4; n -= 2) c = c * -z + inverseFactorial(n);
+  double c = kInverseFactorial[18];
+  for (int n = 16; n >= 4; n -= 2) c = c * -z + kInverseFactorial[n];
   // 1 - z/2 rounds away up to half an ulp; what it lost is put back with the small terms.
   double half = 0.5 * z;
   double w = 1 - half;
@@ -163,8 +177,8 @@ DoubleDouble logarithmParts(double x) {
   // are carried exactly, the last term is small beside them.
   double s = f / (2 + f);
   double z = s * s;
-  double series = 2.0 / 23;
-  for (int n = 21; n >= 3; n -= 2) series = series * z + 2.0 / n;
+  double series = kSeries.twoOver[23];
+  for (int n = 21; n >= 3; n -= 2) series = series * z + kSeries.twoOver[n];
   DoubleDouble square = exactProduct(f, f);
   double halfSquare = 0.5 * square.hi;
   double small = s * (halfSquare + series * z);
