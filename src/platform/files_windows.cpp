@@ -143,16 +143,12 @@ std::string freshSuffix(int attempt) {
   return suffix;
 }
 
-// A stream over the new file `handle`, which it then owns; its translation follows `mode`
-// (text unless the mode has "b"). Closes the handle and returns nullptr on failure.
-FILE* streamOf(HANDLE handle, int access, const char* mode) {
-  int translation = std::strchr(mode, 'b') ? _O_BINARY : _O_TEXT;
-  int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), access | translation);
-  if (descriptor < 0) {
-    CloseHandle(handle);
-    errno = EMFILE;
-    return nullptr;
-  }
+// Line ends translated (text) unless the mode has "b".
+int translationOf(const char* mode) { return std::strchr(mode, 'b') ? _O_BINARY : _O_TEXT; }
+
+// A stream over `descriptor`, which it then owns. Closes the descriptor and returns nullptr
+// on failure, with errno set.
+FILE* streamOnDescriptor(int descriptor, const char* mode) {
   FILE* stream = _fdopen(descriptor, mode);
   if (!stream) {
     int error = errno;
@@ -160,6 +156,18 @@ FILE* streamOf(HANDLE handle, int access, const char* mode) {
     errno = error;
   }
   return stream;
+}
+
+// A stream over the new file `handle`, which it then owns; its translation follows `mode`.
+// Closes the handle and returns nullptr on failure.
+FILE* streamOf(HANDLE handle, int access, const char* mode) {
+  int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), access | translationOf(mode));
+  if (descriptor < 0) {
+    CloseHandle(handle);
+    errno = EMFILE;
+    return nullptr;
+  }
+  return streamOnDescriptor(descriptor, mode);
 }
 
 // Creates a new file named `stem` followed by a fresh suffix and `extension`, exclusively;
@@ -298,14 +306,8 @@ FILE* duplicateStream(FILE* stream, const char* mode) {
   if (descriptor < 0) return nullptr;
   // The copy translates line ends as its mode says, whatever the original does: an output
   // sent to the standard output keeps its "\n" line ends with "wb".
-  _setmode(descriptor, std::strchr(mode, 'b') ? _O_BINARY : _O_TEXT);
-  FILE* copy = _fdopen(descriptor, mode);
-  if (!copy) {
-    int error = errno;
-    _close(descriptor);
-    errno = error;
-  }
-  return copy;
+  _setmode(descriptor, translationOf(mode));
+  return streamOnDescriptor(descriptor, mode);
 }
 
 bool isTerminal(FILE* stream) {
