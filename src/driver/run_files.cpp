@@ -56,8 +56,11 @@ void reportClash(RunContext& run, const std::string& path, const char* other) {
                path.c_str(), other);
 }
 
-// Opens `output` beside its target (or the target itself, for a device or a FIFO).
-bool openOutput(RunContext& run, Output& output, const char* mode) {
+// Opens `output` beside its target (or the target itself, for a device or a FIFO). Every
+// output is written in binary mode: a score, log or -x file has the same bytes, "\n" line ends
+// included, on every system.
+bool openOutput(RunContext& run, Output& output) {
+  const char* mode = "wb";
   const std::string& path = *output.path;
   output.place->target = path;
   if (platform::kindOfPath(path) == platform::FileKind::Folder) {
@@ -132,8 +135,7 @@ bool openRunFiles(RunContext& run, RunOutcome& outcome) {
     if (outputs[i].stream == &f.log && !openTemporary(run)) return false;
     if (outputs[i].stream == &f.picture && !f.temporary && !openTemporary(run)) return false;
     if (outputs[i].stream == &f.picture && !openPictureSpool(run)) return false;
-    const char* mode = outputs[i].stream == &f.output && s.midiOutput ? "wb" : "w";
-    if (!openOutput(run, outputs[i], mode)) return false;
+    if (!openOutput(run, outputs[i])) return false;
   }
   if (!f.temporary && !openTemporary(run)) return false;
   if (f.picture) {

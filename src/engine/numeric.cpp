@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "numeric/elementary.h"
+
 namespace velk::engine {
 namespace {
 
@@ -16,7 +18,7 @@ float exponentialUnit(RandomGenerator& random) {
   float u;
   do u = unitRandom(random);
   while (u == 0);
-  float f = static_cast<float>(std::log(static_cast<double>(u)) / kExponentialScale);
+  float f = static_cast<float>(numeric::logarithm(static_cast<double>(u)) / kExponentialScale);
   return f < 1 ? f : 1;
 }
 
@@ -25,8 +27,8 @@ float laplaceUnit(RandomGenerator& random) {
   float v;
   do v = 2 * unitRandom(random);
   while (v == 0 || v == 2);
-  float y = v > 1 ? static_cast<float>(-std::log(static_cast<double>(2 - v)) / 14)
-                  : static_cast<float>(std::log(static_cast<double>(v)) / 14);
+  float y = v > 1 ? static_cast<float>(-numeric::logarithm(static_cast<double>(2 - v)) / 14)
+                  : static_cast<float>(numeric::logarithm(static_cast<double>(v)) / 14);
   if (y < -0.5f) y = -0.5f;
   if (y > 0.5f) y = 0.5f;
   return y + 0.5f;
@@ -40,8 +42,8 @@ float betaUnit(RandomGenerator& random) {
     while (u1 == 0);
     do u2 = unitRandom(random);
     while (u2 == 0);
-    float p = static_cast<float>(std::pow(static_cast<double>(u1), 5.0));
-    float q = static_cast<float>(std::pow(static_cast<double>(u2), 5.0));
+    float p = static_cast<float>(numeric::power(static_cast<double>(u1), 5.0));
+    float q = static_cast<float>(numeric::power(static_cast<double>(u2), 5.0));
     // Both powers can underflow to 0 for the very smallest draws; 0/0 has no value, so
     // such a pair is drawn again like one whose sum is too large.
     if (p + q <= 1 && p + q > 0) return p / (p + q);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "diagnostics/report.h"
+#include "numeric/elementary.h"
 #include "numeric/rounding.h"
 #include "run/run_context.h"
 #include "source/command_table.h"
@@ -22,7 +23,7 @@ bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 
 // The whole part of e^(n * 0.11512925): 0 dB is 1, 60 dB is 999, 96 dB is 63095.
 float decibelAmplitude(int n) {
-  return static_cast<float>(static_cast<int64_t>(std::exp(n * 0.11512925)));
+  return static_cast<float>(static_cast<int64_t>(numeric::exponential(n * 0.11512925)));
 }
 
 // db: 0..96, cut to whole decibels, as an amplitude.

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "numeric/elementary.h"
+
 namespace velk::numeric {
 namespace {
 
@@ -11,11 +13,11 @@ constexpr double kHalfPi = 1.5707963267948966;
 bool curveShape(int type, double t, double k, double& f) {
   switch (type) {
     case 0: f = t; return true;
-    case 1: f = std::pow(t, 2.0); return true;
-    case 2: f = std::pow(t, 0.5); return true;
-    case 3: f = std::pow(t, k); return true;
-    case 4: f = std::sin(t * kHalfPi); return true;
-    case 5: f = t - (std::sin(t * kHalfPi) - t); return true;
+    case 1: f = power(t, 2.0); return true;
+    case 2: f = power(t, 0.5); return true;
+    case 3: f = power(t, k); return true;
+    case 4: f = sine(t * kHalfPi); return true;
+    case 5: f = t - (sine(t * kHalfPi) - t); return true;
     default: return false;
   }
 }
@@ -77,7 +79,7 @@ double sineIntegral(double u0, double u1, double a, double c) {
   double s = 1 - r * r;
   double h0 = u0 * kQuarterPi;
   double h1 = u1 * kQuarterPi;
-  double dz = std::sin((u1 - u0) * kQuarterPi) / (std::cos(h0) * std::cos(h1));
+  double dz = sine((u1 - u0) * kQuarterPi) / (cosine(h0) * cosine(h1));
   double z0 = std::tan(h0) + r;
   double z1 = z0 + dz;
   double denominator = z0 * z1 + s;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "numeric/elementary.h"
 #include "numeric/rounding.h"
 #include "source/command_table.h"
 
@@ -49,7 +50,7 @@ static_assert(TransformSizes.size() == source::kMaxTableIndex + 1, "one table si
 float pitchToHz(float v) {
   OctaveAndClass split = splitPitch(v);
   float exponent = static_cast<float>(split.octave) + split.pitchClass / 12.0f;
-  return static_cast<float>(std::pow(2.0, static_cast<double>(exponent)) * kLowestHz);
+  return static_cast<float>(numeric::power(2.0, static_cast<double>(exponent)) * kLowestHz);
 }
 
 int32_t pitchToBin(int tableIndex, float v, uint64_t sampleRate) {
@@ -62,15 +63,15 @@ float amplitudeToDb(int32_t n) {
   // The logarithm has no value at 0 or below; such amplitudes are quieter than 1 and are
   // written at the floor of the integer amplitude scale.
   if (n < 1) return 0.0f;
-  return static_cast<float>(std::log(static_cast<double>(n)) / kNepersPerDecibel);
+  return static_cast<float>(numeric::logarithm(static_cast<double>(n)) / kNepersPerDecibel);
 }
 
 int32_t dbToAmplitude(int32_t n) {
-  return numeric::saturateInt32(std::trunc(std::exp(n * kNepersPerDecibel)));
+  return numeric::saturateInt32(std::trunc(numeric::exponential(n * kNepersPerDecibel)));
 }
 
 float semitonesToRatio(float v) {
-  return static_cast<float>(std::pow(kSemitoneRatio, static_cast<double>(v)));
+  return static_cast<float>(numeric::power(kSemitoneRatio, static_cast<double>(v)));
 }
 
 }  // namespace velk::output

@@ -7,6 +7,7 @@
 
 #include "diagnostics/report.h"
 #include "engine/event_list.h"
+#include "numeric/elementary.h"
 #include "output/midi_track.h"
 #include "output/midi_writer.h"
 #include "output/rest_walk.h"
@@ -100,7 +101,7 @@ ErrorCode writeTrack(FILE* out, const PieceTrack& track) {
 
 uint8_t velocityForLevel(float amplitude) {
   if (!(amplitude > 0.0f)) return 1;
-  double level = 20.0 * std::log10(static_cast<double>(amplitude) / kFullScale);
+  double level = 20.0 * numeric::decimalLogarithm(static_cast<double>(amplitude) / kFullScale);
   double velocity = std::round(127.0 + 126.0 * level / -kLowestLevel);
   if (!(velocity > 1.0)) return 1;
   if (velocity >= 127.0) return 127;

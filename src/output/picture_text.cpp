@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "numeric/elementary.h"
+
 namespace velk::output {
 
 std::string noteName(int pitch) {
@@ -15,8 +17,8 @@ std::string noteName(int pitch) {
 
 std::vector<double> axisTicks(double low, double high, int most, int& decimals) {
   double raw = (high - low) / (most - 1);
-  double exponent = std::floor(std::log10(raw));
-  double magnitude = std::pow(10.0, exponent);
+  double exponent = std::floor(numeric::decimalLogarithm(raw));
+  double magnitude = numeric::power(10.0, exponent);
   double step = magnitude, multiple = 1;
   for (double m : {1.0, 2.0, 2.5, 5.0, 10.0}) {
     step = m * magnitude;

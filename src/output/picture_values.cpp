@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "numeric/elementary.h"
 #include "output/field_format.h"
 #include "output/midi_track.h"
 #include "output/midi_writer.h"
@@ -62,7 +63,7 @@ LoudnessKind loudnessKind(const PictureBlock& block) {
 
 double loudnessLevel(LoudnessKind kind, double written) {
   if (kind != kAmplitude) return written;
-  return written > 0 ? 20.0 * std::log10(written) : -INFINITY;
+  return written > 0 ? 20.0 * numeric::decimalLogarithm(written) : -INFINITY;
 }
 
 bool hasStripValue(const PictureBlock& block, int k) {

@@ -1,7 +1,6 @@
 #include "platform/files.h"
 
 #include <fcntl.h>
-#include <limits.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -174,14 +173,6 @@ FILE* duplicateStream(FILE* stream, const char* mode) {
     errno = error;
   }
   return copy;
-}
-
-int longestPathLength() {
-#ifdef PATH_MAX
-  return PATH_MAX - 1;
-#else
-  return 4095;
-#endif
 }
 
 bool isTerminal(FILE* stream) { return isatty(fileno(stream)) != 0; }

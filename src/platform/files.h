@@ -2,7 +2,8 @@
 // The file calls that differ between operating systems: opening a named file (never a
 // folder), what kind of file a name or stream is, the identity that tells two names of one
 // file apart from two files, new files written beside their target and moved onto it, the
-// run's private temporary file, and whether a stream is a terminal.
+// run's private temporary file, and whether a stream is a terminal. files.cpp holds the POSIX
+// forms, files_windows.cpp the Windows ones.
 
 #include <cstdint>
 #include <cstdio>
@@ -29,9 +30,10 @@ enum class FileKind {
 FileKind kindOfPath(const std::string& path);
 FileKind kindOfStream(FILE* stream);
 
-// What makes two names one file: its device and node, or for a name that does not exist yet,
-// the folder it would be made in and its name there. Two identities are equal exactly when
-// writing to one name would change what the other reads.
+// What makes two names one file: its device and node (on Windows the volume's serial number
+// and the file's index), or for a name that does not exist yet, the folder it would be made in
+// and its name there (on Windows in lower case, as names differing in case are one file). Two
+// identities are equal exactly when writing to one name would change what the other reads.
 struct FileIdentity {
   uint64_t device = 0;  // the file's device, or its folder's
   uint64_t node = 0;    // the file's node, or its folder's
@@ -49,8 +51,9 @@ FileIdentity identifyStream(FILE* stream);
 // A new file in the folder of `target`, created exclusively under a fresh name (returned in
 // `path`) with the permissions the target has, or those of a new file when there is none,
 // and opened with `mode` ("w" or "wb"). It is removed if a signal ends the run. A target that
-// is a symbolic link is followed, so that the file it names is the one replaced. nullptr on
-// failure, with errno set.
+// is a symbolic link is followed, so that the file it names is the one replaced (on Windows,
+// which has no permission bits to copy, the link itself is replaced). nullptr on failure, with
+// errno set.
 FILE* createBeside(const std::string& target, const char* mode, std::string& path);
 
 // Moves the finished file `path` onto `target` in one step, so that the target is either its
@@ -60,18 +63,16 @@ bool replaceWith(const std::string& path, const std::string& target);
 // Removes an unfinished file made by createBeside.
 void discard(const std::string& path);
 
-// The run's private temporary file in TMPDIR (or /tmp), created exclusively and open for
-// writing and reading back. Where the system allows it the file has no name left once it is
-// open, so nothing of it outlives the process, whatever ends it. nullptr on failure, with
-// errno set.
+// The run's private temporary file in TMPDIR (or /tmp; on Windows the user's temporary folder,
+// from TMP or TEMP), created exclusively and open for writing and reading back. Nothing of it
+// outlives the process, whatever ends it: on POSIX systems it has no name left once it is open,
+// on Windows the system deletes it when its last handle closes. nullptr on failure, with errno
+// set.
 FILE* openTemporaryFile();
 
 // A new stream on what `stream` writes to (the standard output, say), opened with `mode`,
 // which may be closed without closing `stream`. nullptr on failure, with errno set.
 FILE* duplicateStream(FILE* stream, const char* mode);
-
-// The longest file name the system accepts, in bytes.
-int longestPathLength();
 
 // Whether `stream` is a terminal (so that what is written to it should be shown at once).
 bool isTerminal(FILE* stream);

@@ -1,30 +1,81 @@
 #include "platform/interrupts.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
+#include <atomic>
 #include <csignal>
 #include <cstring>
-#include <unistd.h>
 
 namespace velk::platform {
 namespace {
 
-// A signal handler can reach nothing but static storage, so the names of the files to remove
-// live here rather than in the run context. They are written only outside the handler, each
-// place marked in use only once its name is complete, and the handler only reads them, with
-// async-signal-safe calls.
+// A signal handler can reach nothing but static storage (and Windows runs its console handler
+// on a thread of its own), so the names of the files to remove live here rather than in the
+// run context. They are written only outside the handlers, each place marked in use only once
+// its name is complete, and the handlers only read them, with async-signal-safe calls.
 constexpr size_t kMaxPathBytes = 4096;
 char watchedPaths[kMaxWatchedFiles][kMaxPathBytes];
-volatile std::sig_atomic_t inUse[kMaxWatchedFiles] = {};
+std::atomic<bool> inUse[kMaxWatchedFiles] = {};
+static_assert(std::atomic<bool>::is_always_lock_free, "a signal handler may read only lock-free atomics");
 
-constexpr int kWatchedSignals[] = {SIGINT,  SIGTERM, SIGHUP,    SIGQUIT, SIGPIPE, SIGALRM, SIGXFSZ,
-                                   SIGXCPU, SIGVTALRM, SIGPROF, SIGUSR1, SIGUSR2, SIGABRT};
+void removeWatched() {
+  for (int i = 0; i < kMaxWatchedFiles; ++i) {
+    if (!inUse[i]) continue;
+#ifdef _WIN32
+    // The run may still have the file open; it was opened for deleting while open, so its
+    // name goes now and the file itself when the process ends.
+    DeleteFileA(watchedPaths[i]);
+#else
+    unlink(watchedPaths[i]);
+#endif
+  }
+}
 
 extern "C" void removeWatchedAndStop(int signal) {
-  for (int i = 0; i < kMaxWatchedFiles; ++i)
-    if (inUse[i]) unlink(watchedPaths[i]);
+  removeWatched();
   // Leave with the signal's own default action, so the caller sees how the run ended.
   std::signal(signal, SIG_DFL);
   std::raise(signal);
 }
+
+#ifdef _WIN32
+
+// Windows ends a console program through console events rather than signals: Ctrl-C,
+// Ctrl-Break, the console window closing, the user logging off, the system shutting down.
+BOOL WINAPI removeWatchedOnEvent(DWORD) {
+  removeWatched();
+  // The run ends at once, with the status the system's own handler gives an interrupted
+  // program, so the caller sees how the run ended. Nothing more runs: the run's thread may be
+  // in the middle of a write, and flushing its streams at exit could wait on it for ever.
+  TerminateProcess(GetCurrentProcess(), STATUS_CONTROL_C_EXIT);
+  return TRUE;
+}
+
+// Of the C runtime's signals only these can end a run: abort() and raise().
+constexpr int kWatchedSignals[] = {SIGABRT, SIGTERM};
+
+void installHandlers() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  // A program started with Ctrl-C ignored gets no Ctrl-C event at all, so the handler leaves
+  // it ignored.
+  SetConsoleCtrlHandler(removeWatchedOnEvent, TRUE);
+  for (int signal : kWatchedSignals) {
+    // As on other systems, only a signal left to its default action is taken.
+    auto previous = std::signal(signal, removeWatchedAndStop);
+    if (previous != SIG_DFL && previous != SIG_ERR) std::signal(signal, previous);
+  }
+}
+
+#else
+
+constexpr int kWatchedSignals[] = {SIGINT,  SIGTERM, SIGHUP,    SIGQUIT, SIGPIPE, SIGALRM, SIGXFSZ,
+                                   SIGXCPU, SIGVTALRM, SIGPROF, SIGUSR1, SIGUSR2, SIGABRT};
 
 void installHandlers() {
   static bool installed = false;
@@ -46,6 +97,8 @@ void installHandlers() {
   }
 }
 
+#endif
+
 }  // namespace
 
 bool watchFile(const char* path) {
@@ -55,7 +108,7 @@ bool watchFile(const char* path) {
   for (int i = 0; i < kMaxWatchedFiles; ++i) {
     if (inUse[i]) continue;
     std::memcpy(watchedPaths[i], path, length + 1);
-    inUse[i] = 1;
+    inUse[i] = true;
     return true;
   }
   return false;
@@ -63,7 +116,7 @@ bool watchFile(const char* path) {
 
 void forgetFile(const char* path) {
   for (int i = 0; i < kMaxWatchedFiles; ++i)
-    if (inUse[i] && std::strcmp(watchedPaths[i], path) == 0) inUse[i] = 0;
+    if (inUse[i] && std::strcmp(watchedPaths[i], path) == 0) inUse[i] = false;
 }
 
 }  // namespace velk::platform

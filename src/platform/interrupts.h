@@ -1,7 +1,8 @@
 #pragma once
 // Removal of the run's unfinished files when a signal ends the run: every catchable signal
 // whose default action ends the process (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGALRM,
-// SIGXFSZ, SIGXCPU, SIGVTALRM, SIGPROF, SIGUSR1, SIGUSR2, SIGABRT).
+// SIGXFSZ, SIGXCPU, SIGVTALRM, SIGPROF, SIGUSR1, SIGUSR2, SIGABRT). On Windows: Ctrl-C,
+// Ctrl-Break, the console closing, logoff and shutdown, and SIGABRT and SIGTERM.
 
 namespace velk::platform {
 

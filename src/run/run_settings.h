@@ -51,7 +51,7 @@ struct RunFiles {
   std::unique_ptr<char[]> outputBuffer;   // the score's
   std::unique_ptr<char[]> pictureBuffer;  // the picture's
   OwnedStream input;           // the input
-  OwnedStream output;          // the score ("w") or MIDI file ("wb")
+  OwnedStream output;          // the score or MIDI file (both opened "wb")
   OwnedStream expansions;      // -x file
   OwnedStream log;             // -l file
   OwnedStream picture;         // -p file

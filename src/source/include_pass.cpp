@@ -141,12 +141,11 @@ void noteCopied(CopyState& state, int c) {
 }
 
 // Reads the name between the two "|" marks; line feeds count towards the limit but are dropped.
-// A name may be as long as the system's longest file name. Returns 0, or 999 after the
-// too-long message.
+// Returns 0, or 999 after the too-long message.
 ErrorCode readIncludeName(RunContext& run, ByteSource& in, SourceFile& file, SkippedLines& skipped,
                           std::string& name) {
   int count = 0;
-  const int longest = platform::longestPathLength();
+  const int longest = kMaxIncludeNameLength;
   for (int c = readByte(in); c != EOF && c != '|'; c = readByte(in)) {
     if (++count >= longest + 1) {
       diagnostics::printMessage(run, "\nERROR: Include filename has exceeded maximum");

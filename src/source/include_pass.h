@@ -15,6 +15,10 @@ struct RunContext;
 namespace velk::source {
 
 inline constexpr int kMaxIncludeFiles = 12;  // files in one run, the main input included
+// The longest include name, in bytes. A name is part of the piece, so it has one limit on
+// every system (the longest Linux file name) rather than the system's own, which is 1023 on
+// macOS and 259 on Windows without long paths: a name too long for the system fails to open.
+inline constexpr int kMaxIncludeNameLength = 4095;
 // The combined text of the input and its include files may hold at most this many bytes
 // (256 MiB): far beyond any piece, and a stop for a file that never ends.
 inline constexpr int64_t kMaxCombinedBytes = int64_t(256) << 20;

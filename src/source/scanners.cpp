@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "numeric/elementary.h"
 #include "source/cursor.h"
 
 namespace velk::source {
@@ -55,7 +56,7 @@ bool scanReal(T& target, const char* line, int& pos) {
       value = next;
       ++fractionDigits;
     }
-    value = static_cast<T>(value / std::pow(10.0, fractionDigits));
+    value = static_cast<T>(value / numeric::power(10.0, fractionDigits));
   }
   target = sign < 0 ? -value : value;
   return true;

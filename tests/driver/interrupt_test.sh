@@ -10,9 +10,14 @@ mkfifo "$work/stall"
 printf '#include |%s|\n' "$work/stall" > "$work/in.vk"
 printf 'the previous score\n' > "$work/out.sco"
 mkdir "$work/tmp"
+# A background command of a script starts with SIGINT and SIGQUIT ignored; this gives velk the
+# defaults back and becomes it (GNU env's --default-signal does the same, but only GNU's). Python
+# itself ignores SIGPIPE and SIGXFSZ, so those are given back too.
+defaults='import os, signal, sys
+for s in ("SIGINT", "SIGTERM", "SIGQUIT", "SIGPIPE", "SIGXFSZ"): signal.signal(getattr(signal, s), signal.SIG_DFL)
+os.execv(sys.argv[1], sys.argv[1:])'
 for signal in INT TERM HUP QUIT PIPE ALRM XFSZ USR1; do
-  # A background command of a script starts with SIGINT ignored; give velk the default back.
-  TMPDIR="$work/tmp" env --default-signal=INT,TERM,QUIT "$velk" -s -l "$work/out.log" "$work/in.vk" "$work/out.sco" 2>/dev/null &
+  TMPDIR="$work/tmp" python3 -c "$defaults" "$velk" -s -l "$work/out.log" "$work/in.vk" "$work/out.sco" 2>/dev/null &
   pid=$!
   # The run has opened its outputs once their unfinished files stand beside the targets.
   for _ in $(seq 100); do

@@ -6,14 +6,17 @@ example's file name, the last word the output file (.mid for a MIDI file). Every
 runs in a scratch copy of the examples folder (include files are found from the current
 folder), so the screen text names the files as the comment does.
 
-  check_examples.py golden VELK EXAMPLES_DIR
+  check_examples.py golden VELK EXAMPLES_DIR [--launcher PROGRAM]
       compares the output file and the screen text (and the standard output, if any)
       byte for byte with EXAMPLES_DIR/expected/NAME.sco or NAME.mid, NAME.screen and
       NAME.stdout; the banner's build stamp is compared as "Velk (@BUILD@)". Then it runs
       every example again with -p NAME.svg: the output file must not change, and the
       picture must equal EXAMPLES_DIR/expected/NAME.svg. With VELK_UPDATE_EXAMPLES=1 in the
       environment it writes those files instead, and the picture that the README shows
-      (README_PICTURE, made by rsvg-convert from its example's picture).
+      (README_PICTURE, made by rsvg-convert from its example's picture). With a
+      launcher (Wine, for the Windows velk.exe) VELK runs through it, and the screen is
+      compared apart from the console's line ends (CR LF); the output file still byte for
+      byte.
   check_examples.py csound VELK EXAMPLES_DIR COUNT_ORC
       plays every score (all but the MIDI examples) with Csound twice: with COUNT_ORC,
       whose instruments print one marker line per note, to check that Csound played
@@ -44,6 +47,7 @@ import tempfile
 
 SKIPPED = 77
 STAMP = re.compile(r"\nVelk \([^)\n]*\)\n")
+STAMP_BYTES = re.compile(rb"\nVelk \([^)\n]*\)\n")
 RUN_LINE = re.compile(r"^;\s*(?:Run:)?\s*velk\s+(.+?)\s*$", re.M)
 CSOUND_FLAGS = ["-+msg_color=0", "-n", "-d", "-m0"]
 I_STATEMENT = re.compile(r"^\s*i", re.M)
@@ -70,37 +74,44 @@ def command_of(example):
     return words[:-2], words[-1]
 
 
-def run_velk(velk, examples_dir, scratch, example, extra=()):
-    """Runs one example in a fresh copy of the gallery, with its options and `extra` ones;
-    returns (status, output path, stdout, stderr)."""
+def run_velk(velk, examples_dir, scratch, example, extra=(), launcher=None):
+    """Runs one example in a fresh copy of the gallery, with its options and `extra` ones
+    (through `launcher`, when given); returns (status, output path, stdout, stderr)."""
     work = scratch / (example.stem + "".join(extra).replace(".", "-"))
     shutil.copytree(examples_dir, work, ignore=shutil.ignore_patterns("expected"))
     tmp = work / ".tmp"
     tmp.mkdir()
     options, output = command_of(example)
-    env = dict(os.environ, TMPDIR=str(tmp))
-    done = subprocess.run([velk, *options, *extra, example.name, output], cwd=work, env=env,
+    # Wine gives a Windows program its TMP from WINETMP (as a Windows name: the Z: drive is /).
+    env = dict(os.environ, TMPDIR=str(tmp), WINETMP="Z:" + str(tmp).replace("/", "\\"))
+    command = [launcher, velk] if launcher else [velk]
+    done = subprocess.run([*command, *options, *extra, example.name, output], cwd=work, env=env,
                           stdin=subprocess.DEVNULL, capture_output=True)
-    return (done.returncode, work / output,
-            normalise(done.stdout.decode("latin-1")), normalise(done.stderr.decode("latin-1")))
+    screens = [done.stdout, done.stderr]
+    if launcher:
+        screens = [text.replace(b"\r\n", b"\n") for text in screens]
+    return (done.returncode, work / output, *(normalise(text.decode("latin-1")) for text in screens))
 
 
-def golden(velk, examples_dir, scratch, examples):
+def golden(velk, examples_dir, scratch, examples, launcher=None):
     expected_dir = examples_dir / "expected"
     update = os.environ.get("VELK_UPDATE_EXAMPLES") == "1"
     failures = 0
     for example in examples:
-        status, output, stdout, screen = run_velk(velk, examples_dir, scratch, example)
+        status, output, stdout, screen = run_velk(velk, examples_dir, scratch, example, launcher=launcher)
         if status != 0:
             print(f"{example.name}: velk ended with status {status}\n{screen}")
             failures += 1
             continue
-        data = output.read_bytes() if output.suffix == ".mid" else normalise(output.read_text()).encode("latin-1")
+        # The bytes as written: a score with CR LF line ends must not pass for one with LF.
+        data = output.read_bytes()
+        if output.suffix != ".mid":
+            data = STAMP_BYTES.sub(b"\nVelk (@BUILD@)\n", data)
         produced = {
             example.stem + output.suffix: data,
             example.stem + ".screen": screen.encode("latin-1"),
         }
-        picture, problem = picture_of(velk, examples_dir, scratch, example, output.read_bytes())
+        picture, problem = picture_of(velk, examples_dir, scratch, example, output.read_bytes(), launcher)
         if problem:
             print(f"{example.name}: {problem}")
             failures += 1
@@ -134,11 +145,11 @@ def golden(velk, examples_dir, scratch, examples):
     return failures
 
 
-def picture_of(velk, examples_dir, scratch, example, without):
+def picture_of(velk, examples_dir, scratch, example, without, launcher=None):
     """The example's picture (-p), and a problem when the run failed or its output file is not
     `without`, the output of the run without -p."""
     name = example.stem + ".svg"
-    status, output, _, screen = run_velk(velk, examples_dir, scratch, example, ("-p", name))
+    status, output, _, screen = run_velk(velk, examples_dir, scratch, example, ("-p", name), launcher)
     if status != 0:
         return None, f"with -p velk ended with status {status}\n{screen}"
     if output.read_bytes() != without:
@@ -267,6 +278,11 @@ def played_from_csd(velk, examples_dir, scratch, count_orc):
 
 
 def main(argv):
+    launcher = None
+    if "--launcher" in argv[:-1]:
+        at = argv.index("--launcher")
+        launcher = argv[at + 1]
+        argv = argv[:at] + argv[at + 2:]
     if len(argv) < 4 or argv[1] not in ("golden", "csound", "csd") or (argv[1] != "golden" and len(argv) < 5):
         print(__doc__)
         return 1
@@ -281,7 +297,7 @@ def main(argv):
     with tempfile.TemporaryDirectory(prefix="velk-examples-") as scratch:
         scratch = pathlib.Path(scratch)
         if mode == "golden":
-            failures = golden(velk, examples_dir, scratch, examples)
+            failures = golden(velk, examples_dir, scratch, examples, launcher)
         elif mode == "csd":
             failures = played_from_csd(velk, examples_dir, scratch, pathlib.Path(argv[4]).resolve())
         else:

@@ -8,7 +8,6 @@
 #include <string>
 
 #include "diagnostics/codes.h"
-#include "platform/files.h"
 #include "support/text_run.h"
 
 namespace velk::source {
@@ -82,8 +81,8 @@ TEST_F(IncludePass, DirectivesReplacedInPlace) {
 }
 
 TEST_F(IncludePass, Failures) {
-  // A name may be as long as the system's longest file name.
-  const size_t longest = static_cast<size_t>(platform::longestPathLength());
+  // A name may be as long as the limit, the same on every system.
+  const size_t longest = static_cast<size_t>(kMaxIncludeNameLength);
   std::string long255(longest, 'n');
   std::string long256(longest + 1, 'n');
   CopyCase bar = copied("x\n#include  a.inc");

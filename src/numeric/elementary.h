@@ -1,0 +1,30 @@
+#pragma once
+// The elementary functions Velk's numbers go through (e^x, ln x, log10 x, x^y, sin x, cos x),
+// computed by
+// Velk itself from the four IEEE operations, so that one seed gives the same score on every
+// system: the C libraries' own functions differ in their last bits from one system to the
+// next, and a last bit is enough to move a written value or a truncated amplitude. Each is
+// within about one unit in the last place of the exact value.
+
+namespace velk::numeric {
+
+// e^x; +inf above about 709.78, 0 below about -745.13, NaN for NaN.
+double exponential(double x);
+
+// ln x; -inf for 0, NaN below 0 and for NaN, +inf for +inf.
+double logarithm(double x);
+
+// log10 x, with the same edges as logarithm.
+double decimalLogarithm(double x);
+
+// x^y as the C library's pow defines it for the values Velk meets: 1 when y is 0 or x is 1,
+// a whole y exact to the last bit (10^n is the double nearest to it), y = 0.5 the square root,
+// NaN for a negative x with a y that is not whole, 0 or +inf for x = 0.
+double power(double x, double y);
+
+// sin x and cos x, for |x| up to 2^20 (Velk's arguments lie in [-pi, pi]); NaN beyond and
+// for NaN.
+double sine(double x);
+double cosine(double x);
+
+}  // namespace velk::numeric
