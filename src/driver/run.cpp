@@ -49,16 +49,17 @@ bool closePicture(RunContext& run) {
   RunFiles& f = run.files;
   if (!f.picture) return true;
   errno = 0;
-  bool written = output::writePicture(run);
-  written = std::fflush(f.picture.get()) == 0 && !std::ferror(f.picture.get()) && written;
+  bool drawn = output::writePicture(run);
   int error = errno;
+  std::string reason;
+  bool written = streamWritten(f.picture.get(), reason) && drawn;
+  if (!drawn && reason.empty()) reason = error ? platform::reasonText(error) : "write error";
   written = std::fclose(f.picture.release()) == 0 && written;
   run.picture.spool.reset();
   if (written) return true;
   // A picture that could not be written whole is not kept, whatever becomes of the run.
   if (!f.picturePlace.partial.empty()) platform::discard(f.picturePlace.partial);
   f.picturePlace.partial.clear();
-  std::string reason = error ? platform::reasonText(error) : "write error";
   diagnostics::printMessage(run, "\nERROR: Can't write \"%s\" (%s).\n\n", {run.settings.picturePath, reason});
   return false;
 }
@@ -82,9 +83,7 @@ int preprocessInput(RunContext& run) {
   }
   // Every byte of the combined text must reach the temporary file: a full disk there would
   // otherwise drop the rest of the piece without a word.
-  errno = 0;
-  if (std::fflush(f.temporary.get()) != 0 || std::ferror(f.temporary.get())) {
-    std::string reason = errno ? platform::reasonText(errno) : "write error";
+  if (std::string reason; !streamWritten(f.temporary.get(), reason)) {
     diagnostics::printMessage(run, "\nERROR: Can't write the temporary file (%s).\n\n", {reason});
     cleanupRun(run, RunOutcome::Failed);
     return 1;
@@ -189,10 +188,6 @@ int runSteps(RunContext& run, int argc, const char* const* argv) {
     cleanupRun(run, outcome);
     return 1;
   }
-  // Scores of millions of lines are written in large pieces.
-  constexpr size_t kOutputBufferSize = size_t(1) << 16;
-  run.files.outputBuffer.reset(new char[kOutputBufferSize]);
-  std::setvbuf(run.files.output.get(), run.files.outputBuffer.get(), _IOFBF, kOutputBufferSize);
   printBanner(run.settings, run.files.screen);
   if (run.settings.logEnabled) printBanner(run.settings, run.files.log.get());
   if (int status = preprocessInput(run); status) return status;
@@ -239,20 +234,18 @@ ErrorCode runIBlock(RunContext& run) {
   if (!run.settings.midiOutput && run.events.last) {
     std::fprintf(run.files.output.get(), "\n;I-block #%d (i%d):", run.blockNumber, block.instrument);
     code = output::writeScoreBlock(run, run.events, block.pfieldCount);
-    if (code == kOk && run.settings.pictureEnabled) output::addPictureBlock(run);
-    if (code == kOk) releasePfieldArrays(block);
   } else if (run.settings.midiWholePiece) {
     // The notes are kept and the list left without its rests, so the summary counts notes
     // as the score's does.
     code = output::addBlockToPiece(run, run.events, block.pfieldCount, run.piece);
-    if (code > 0) return code;
-    if (code == kOk && run.settings.pictureEnabled) output::addPictureBlock(run);
   } else {
     // -m, or an empty list in either mode (which writes nothing).
     code = writeMidiBlock(run);
-    if (code > 0) return code;
-    if (code == kOk && run.settings.pictureEnabled) output::addPictureBlock(run);
   }
+  if (code > 0) return code;
+  // The picture takes the block as written, before its formats go.
+  if (code == kOk && run.settings.pictureEnabled) output::addPictureBlock(run);
+  if (code == kOk && !run.settings.midiOutput) releasePfieldArrays(block);
   if (code == kNothingWritten) {
     if (run.blockNumber == 1) diagnostics::printMessage(run, "\n\n\t(N.B. No I-Block Data Written)");
     // Nothing of this block is kept, so the next one starts from an empty list.

@@ -62,7 +62,6 @@ void reportClash(RunContext& run, const std::string& path, const char* other) {
 bool openOutput(RunContext& run, Output& output) {
   const char* mode = "wb";
   const std::string& path = *output.path;
-  output.place->target = path;
   if (platform::kindOfPath(path) == platform::FileKind::Folder) {
     reportCannotOpen(run, path, EISDIR);
     return false;
@@ -98,7 +97,8 @@ bool outputsAreDistinct(RunContext& run, Output* outputs, int count) {
   return true;
 }
 
-// A stream of the run with no name (see platform::openTemporaryFile); false after the message.
+// A stream of the run with no name (see platform::openTemporaryFile): the temporary file and
+// the picture's notes. False after the message.
 bool openNameless(RunContext& run, OwnedStream& stream) {
   stream.reset(platform::openTemporaryFile());
   if (stream) return true;
@@ -107,10 +107,12 @@ bool openNameless(RunContext& run, OwnedStream& stream) {
   return false;
 }
 
-bool openTemporary(RunContext& run) { return openNameless(run, run.files.temporary); }
-
-// The picture's notes wait in a stream of their own, with no name, like the temporary file.
-bool openPictureSpool(RunContext& run) { return openNameless(run, run.picture.spool); }
+// Gives `stream` a buffer of its own, alive as long as the run's files.
+void bufferStream(OwnedStream& stream, std::unique_ptr<char[]>& buffer) {
+  constexpr size_t kStreamBufferSize = size_t(1) << 16;
+  buffer.reset(new char[kStreamBufferSize]);
+  std::setvbuf(stream.get(), buffer.get(), _IOFBF, kStreamBufferSize);
+}
 
 }  // namespace
 
@@ -130,20 +132,18 @@ bool openRunFiles(RunContext& run, RunOutcome& outcome) {
   // From here on a failure has opened files of its own, and nothing else.
   outcome = RunOutcome::Failed;
   for (int i = 0; i < count; ++i) {
-    // The temporary file is opened just before the log, as it always was, so that a run
-    // failing on both names the same file first.
-    if (outputs[i].stream == &f.log && !openTemporary(run)) return false;
-    if (outputs[i].stream == &f.picture && !f.temporary && !openTemporary(run)) return false;
-    if (outputs[i].stream == &f.picture && !openPictureSpool(run)) return false;
+    // The temporary file is opened just before the log (or the picture), as it always was,
+    // so that a run failing on both names the same file first.
+    OwnedStream* stream = outputs[i].stream;
+    bool late = stream == &f.log || stream == &f.picture;
+    if (late && !f.temporary && !openNameless(run, f.temporary)) return false;
+    if (stream == &f.picture && !openNameless(run, run.picture.spool)) return false;
     if (!openOutput(run, outputs[i])) return false;
   }
-  if (!f.temporary && !openTemporary(run)) return false;
-  if (f.picture) {
-    // The picture is written in large pieces, as the score is.
-    constexpr size_t kPictureBufferSize = size_t(1) << 16;
-    f.pictureBuffer.reset(new char[kPictureBufferSize]);
-    std::setvbuf(f.picture.get(), f.pictureBuffer.get(), _IOFBF, kPictureBufferSize);
-  }
+  if (!f.temporary && !openNameless(run, f.temporary)) return false;
+  // Scores of millions of lines, and their pictures, are written in large pieces.
+  bufferStream(f.output, f.outputBuffer);
+  if (f.picture) bufferStream(f.picture, f.pictureBuffer);
   return true;
 }
 
@@ -153,7 +153,7 @@ bool outputsAreNotRead(RunContext& run) {
   const std::vector<platform::FileIdentity>& read = run.files.readFiles;
   for (int i = 0; i < count; ++i) {
     if (writtenDirectly(*outputs[i].path)) continue;
-    platform::FileIdentity identity = platform::identifyPath(outputs[i].place->target);
+    platform::FileIdentity identity = platform::identifyPath(*outputs[i].path);
     for (size_t k = 1; k < read.size(); ++k) {
       if (identity == read[k]) {
         diagnostics::printMessage(run, "\nERROR: You can't use a filename multiple times! (\"%s\" is an include file)\n\n",
@@ -165,15 +165,20 @@ bool outputsAreNotRead(RunContext& run) {
   return true;
 }
 
+bool streamWritten(FILE* stream, std::string& reason) {
+  errno = 0;
+  if (std::fflush(stream) == 0 && !std::ferror(stream)) return true;
+  reason = errno ? platform::reasonText(errno) : "write error";
+  return false;
+}
+
 bool writesSucceeded(RunContext& run) {
   Output outputs[kMaxOutputs];
   int count = listOutputs(run, outputs);
   for (int i = 0; i < count; ++i) {
     FILE* stream = outputs[i].stream->get();
-    if (!stream) continue;
-    errno = 0;
-    if (std::fflush(stream) == 0 && !std::ferror(stream)) continue;
-    std::string reason = errno ? platform::reasonText(errno) : "write error";
+    std::string reason;
+    if (!stream || streamWritten(stream, reason)) continue;
     diagnostics::printMessage(run, "\nERROR: Can't write \"%s\" (%s).\n\n", {*outputs[i].path, reason});
     return false;
   }
@@ -196,8 +201,8 @@ bool closeRunFiles(RunContext& run, RunOutcome outcome) {
     bool keep = outcome == RunOutcome::Completed || (outcome == RunOutcome::Failed && output.keptOnFailure);
     if (!keep) {
       platform::discard(place.partial);
-    } else if (!platform::replaceWith(place.partial, place.target)) {
-      std::fprintf(f.screen, "\nERROR: Can't write \"%s\" (%s).\n\n", place.target.c_str(),
+    } else if (!platform::replaceWith(place.partial, *output.path)) {
+      std::fprintf(f.screen, "\nERROR: Can't write \"%s\" (%s).\n\n", output.path->c_str(),
                    platform::reasonText(errno).c_str());
       moved = false;
     }

@@ -3,6 +3,9 @@
 // them at the end, and the temporary file. No output may be a file the run reads or another
 // output, whatever its spelling.
 
+#include <cstdio>
+#include <string>
+
 #include "run/run_context.h"
 
 namespace velk::driver {
@@ -22,6 +25,10 @@ bool openRunFiles(RunContext& run, RunOutcome& outcome);
 // After the include pass: false after printing the clash when an output is one of the files
 // the run has read (run.files.readFiles).
 bool outputsAreNotRead(RunContext& run);
+
+// Flushes `stream`; false when a write to it failed, with the system's reason in `reason`
+// ("write error" when it gives none).
+bool streamWritten(FILE* stream, std::string& reason);
 
 // Flushes every output; false after printing the first write that failed.
 bool writesSucceeded(RunContext& run);

@@ -129,14 +129,18 @@ ErrorCode addBlockToPiece(RunContext& run, EventList& list, int pfieldCount, Mid
   const Event* first = engine::firstEvent(list);
   const Event* e = first;
   do {
-    PieceNote note{e->start, e->start + e->duration, dataByte(kDefaultKey), dataByte(kDefaultVelocity)};
-    if (pfieldCount >= 4) note.velocity = velocityForLevel(e->values()[0]);
-    if (pfieldCount >= 5) note.key = dataByte(keyRemainder(e->values()[1]));
-    track->notes.push_back(note);
+    track->notes.push_back(pieceNoteOf(*e, pfieldCount));
     e = e->next;
   } while (e != first);
   piece.noteCount += sounding;
   return kOk;
+}
+
+PieceNote pieceNoteOf(const Event& e, int pfieldCount) {
+  PieceNote note{e.start, e.start + e.duration, dataByte(kDefaultKey), dataByte(kDefaultVelocity)};
+  if (pfieldCount >= 4) note.velocity = velocityForLevel(e.values()[0]);
+  if (pfieldCount >= 5) note.key = dataByte(keyRemainder(e.values()[1]));
+  return note;
 }
 
 ErrorCode writeMidiPiece(FILE* out, MidiPiece& piece) {

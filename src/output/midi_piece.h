@@ -16,6 +16,7 @@ namespace velk {
 struct RunContext;
 }
 namespace velk::engine {
+struct Event;
 struct EventList;
 }
 
@@ -52,6 +53,10 @@ struct MidiPiece {
 // louder amplitudes give 127, and 0, negative ones or not a number give 1, so that every
 // note sounds (a velocity of 0 would end the note).
 uint8_t velocityForLevel(float amplitude);
+
+// The note event `e` of a block of `pfieldCount` p-fields makes in the file: its key and
+// velocity as velocityForLevel and -m's key, middle c and velocity 64 without p5 or p4.
+PieceNote pieceNoteOf(const engine::Event& e, int pfieldCount);
 
 // Drops the rests of the block's list and adds its notes to the track of the run's current
 // instrument: key and velocity as velocityForLevel and -m's key, middle c and velocity 64

@@ -103,7 +103,7 @@ void addPictureBlock(RunContext& run) {
   // Under -M the list holds the sounding notes with their p4 and p5 as written: each is shown
   // as the file has it, its velocity on the loudness scale and its key.
   const bool wholePiece = run.settings.midiWholePiece != 0;
-  std::vector<unsigned char> converted(wholePiece ? engine::eventBytes(block.pfieldCount) : 0);
+  std::vector<unsigned char> scratch(wholePiece ? engine::eventBytes(block.pfieldCount) : 0);
   const Event* first = engine::firstEvent(list);
   const Event* e = first;
   do {
@@ -111,10 +111,11 @@ void addPictureBlock(RunContext& run) {
     if (!block.midi || wholePiece || e->mark == 1) {
       const Event* note = e;
       if (wholePiece) {
-        std::memcpy(converted.data(), e, converted.size());
-        Event* copy = reinterpret_cast<Event*>(converted.data());
-        if (valueCount >= 1) copy->values()[0] = velocityForLevel(copy->values()[0]);
-        if (valueCount >= 2) copy->values()[1] = keyRemainder(copy->values()[1]);
+        std::memcpy(scratch.data(), e, scratch.size());
+        Event* copy = reinterpret_cast<Event*>(scratch.data());
+        PieceNote sounded = pieceNoteOf(*e, block.pfieldCount);
+        if (valueCount >= 1) copy->values()[0] = sounded.velocity;
+        if (valueCount >= 2) copy->values()[1] = sounded.key;
         note = copy;
       }
       spoolNote(pic, *note, valueCount);
@@ -567,7 +568,6 @@ constexpr size_t kStripsAtOnce = 8;  // density strips filled in one reading of 
 struct DensityField {
   const Strip* strip;
   DensityGrid* grid;
-  int index;  // the value's entry in p4..pN
 };
 
 // Fills density images from one reading of the notes, and draws them: with `roll`, those of
@@ -590,7 +590,7 @@ bool writeDensity(Svg& svg, RunContext& run, const Layout& l, bool roll, size_t 
       fields.clear();
       for (size_t i = from; i < to; ++i)
         if (hasStripValue(block, l.strips[i].field))
-          fields.push_back({&l.strips[i], &strips[i - from], l.strips[i].field - 4});
+          fields.push_back({&l.strips[i], &strips[i - from]});
     }
     Span span = noteSpan(l, n);
     int first = cellColumn(span.x), last = cellColumn(span.x + span.width);

@@ -39,7 +39,6 @@ using OwnedStream = std::unique_ptr<FILE, StreamCloser>;
 // Where one output of the run is written: a new file beside its target, moved onto the
 // target when the run is done with it, or (for a device or a FIFO) the target itself.
 struct OutputPlace {
-  std::string target;   // the name the user gave
   std::string partial;  // the new file being written; empty when writing to the target itself
 };
 
