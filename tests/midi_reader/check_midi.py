@@ -27,6 +27,9 @@ import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+import checks_report  # noqa: E402  (the report of a list of checks)
+
 SKIPPED = 77
 # Score times have three decimals and MIDI times whole ticks of 1/480 s.
 TIME_TOLERANCE = 0.0005 + 1.0 / 480 + 1e-6
@@ -241,10 +244,9 @@ def check_folder(velk, folder):
         return [f"velk -m exited with {run.returncode}"]
     # The score run reads on past the first i-block and may stop at an error there (as it
     # does for midi_two_iblocks), and a failed run leaves no score: the -m file is compared with
-    # the score of the input up to the end of its first i-block. The expanded input holds the
+    # the score of the input up to the end of its first i-block, whose expanded input holds the
     # include files too, where a p5 statement may stand.
-    score = subprocess.run([velk, "-s", "-x", "expanded.txt", "in.vk", "out.sco"], cwd=folder,
-                           capture_output=True)
+    score = subprocess.run([velk, "-s", "in.vk", "out.sco"], cwd=folder, capture_output=True)
     score_path = folder / "out.sco"
     score_text = score_path.read_text() if score_path.exists() else ""
     problems = check_piece(velk, folder, score.returncode, score_text, score.stderr.decode("latin-1"))
@@ -280,16 +282,10 @@ def main():
     if not cases:
         print(f"no midi_* cases under {cases_dir}")
         return 1
-    failed = 0
     with tempfile.TemporaryDirectory() as work:
         checks = [(case.name, lambda c=case: check_case(velk, c, pathlib.Path(work))) for case in cases]
         checks += [(s.name, lambda s=s: check_input(velk, s, pathlib.Path(work))) for s in inputs]
-        for name, check in checks:
-            problems = check()
-            print(f"{'FAIL' if problems else 'ok  '} {name}")
-            for p in problems:
-                print(f"     {p}")
-            failed += bool(problems)
+        failed = checks_report.report(checks)
     return 1 if failed else 0
 
 

@@ -20,6 +20,9 @@ import sys
 import tempfile
 import wave
 
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+import checks_report  # noqa: E402  (the report of a list of checks)
+
 SKIPPED = 77
 SOUND_FONT = pathlib.Path("/usr/share/sounds/sf2/FluidR3_GM.sf2")
 RATE = 44100
@@ -95,14 +98,9 @@ def main():
     if not inputs:
         print(__doc__)
         return 1
-    failed = 0
     with tempfile.TemporaryDirectory(prefix="velk-fluidsynth-") as work:
-        for source in inputs:
-            problems = check_input(velk, source, pathlib.Path(work))
-            print(f"{'FAIL' if problems else 'ok  '} {source.name}")
-            for p in problems:
-                print(f"     {p}")
-            failed += bool(problems)
+        checks = [(s.name, lambda s=s: check_input(velk, s, pathlib.Path(work))) for s in inputs]
+        failed = checks_report.report(checks)
     return 1 if failed else 0
 
 

@@ -203,15 +203,12 @@ def notes_of(output, screen, options=()):
 
 def picture_of(velk, examples_dir, scratch, example):
     """Runs the example with -p; returns (problem or None, svg path, notes written)."""
-    work = scratch / example.stem
-    shutil.copytree(examples_dir, work, ignore=shutil.ignore_patterns("expected"))
-    options, output = check_examples.command_of(example)
-    svg = work / (example.stem + ".svg")
-    done = subprocess.run([velk, *options, "-p", svg.name, example.name, output], cwd=work,
-                          stdin=subprocess.DEVNULL, capture_output=True, timeout=120)
-    if done.returncode != 0:
-        return f"velk ended with status {done.returncode}", svg, 0
-    return None, svg, notes_of(work / output, done.stderr.decode("latin-1"), options)
+    name = example.stem + ".svg"
+    status, output, _, screen = check_examples.run_velk(velk, examples_dir, scratch, example, ("-p", name))
+    svg = output.parent / name
+    if status != 0:
+        return f"velk ended with status {status}", svg, 0
+    return None, svg, notes_of(output, screen, check_examples.command_of(example)[0])
 
 
 def density_picture(velk, scratch):
