@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "diagnostics/report.h"
+#include "engine/grid_steps.h"
 #include "engine/numeric.h"
 #include "numeric/rounding.h"
 #include "platform/memory.h"
@@ -277,7 +278,7 @@ bool limitReached(const RunContext& run) {
   const IBlockState& state = run.iblock;
   if (state.eventCount != 0) return state.filledCount >= state.eventCount;
   if (run.settings.beatGrid)
-    return gridReaches(state.gridBeat + state.gridCarry,
+    return gridReaches(gridPosition(state),
                        static_cast<double>(state.blockLength) + state.startBeat);
   return state.currentBeat >= state.blockLength + state.startBeat;
 }

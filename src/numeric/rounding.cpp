@@ -30,12 +30,6 @@ float floatRemainder(float x, float m) {
   return r;
 }
 
-int32_t nearestInteger(float v) {
-  if (std::isnan(v)) return 0;
-  int32_t up = saturateInt32(std::ceil(v));
-  int32_t down = saturateInt32(std::floor(v));
-  double value = v;
-  return (up - value) > (value - down) ? down : up;
-}
+int32_t nearestInteger(float v) { return saturateInt32(nearestWhole(v)); }
 
 }  // namespace velk::numeric
