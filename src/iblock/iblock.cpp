@@ -165,8 +165,8 @@ ErrorCode readBodyCommand(RunContext& run) {
   source::SourceCursor& cursor = run.cursor;
   if (!source::mayStartCommand(cursor.line, cursor.pos, source::kInStatement)) return kInvalidCharacter;
   int code = 0;
-  if (!recogniseAtCursor(run, code)) return kInvalidCommand;
-  const source::CommandWord* word = source::commandWordFor(code);
+  const source::CommandWord* word = nullptr;
+  if (!recogniseAtCursor(run, code, &word)) return kInvalidCommand;
   if (word && (word->places & source::kInBlockBody)) {
     if (code == source::kRd) return globals::parseRd(run);
     return globals::parseRs(run);
@@ -209,11 +209,12 @@ int32_t* entryFor(std::vector<int32_t>& array, const IBlockState& state) {
 
 }  // namespace
 
-bool recogniseAtCursor(RunContext& run, int& code) {
+bool recogniseAtCursor(RunContext& run, int& code, const source::CommandWord** word) {
   IBlockState& state = run.iblock;
   source::RecognisedCommand command;
   if (!source::recogniseCommand(command, run.cursor.line, run.cursor.pos)) return false;
   code = command.code;
+  if (word) *word = command.word;
   if (code == source::kRe || code == source::kBn) {
     std::vector<int32_t>& array = code == source::kRe ? state.decimalPlaces : state.tableSizeIndex;
     if (int32_t* entry = entryFor(array, state)) *entry = command.suffix;

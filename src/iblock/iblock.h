@@ -6,6 +6,9 @@
 namespace velk {
 struct RunContext;
 }
+namespace velk::source {
+struct CommandWord;
+}
 
 namespace velk::iblock {
 
@@ -27,7 +30,8 @@ void resetStatementState(RunContext& run);
 // Reads the command word at the cursor (see source::recogniseCommand) and applies what its
 // suffix sets for the current p-field: the decimals of "re" and the table index of "bn" (when
 // the p-field has an entry), the quarter tones of "no" and "op". False, with nothing applied,
-// when no word is recognised or a suffix is out of range.
-bool recogniseAtCursor(RunContext& run, int& code);
+// when no word is recognised or a suffix is out of range. `word`, when given, gets the
+// word's table entry (nullptr for "#").
+bool recogniseAtCursor(RunContext& run, int& code, const source::CommandWord** word = nullptr);
 
 }  // namespace velk::iblock

@@ -42,8 +42,8 @@ ErrorCode readOutputSpecifier(RunContext& run) {
 ErrorCode readCommandWord(RunContext& run, StatementContext& statement) {
   IBlockState& state = run.iblock;
   int code = 0;
-  if (!recogniseAtCursor(run, code)) return kInvalidCommand;
-  const source::CommandWord* word = source::commandWordFor(code);
+  const source::CommandWord* word = nullptr;
+  if (!recogniseAtCursor(run, code, &word)) return kInvalidCommand;
   if (!word || word->role != source::CommandRole::InputMode) {
     ErrorCode result = dispatchStatementCommand(run, statement, code);
     return result > 0 ? result : kOk;

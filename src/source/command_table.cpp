@@ -90,6 +90,7 @@ bool recogniseCommand(RecognisedCommand& command, const char* line, int& pos) {
   const CommandWord* word = findCommandWord(a, line[pos + 1]);
   if (!word) return false;
   command.code = word->code;
+  command.word = word;
   pos += 2;
   switch (word->code) {
     case kRe:

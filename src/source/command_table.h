@@ -83,6 +83,7 @@ bool mayStartCommand(const char* line, int pos, CommandPlace place);
 // A command word read by recogniseCommand, with what was written directly after it.
 struct RecognisedCommand {
   int code = 0;               // the CommandCode
+  const CommandWord* word = nullptr;  // its table entry; nullptr for "#" and ">"
   int32_t suffix = 0;         // "re": the decimals, "bn": the table index (the default if none)
   bool quarterTones = false;  // "no", "op": an "x" followed (quarter tones kept)
 };
