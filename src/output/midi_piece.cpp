@@ -28,7 +28,13 @@ unsigned char channelOf(int32_t instrument) {
   return static_cast<unsigned char>(((instrument - 1) % 16 + 16) % 16);
 }
 
-std::string trackName(int32_t instrument) { return "i" + std::to_string(instrument); }
+std::string trackName(int32_t instrument) {
+  // Appended rather than "i" + to_string(...): g++ 12 at -O2 warns falsely (-Wrestrict) on
+  // the operator+ form.
+  std::string name = "i";
+  name += std::to_string(instrument);
+  return name;
+}
 
 // Sorting key of a start: a start that is not a number goes first, where its tick (0) lies.
 float startKey(float start) { return std::isnan(start) ? -INFINITY : start; }
