@@ -9,8 +9,8 @@ writes for the same input:
       are raised by 12.
   -M  every i-block: one track per instrument, in order of first appearance and named i<N>,
       whose notes play on channel ((N - 1) mod 16) + 1 and match the score's i statements of
-      that instrument in number, start times (within a tick) and velocities (the level of p4
-      on 1..127, within one step); the conductor track lasts past every note-off, and the
+      that instrument in number and note for note in start time (within a tick) and velocity
+      (the level of p4 on 1..127, within one step); the conductor track lasts past every note-off, and the
       block summaries on the screen are those of the score. A run that fails as the score's
       does leaves the file empty.
 
@@ -163,6 +163,32 @@ def piece_tracks(path):
     return tracks, conductor_end, problems
 
 
+def unmatched(notes, want):
+    """The score's (start, velocity) notes that no MIDI note stands for. Each MIDI note stands
+    for one score note whose start lies within a tick of its own and whose velocity within one
+    step (the score's amplitude has three decimals); among those it takes the nearest in
+    velocity, so that the notes of a chord keep their own velocities."""
+    got = sorted(notes)
+    used = [False] * len(got)
+    low = 0
+    missing = []
+    for start, velocity in sorted(want):
+        while low < len(got) and (used[low] or got[low][0] < start - TIME_TOLERANCE):
+            low += 1
+        best = None
+        k = low
+        while k < len(got) and got[k][0] <= start + TIME_TOLERANCE:
+            step = abs(got[k][1] - velocity)
+            if not used[k] and step <= 1 and (best is None or step < abs(got[best][1] - velocity)):
+                best = k
+            k += 1
+        if best is None:
+            missing.append((start, velocity))
+        else:
+            used[best] = True
+    return missing
+
+
 def written(path):
     """Whether a run left a file of some content at `path`."""
     return path.exists() and path.stat().st_size > 0
@@ -193,16 +219,11 @@ def check_piece(velk, folder, score_status, score_text, score_screen):
         if len(notes) != len(want):
             problems.append(f"{name}: {len(notes)} notes, the score has {len(want)} i statements")
             continue
-        # Sorted, the nearest pairs line up: a start or velocity off by more than the tolerance
-        # here is off under every pairing.
-        for got, exp in zip(sorted(s for s, _ in notes), sorted(s for s, _ in want)):
-            if abs(got - exp) > TIME_TOLERANCE:
-                problems.append(f"{name}: a note starts at {got:.4f} s, in the score at {exp:.3f} s")
-                break
-        for got, exp in zip(sorted(v for _, v in notes), sorted(v for _, v in want)):
-            if abs(got - exp) > 1:
-                problems.append(f"{name}: velocity {got}, from the score's amplitude {exp}")
-                break
+        missing = unmatched(notes, want)
+        if missing:
+            start, velocity = missing[0]
+            problems.append(f"{name}: {len(missing)} of the score's notes have no MIDI note, the "
+                            f"first at {start:.3f} s with velocity {velocity}")
         if conductor_end < last_off:
             problems.append(f"the conductor track ends at {conductor_end} s, before {name}'s last note-off")
     return problems
