@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # A run ended by a signal leaves nothing behind: no temporary file, no unfinished output
-# beside its target, and the previous score as it was. Velk is held in its include pre-pass by
+# beside its target, and the previous score and log as they were. Velk is held in its include pre-pass by
 # an include file that is a FIFO nobody writes to, then ended by each signal in turn.
 set -u
 velk=$1
@@ -9,6 +9,7 @@ trap 'rm -rf "$work"' EXIT
 mkfifo "$work/stall"
 printf '#include |%s|\n' "$work/stall" > "$work/in.vk"
 printf 'the previous score\n' > "$work/out.sco"
+printf 'the previous log\n' > "$work/out.log"
 mkdir "$work/tmp"
 # A background command of a script starts with SIGINT and SIGQUIT ignored; this gives velk the
 # defaults back and becomes it (GNU env's --default-signal does the same, but only GNU's). Python
@@ -33,6 +34,7 @@ for signal in INT TERM HUP QUIT PIPE ALRM XFSZ USR1; do
   if [ -n "$(ls -A "$work/tmp")" ]; then echo "SIG$signal left the temporary file behind"; exit 1; fi
   if ls "$work" | grep -q '\.velk'; then echo "SIG$signal left an unfinished output behind"; exit 1; fi
   if [ "$(cat "$work/out.sco")" != "the previous score" ]; then echo "SIG$signal changed the previous score"; exit 1; fi
+  if [ "$(cat "$work/out.log")" != "the previous log" ]; then echo "SIG$signal changed the previous log"; exit 1; fi
   if [ $status -lt 128 ]; then echo "SIG$signal: velk did not end by the signal (status $status)"; exit 1; fi
 done
 echo "nothing left behind after each signal"
