@@ -1,6 +1,7 @@
 #include "output/picture_layout.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "output/field_format.h"
@@ -141,7 +142,30 @@ Layout makeLayout(const PictureState& pic) {
   return l;
 }
 
-Rgb blockColour(size_t index) { return kPalette[index % std::size(kPalette)]; }
+// Past the palette, the hue turns by the golden angle from block to block, so that a piece of
+// many blocks still gives each its own colour (neighbours far apart on the colour wheel), at two
+// brightnesses that stay dark enough for the shades of loudness to show.
+Rgb blockColour(size_t index) {
+  if (index < std::size(kPalette)) return kPalette[index];
+  constexpr double kGoldenAngle = 137.50776405003785;
+  constexpr double kFirstHue = 108;  // the start that keeps the first turns far from the palette
+  double hue = std::fmod(kFirstHue + static_cast<double>(index) * kGoldenAngle, 360.0) / 60.0;
+  double value = index % 2 ? 0.58 : 0.78;
+  double chroma = value * 0.9;
+  double x = chroma * (1 - std::fabs(std::fmod(hue, 2.0) - 1));
+  double r = 0, g = 0, b = 0;
+  switch (static_cast<int>(hue)) {
+    case 0: r = chroma, g = x; break;
+    case 1: r = x, g = chroma; break;
+    case 2: g = chroma, b = x; break;
+    case 3: g = x, b = chroma; break;
+    case 4: r = x, b = chroma; break;
+    default: r = chroma, b = x; break;
+  }
+  double lift = value - chroma;
+  auto byte = [lift](double c) { return static_cast<uint8_t>(std::lround((c + lift) * 255)); };
+  return {byte(r), byte(g), byte(b)};
+}
 
 std::string hex(Rgb c) {
   char text[8];

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "output/picture_layout.h"
 #include "support/scratch_folder.h"
 #include "support/text_run.h"
 
@@ -179,6 +180,22 @@ TEST(PictureWriter, FourthFieldShadesTheBars) {
   EXPECT_EQ(opacity(notes[1]), 1.0);
   EXPECT_GT(opacity(notes[2]), 0.5);
   EXPECT_LT(opacity(notes[2]), 0.8);
+}
+
+// A long piece keeps a colour per block past the palette: the blocks of the legend stay
+// well apart, and no two of many blocks share a colour.
+TEST(PictureWriter, EveryBlockHasAColourOfItsOwn) {
+  auto distance = [](Rgb a, Rgb b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b); };
+  const size_t legendBlocks = kLegendColumns * kLegendRows;
+  for (size_t i = 0; i < 200; ++i) {
+    Rgb c = blockColour(i);
+    EXPECT_LT(c.r + c.g + c.b, 3 * 215) << "block " << i << " is too light to shade";
+    for (size_t j = 0; j < i; ++j) {
+      Rgb d = blockColour(j);
+      if (i < legendBlocks) EXPECT_GE(distance(c, d), 30) << "blocks " << j << " and " << i;
+      else EXPECT_FALSE(c == d) << "blocks " << j << " and " << i;
+    }
+  }
 }
 
 TEST(PictureWriter, ValuesOffThePictureAreClippedAndMarked) {
