@@ -134,8 +134,10 @@ FILE* createBeside(const std::string& target, const char* mode, std::string& pat
 bool replaceWith(const std::string& path, const std::string& target) {
   bool moved = std::rename(path.c_str(), followLink(target).c_str()) == 0;
   int error = errno;
-  if (!moved) unlink(path.c_str());
-  forgetFile(path.c_str());
+  if (moved)
+    forgetFile(path.c_str());
+  else
+    discard(path);
   errno = error;
   return moved;
 }
