@@ -1,7 +1,6 @@
 #include "driver/run.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
@@ -28,6 +27,12 @@
 namespace velk::driver {
 namespace {
 
+// Reads, writes and summarises one i-block. 0 or an ErrorCode.
+ErrorCode runIBlock(RunContext& run);
+
+// Releases the run-wide records, closes every stream and settles the outputs as `outcome`
+// says. False after printing why when a finished output could not replace its target.
+bool cleanupRun(RunContext& run, RunOutcome outcome);
 
 // The constants of -D, defined before anything is opened or read; false after the message of
 // the first that cannot be defined (nothing has been written then).
@@ -53,9 +58,11 @@ bool closePicture(RunContext& run) {
   int error = errno;
   std::string reason;
   bool written = streamWritten(f.picture.get(), reason) && drawn;
-  if (!drawn && reason.empty()) reason = error ? platform::reasonText(error) : "write error";
-  written = std::fclose(f.picture.release()) == 0 && written;
-  run.picture.spool.reset();
+  if (!drawn && reason.empty()) reason = writeFailureReason(error);
+  if (std::fclose(f.picture.release()) != 0 && written) {
+    written = false;
+    reason = writeFailureReason(errno);
+  }
   if (written) return true;
   // A picture that could not be written whole is not kept, whatever becomes of the run.
   if (!f.picturePlace.partial.empty()) platform::discard(f.picturePlace.partial);
@@ -75,9 +82,9 @@ int failAtCursor(RunContext& run, int code) {
 // cursor's stream. Returns 0, or the exit status 1 after the failure was handled.
 int preprocessInput(RunContext& run) {
   RunFiles& f = run.files;
-  run.includeCount = 0;
+  int includeCount = 0;
   if (source::copyWithIncludes(run, f.input.get(), run.settings.inputPath, f.temporary.get(),
-                               run.includeCount) > 0) {
+                               includeCount) > 0) {
     cleanupRun(run, RunOutcome::Failed);
     return 1;
   }
@@ -136,10 +143,6 @@ int finishRun(RunContext& run) {
   return 0;
 }
 
-bool inputExhausted(const RunContext& run) {
-  return source::inputEnded(run.cursor) && run.cursor.line[run.cursor.pos] == '\0';
-}
-
 // The loop over i-blocks and the g-blocks between them, then the end of the score.
 int runBlocks(RunContext& run) {
   if (ErrorCode code = globals::readGlobalBlock(run); code > 0) return failAtCursor(run, code);
@@ -151,7 +154,6 @@ int runBlocks(RunContext& run) {
       // line break: without the global cumulative duration.
       return finishRun(run);
     }
-    if (inputExhausted(run)) break;
     if (source::inputEnded(run.cursor)) break;  // text after the last "}" is not read
     ErrorCode code = globals::readGlobalBlock(run);
     if (code > 0) return failAtCursor(run, code);
@@ -173,10 +175,6 @@ int runBlocks(RunContext& run) {
   return finishRun(run);
 }
 
-}  // namespace
-
-namespace {
-
 int runSteps(RunContext& run, int argc, const char* const* argv) {
   preprocess::installReadHooks(run.hooks);
   CommandLine line = parseOptions(run.settings, argc, argv, run.files.screen, run.files.standardOutput);
@@ -194,23 +192,6 @@ int runSteps(RunContext& run, int argc, const char* const* argv) {
   return runBlocks(run);
 }
 
-}  // namespace
-
-int runVelk(RunContext& run, int argc, const char* const* argv) {
-  // Memory that cannot be had anywhere in the run is the out-of-memory error at the line being
-  // read, with the usual cleanup, rather than an abort that leaves unfinished files behind.
-  try {
-    return runSteps(run, argc, argv);
-  } catch (const std::bad_alloc&) {
-    // The line may be the very thing that could not grow: it is not echoed.
-    run.cursor.line[0] = '\0';
-    run.cursor.pos = 0;
-    return failAtCursor(run, kOutOfMemory);
-  }
-}
-
-namespace {
-
 // Writes the converted block as a MIDI file of two tracks. kNothingWritten when nothing is to
 // be written (an empty list, or all rests: the file then stays empty), or an ErrorCode.
 ErrorCode writeMidiBlock(RunContext& run) {
@@ -224,8 +205,6 @@ ErrorCode writeMidiBlock(RunContext& run) {
   output::writeNoteTrack(out, run.events, run.iblock.pfieldCount, trackLength);
   return kOk;
 }
-
-}  // namespace
 
 ErrorCode runIBlock(RunContext& run) {
   ErrorCode code = iblock::parseIBlock(run);
@@ -243,28 +222,41 @@ ErrorCode runIBlock(RunContext& run) {
     code = writeMidiBlock(run);
   }
   if (code > 0) return code;
-  // The picture takes the block as written, before its formats go.
-  if (code == kOk && run.settings.pictureEnabled) output::addPictureBlock(run);
-  if (code == kOk && !run.settings.midiOutput) releasePfieldArrays(block);
   if (code == kNothingWritten) {
     if (run.blockNumber == 1) diagnostics::printMessage(run, "\n\n\t(N.B. No I-Block Data Written)");
-    // Nothing of this block is kept, so the next one starts from an empty list.
-    engine::releaseEventList(run.events);
-    return kOk;
+  } else {
+    // The picture takes the block as written, before its formats go.
+    if (run.settings.pictureEnabled) output::addPictureBlock(run);
+    if (!run.settings.midiOutput) releasePfieldArrays(block);
+    summariseBlock(run);
   }
-  summariseBlock(run);
+  // Nothing of this block is kept, so the next one starts from an empty list.
   engine::releaseEventList(run.events);
   return kOk;
 }
 
 bool cleanupRun(RunContext& run, RunOutcome outcome) {
   closePicture(run);  // still open when the run failed; its own failure is reported there
-  run.picture.spool.reset();  // the picture file may have failed to open after it
   engine::releaseEventList(run.events);
   run.piece = output::MidiPiece{};
   preprocess::releaseMacroTable(run.macros);
   preprocess::releaseConstTable(run.constants);
   return closeRunFiles(run, outcome);
+}
+
+}  // namespace
+
+int runVelk(RunContext& run, int argc, const char* const* argv) {
+  // Memory that cannot be had anywhere in the run is the out-of-memory error at the line being
+  // read, with the usual cleanup, rather than an abort that leaves unfinished files behind.
+  try {
+    return runSteps(run, argc, argv);
+  } catch (const std::bad_alloc&) {
+    // The line may be the very thing that could not grow: it is not echoed.
+    run.cursor.line[0] = '\0';
+    run.cursor.pos = 0;
+    return failAtCursor(run, kOutOfMemory);
+  }
 }
 
 }  // namespace velk::driver

@@ -165,10 +165,12 @@ bool outputsAreNotRead(RunContext& run) {
   return true;
 }
 
+std::string writeFailureReason(int error) { return error ? platform::reasonText(error) : "write error"; }
+
 bool streamWritten(FILE* stream, std::string& reason) {
   errno = 0;
   if (std::fflush(stream) == 0 && !std::ferror(stream)) return true;
-  reason = errno ? platform::reasonText(errno) : "write error";
+  reason = writeFailureReason(errno);
   return false;
 }
 
@@ -189,6 +191,7 @@ bool closeRunFiles(RunContext& run, RunOutcome outcome) {
   RunFiles& f = run.files;
   f.input.reset();
   f.temporary.reset();
+  run.picture.spool.reset();  // the picture's nameless scratch stream
   run.cursor.stream = nullptr;
   Output outputs[kMaxOutputs];
   int count = listOutputs(run, outputs);

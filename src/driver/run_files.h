@@ -27,8 +27,11 @@ bool openRunFiles(RunContext& run, RunOutcome& outcome);
 bool outputsAreNotRead(RunContext& run);
 
 // Flushes `stream`; false when a write to it failed, with the system's reason in `reason`
-// ("write error" when it gives none).
+// (see writeFailureReason).
 bool streamWritten(FILE* stream, std::string& reason);
+
+// The system's text for errno value `error`, or "write error" when it gave none (0).
+std::string writeFailureReason(int error);
 
 // Flushes every output; false after printing the first write that failed.
 bool writesSucceeded(RunContext& run);
