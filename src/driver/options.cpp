@@ -16,8 +16,8 @@ bool beginsWithDash(const char* argument) { return argument[0] == '-'; }
 
 // -l, -x and -D: the value is the rest of the argument (-lrun.log, -slrun.log) or the next
 // one. Returns false after the missing-value message.
-bool takeValue(std::string& path, int& flag, const char* rest, int& index, int argc,
-               const char* const* argv, const char* missingMessage, FILE* standardOutput) {
+bool takeValue(std::string& path, const char* rest, int& index, int argc, const char* const* argv,
+               const char* missingMessage, FILE* standardOutput) {
   if (*rest) {
     path = rest;
   } else if (index + 1 < argc && !beginsWithDash(argv[index + 1])) {
@@ -26,13 +26,12 @@ bool takeValue(std::string& path, int& flag, const char* rest, int& index, int a
     std::fprintf(standardOutput, "%s\n", missingMessage);
     return false;
   }
-  flag = 1;
   return true;
 }
 
-// An option letter Velk does not know: named, then the usage.
-bool unknownOption(char letter, FILE* screen) {
-  std::fprintf(screen, "\nUnknown option -%c\n", letter);
+// An option Velk does not know ("-q", "--quiet"): named, then the usage.
+bool unknownOption(const std::string& option, FILE* screen) {
+  std::fprintf(screen, "\nUnknown option %s\n", option.c_str());
   printUsage(screen);
   return false;
 }
@@ -44,18 +43,19 @@ bool readCluster(RunSettings& settings, int& index, int argc, const char* const*
   for (const char* letter = argv[index] + 1; *letter; ++letter) {
     switch (*letter) {
       case 'l':
-        return takeValue(settings.logPath, settings.logEnabled, letter + 1, index, argc, argv,
-                         "\nError: No logfile name\n", standardOutput);
+        settings.logEnabled = takeValue(settings.logPath, letter + 1, index, argc, argv,
+                                        "\nError: No logfile name\n", standardOutput);
+        return settings.logEnabled;
       case 'x':
-        return takeValue(settings.expansionPath, settings.expansionEnabled, letter + 1, index,
-                         argc, argv, "\nError: No macro-expansion file name\n", standardOutput);
+        settings.expansionEnabled = takeValue(settings.expansionPath, letter + 1, index, argc, argv,
+                                              "\nError: No macro-expansion file name\n", standardOutput);
+        return settings.expansionEnabled;
       case 'D': {
         std::string definition;
-        int given = 0;
-        if (!takeValue(definition, given, letter + 1, index, argc, argv,
+        if (!takeValue(definition, letter + 1, index, argc, argv,
                        "\nError: No constant (name=value) after -D\n", standardOutput))
           return false;
-        settings.definitions.push_back(definition);
+        settings.definitions.push_back(std::move(definition));
         return true;
       }
       case 'm':
@@ -67,8 +67,9 @@ bool readCluster(RunSettings& settings, int& index, int argc, const char* const*
         settings.midiWholePiece = 1;
         break;
       case 'p':
-        return takeValue(settings.picturePath, settings.pictureEnabled, letter + 1, index, argc, argv,
-                         "\nError: No picture file name\n", standardOutput);
+        settings.pictureEnabled = takeValue(settings.picturePath, letter + 1, index, argc, argv,
+                                            "\nError: No picture file name\n", standardOutput);
+        return settings.pictureEnabled;
       case 's':
         settings.silent = 1;
         break;
@@ -79,7 +80,7 @@ bool readCluster(RunSettings& settings, int& index, int argc, const char* const*
         settings.beatGrid = 1;
         break;
       default:
-        return unknownOption(*letter, screen);
+        return unknownOption(std::string("-") + *letter, screen);
     }
   }
   return true;
@@ -116,8 +117,7 @@ CommandLine parseOptions(RunSettings& settings, int argc, const char* const* arg
     }
     if (argument[1] == '\0') break;  // a lone "-" names no option
     if (argument[1] == '-') {
-      std::fprintf(screen, "\nUnknown option %s\n", argument);
-      printUsage(screen);
+      unknownOption(argument, screen);
       return CommandLine::Refused;
     }
     if (!readCluster(settings, index, argc, argv, screen, standardOutput)) return CommandLine::Refused;

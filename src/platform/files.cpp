@@ -53,6 +53,18 @@ std::string followLink(const std::string& path) {
   return target;
 }
 
+// A stream over `descriptor`, which it then owns. Closes the descriptor and returns nullptr
+// on failure, with errno set.
+FILE* streamOnDescriptor(int descriptor, const char* mode) {
+  FILE* stream = fdopen(descriptor, mode);
+  if (!stream) {
+    int error = errno;
+    close(descriptor);
+    errno = error;
+  }
+  return stream;
+}
+
 }  // namespace
 
 FILE* openFile(const std::string& path, const char* mode) {
@@ -119,10 +131,9 @@ FILE* createBeside(const std::string& target, const char* mode, std::string& pat
     permissions = 0666 & ~mask;
   }
   fchmod(fd, permissions);
-  FILE* stream = fdopen(fd, mode);
+  FILE* stream = streamOnDescriptor(fd, mode);
   if (!stream) {
     int error = errno;
-    close(fd);
     discard(name);
     errno = error;
     return nullptr;
@@ -155,26 +166,14 @@ FILE* openTemporaryFile() {
   // Once open the file needs no name: it is written and read back through this descriptor,
   // and the system frees it when the process ends, however it ends.
   unlink(name.c_str());
-  FILE* stream = fdopen(fd, "w+b");
-  if (!stream) {
-    int error = errno;
-    close(fd);
-    errno = error;
-  }
-  return stream;
+  return streamOnDescriptor(fd, "w+b");
 }
 
 FILE* duplicateStream(FILE* stream, const char* mode) {
   std::fflush(stream);
   int fd = dup(fileno(stream));
   if (fd < 0) return nullptr;
-  FILE* copy = fdopen(fd, mode);
-  if (!copy) {
-    int error = errno;
-    close(fd);
-    errno = error;
-  }
-  return copy;
+  return streamOnDescriptor(fd, mode);
 }
 
 bool isTerminal(FILE* stream) { return isatty(fileno(stream)) != 0; }

@@ -243,7 +243,7 @@ FileIdentity identifyStream(FILE* stream) { return identityOfHandle(handleOf(str
 
 FILE* createBeside(const std::string& target, const char* mode, std::string& path) {
   // Others may delete the file while it is open: that is how an interrupt removes it (see
-  // interrupts_windows.cpp). Symbolic links are rare on Windows and not followed: the link
+  // interrupts.cpp). Symbolic links are rare on Windows and not followed: the link
   // itself is replaced.
   std::string name;
   HANDLE handle = createFresh(target + ".velk", "", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,

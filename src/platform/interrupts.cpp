@@ -17,6 +17,7 @@ namespace {
 // on a thread of its own), so the names of the files to remove live here rather than in the
 // run context. They are written only outside the handlers, each place marked in use only once
 // its name is complete, and the handlers only read them, with async-signal-safe calls.
+constexpr int kMaxWatchedFiles = 8;  // files one run may have unfinished at once
 constexpr size_t kMaxPathBytes = 4096;
 char watchedPaths[kMaxWatchedFiles][kMaxPathBytes];
 std::atomic<bool> inUse[kMaxWatchedFiles] = {};
@@ -59,9 +60,6 @@ BOOL WINAPI removeWatchedOnEvent(DWORD) {
 constexpr int kWatchedSignals[] = {SIGABRT, SIGTERM};
 
 void installHandlers() {
-  static bool installed = false;
-  if (installed) return;
-  installed = true;
   // A program started with Ctrl-C ignored gets no Ctrl-C event at all, so the handler leaves
   // it ignored.
   SetConsoleCtrlHandler(removeWatchedOnEvent, TRUE);
@@ -78,9 +76,6 @@ constexpr int kWatchedSignals[] = {SIGINT,  SIGTERM, SIGHUP,    SIGQUIT, SIGPIPE
                                    SIGXCPU, SIGVTALRM, SIGPROF, SIGUSR1, SIGUSR2, SIGABRT};
 
 void installHandlers() {
-  static bool installed = false;
-  if (installed) return;
-  installed = true;
   for (int signal : kWatchedSignals) {
     // Only a signal left to its default action is taken: one the caller chose to ignore (as
     // nohup does) stays ignored, and one the host process handles itself (a test harness's
@@ -104,7 +99,11 @@ void installHandlers() {
 bool watchFile(const char* path) {
   size_t length = std::strlen(path);
   if (length >= kMaxPathBytes) return false;
-  installHandlers();
+  static bool handlersInstalled = false;
+  if (!handlersInstalled) {
+    installHandlers();
+    handlersInstalled = true;
+  }
   for (int i = 0; i < kMaxWatchedFiles; ++i) {
     if (inUse[i]) continue;
     std::memcpy(watchedPaths[i], path, length + 1);

@@ -6,8 +6,6 @@
 
 namespace velk::platform {
 
-inline constexpr int kMaxWatchedFiles = 8;  // files one run may have unfinished at once
-
 // Remembers `path` as a file to remove if a signal ends the run, and installs the handlers on
 // first use. False when the path is too long or every place is taken: the file is then not
 // removed by a signal.
