@@ -181,9 +181,8 @@ int runSteps(RunContext& run, int argc, const char* const* argv) {
   if (line != CommandLine::Run) return line == CommandLine::Answered ? 0 : 1;
   if (!checkFileNames(run.settings, run.files.screen)) return 1;
   if (!defineOptionConstants(run)) return 1;
-  RunOutcome outcome = RunOutcome::Refused;
-  if (!openRunFiles(run, outcome)) {
-    cleanupRun(run, outcome);
+  if (!openRunFiles(run)) {
+    cleanupRun(run, RunOutcome::Failed);
     return 1;
   }
   printBanner(run.settings, run.files.screen);

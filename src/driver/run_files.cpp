@@ -62,13 +62,14 @@ void reportClash(RunContext& run, const std::string& path, const char* other) {
 bool openOutput(RunContext& run, Output& output) {
   const char* mode = "wb";
   const std::string& path = *output.path;
-  if (platform::kindOfPath(path) == platform::FileKind::Folder) {
+  platform::FileKind kind = platform::kindOfPath(path);
+  if (kind == platform::FileKind::Folder) {
     reportCannotOpen(run, path, EISDIR);
     return false;
   }
   if (isStandardOutput(path))
     output.stream->reset(platform::duplicateStream(run.files.standardOutput, mode));
-  else if (writtenDirectly(path))
+  else if (kind == platform::FileKind::Device || kind == platform::FileKind::Other)
     output.stream->reset(platform::openFile(path, mode));
   else
     output.stream->reset(platform::createBeside(path, mode, output.place->partial));
@@ -77,18 +78,26 @@ bool openOutput(RunContext& run, Output& output) {
   return false;
 }
 
+// The identity of each output's file in `identities`, left unknown for an output written
+// directly (which replaces nothing, so it can overwrite nothing the run reads).
+void identifyOutputs(const Output* outputs, int count, platform::FileIdentity* identities) {
+  for (int i = 0; i < count; ++i)
+    identities[i] = writtenDirectly(*outputs[i].path) ? platform::FileIdentity{}
+                                                       : platform::identifyPath(*outputs[i].path);
+}
+
 // The outputs compared with the input and with each other, before anything is written.
 bool outputsAreDistinct(RunContext& run, Output* outputs, int count) {
+  platform::FileIdentity identities[kMaxOutputs];
+  identifyOutputs(outputs, count, identities);
   for (int i = 0; i < count; ++i) {
-    if (writtenDirectly(*outputs[i].path)) continue;
-    platform::FileIdentity identity = platform::identifyPath(*outputs[i].path);
-    if (identity == run.files.readFiles.front()) {
+    if (!identities[i].known) continue;
+    if (identities[i] == run.files.readFiles.front()) {
       reportClash(run, *outputs[i].path, "the input file");
       return false;
     }
     for (int j = 0; j < i; ++j) {
-      if (writtenDirectly(*outputs[j].path)) continue;
-      if (identity == platform::identifyPath(*outputs[j].path)) {
+      if (identities[j].known && identities[i] == identities[j]) {
         reportClash(run, *outputs[i].path, outputs[j].what);
         return false;
       }
@@ -116,10 +125,9 @@ void bufferStream(OwnedStream& stream, std::unique_ptr<char[]>& buffer) {
 
 }  // namespace
 
-bool openRunFiles(RunContext& run, RunOutcome& outcome) {
+bool openRunFiles(RunContext& run) {
   RunSettings& s = run.settings;
   RunFiles& f = run.files;
-  outcome = RunOutcome::Refused;
   f.input.reset(platform::openFile(s.inputPath, "rb"));
   if (!f.input) {
     reportCannotOpen(run, s.inputPath, errno);
@@ -129,8 +137,6 @@ bool openRunFiles(RunContext& run, RunOutcome& outcome) {
   Output outputs[kMaxOutputs];
   int count = listOutputs(run, outputs);
   if (!outputsAreDistinct(run, outputs, count)) return false;
-  // From here on a failure has opened files of its own, and nothing else.
-  outcome = RunOutcome::Failed;
   for (int i = 0; i < count; ++i) {
     // The temporary file is opened just before the log (or the picture), as it always was,
     // so that a run failing on both names the same file first.
@@ -151,11 +157,12 @@ bool outputsAreNotRead(RunContext& run) {
   Output outputs[kMaxOutputs];
   int count = listOutputs(run, outputs);
   const std::vector<platform::FileIdentity>& read = run.files.readFiles;
+  platform::FileIdentity identities[kMaxOutputs];
+  identifyOutputs(outputs, count, identities);
   for (int i = 0; i < count; ++i) {
-    if (writtenDirectly(*outputs[i].path)) continue;
-    platform::FileIdentity identity = platform::identifyPath(*outputs[i].path);
+    if (!identities[i].known) continue;
     for (size_t k = 1; k < read.size(); ++k) {
-      if (identity == read[k]) {
+      if (identities[i] == read[k]) {
         diagnostics::printMessage(run, "\nERROR: You can't use a filename multiple times! (\"%s\" is an include file)\n\n",
                                   {*outputs[i].path});
         return false;

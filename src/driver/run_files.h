@@ -18,9 +18,9 @@ enum class RunOutcome {
 };
 
 // Opens the input, checks that no output is the input or another output, and opens the
-// outputs and the temporary file. False after printing why; `outcome` then says what the
-// cleanup must do.
-bool openRunFiles(RunContext& run, RunOutcome& outcome);
+// outputs and the temporary file. False after printing why; the cleanup then settles the
+// run as failed (before a clash nothing is open, so nothing of the user's is touched).
+bool openRunFiles(RunContext& run);
 
 // After the include pass: false after printing the clash when an output is one of the files
 // the run has read (run.files.readFiles).
