@@ -27,18 +27,18 @@ float along(float a, float b, double f) {
 }
 
 // log1p(x) / x, 1 at 0.
-double logRatio(double x) { return x == 0 ? 1 : std::log1p(x) / x; }
+double logRatio(double x) { return x == 0 ? 1 : logarithmOfOnePlus(x) / x; }
 
 // atan(y) / y (or atanh(y) / y), 1 at 0.
 double arcRatio(double y, bool hyperbolic) {
   if (y == 0) return 1;
-  return (hyperbolic ? std::atanh(y) : std::atan(y)) / y;
+  return (hyperbolic ? hyperbolicArcTangent(y) : arcTangent(y)) / y;
 }
 
 // (x - log1p(x)) / x^2; near 0 its series, where the difference would cancel.
 double logRemainderRatio(double x) {
   if (std::fabs(x) < 1e-3) return 0.5 - x / 3 + x * x / 4 - x * x * x / 5 + x * x * x * x / 6;
-  return (x - std::log1p(x)) / (x * x);
+  return (x - logarithmOfOnePlus(x)) / (x * x);
 }
 
 // The closed forms below are written as differences taken inside one function (log1p,
@@ -80,7 +80,7 @@ double sineIntegral(double u0, double u1, double a, double c) {
   double h0 = u0 * kQuarterPi;
   double h1 = u1 * kQuarterPi;
   double dz = sine((u1 - u0) * kQuarterPi) / (cosine(h0) * cosine(h1));
-  double z0 = std::tan(h0) + r;
+  double z0 = tangent(h0) + r;
   double z1 = z0 + dz;
   double denominator = z0 * z1 + s;
   double y = std::sqrt(std::fabs(s)) * dz / denominator;

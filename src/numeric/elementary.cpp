@@ -258,4 +258,37 @@ double sine(double x) { return sineOrCosine(x, 0); }
 
 double cosine(double x) { return sineOrCosine(x, 1); }
 
+double logarithmOfOnePlus(double x) {
+  double u = 1 + x;
+  if (u == 1) return x;
+  if (!std::isfinite(u) || u <= 0) return logarithm(u);
+  // ln u is exact for the u that 1 + x rounded to; x / (u - 1) corrects for that rounding.
+  return logarithm(u) * (x / (u - 1));
+}
+
+double tangent(double x) { return sine(x) / cosine(x); }
+
+double arcTangent(double x) {
+  if (std::isnan(x)) return x;
+  constexpr double kHalfPi = 0x1.921fb54442d18p+0;
+  double a = std::fabs(x);
+  bool inverted = a > 1;
+  if (inverted) a = 1 / a;  // atan a = pi/2 - atan(1/a)
+  // atan t = 2 atan(t / (1 + sqrt(1 + t^2))): from |t| <= 1 down to tan(pi/8).
+  a = a / (1 + std::sqrt(1 + a * a));
+  // The series t - t^3/3 + t^5/5 - ...: below tan(pi/8) 25 terms reach past the last bit.
+  double z = a * a;
+  double sum = 0;
+  for (int n = 24; n >= 0; --n) sum = sum * -z + 1.0 / (2 * n + 1);
+  double r = 2 * (a * sum);
+  if (inverted) r = kHalfPi - r;
+  return x < 0 ? -r : r;
+}
+
+double hyperbolicArcTangent(double x) {
+  // atanh x = ln((1 + x) / (1 - x)) / 2, with 2x / (1 - x) = (1 + x) / (1 - x) - 1.
+  double r = 0.5 * logarithmOfOnePlus(2 * std::fabs(x) / (1 - std::fabs(x)));
+  return x < 0 ? -r : r;
+}
+
 }  // namespace velk::numeric

@@ -1,10 +1,10 @@
 #pragma once
-// The elementary functions Velk's numbers go through (e^x, ln x, log10 x, x^y, sin x, cos x),
-// computed by
-// Velk itself from the four IEEE operations, so that one seed gives the same score on every
-// system: the C libraries' own functions differ in their last bits from one system to the
-// next, and a last bit is enough to move a written value or a truncated amplitude. Each is
-// within about one unit in the last place of the exact value.
+// The elementary functions Velk's numbers go through (e^x, ln x, log10 x, x^y, sin x, cos x,
+// and for the integrals of the tempo curves ln(1 + x), tan x, atan x and atanh x), computed by
+// Velk itself from the four IEEE operations and the square root, so that one seed gives the
+// same score on every system: the C libraries' own functions differ in their last bits from
+// one system to the next, and a last bit is enough to move a written value or a truncated
+// amplitude. The first six are within about one unit in the last place of the exact value.
 
 namespace velk::numeric {
 
@@ -26,5 +26,18 @@ double power(double x, double y);
 // for NaN.
 double sine(double x);
 double cosine(double x);
+
+// ln(1 + x), without the loss of digits of ln(1 + x) for a small x; the edges of logarithm
+// for 1 + x.
+double logarithmOfOnePlus(double x);
+
+// tan x, as sine(x) / cosine(x).
+double tangent(double x);
+
+// atan x in [-pi/2, pi/2]; NaN for NaN. Within a few units in the last place.
+double arcTangent(double x);
+
+// atanh x for |x| < 1 (+-inf at +-1, NaN beyond). Within a few units in the last place.
+double hyperbolicArcTangent(double x);
 
 }  // namespace velk::numeric

@@ -46,6 +46,51 @@ TEST(Elementary, SameBitsOnEverySystem) {
   EXPECT_EQ(cos.hash, 0x5e157ebc524dd0e7ull);
 }
 
+// The functions of the tempo curves' integrals, the same way (taken with the same three).
+TEST(Elementary, CurveFunctionsSameBitsOnEverySystem) {
+  Fingerprint curves;
+  for (int i = 0; i < 100000; ++i) {
+    double t = (i + 0.5) / 100000.0;
+    curves.add(logarithmOfOnePlus(-0.9 + 20 * t));
+    curves.add(arcTangent(-30 + 60 * t));
+    curves.add(hyperbolicArcTangent(-0.99 + 1.98 * t));
+    curves.add(tangent(t * 0.7853981633974483));
+  }
+  EXPECT_EQ(curves.hash, 0x2f554126d43f1373ull);
+}
+
+// Near the library's own values over the ranges the curves use, small arguments included
+// (where ln(1 + x) and atanh x must keep their digits).
+TEST(Elementary, CurveFunctionsWithinAFewUlps) {
+  auto ulps = [](double actual, double expected) {
+    if (actual == expected) return 0.0;
+    return std::fabs(actual - expected) / std::fabs(std::nextafter(expected, kInfinity) - expected);
+  };
+  double worst[4] = {};
+  for (int i = 0; i < 200000; ++i) {
+    double t = (i + 0.5) / 200000.0;
+    double small = std::ldexp(t, i % 60 - 50) * (i % 2 ? 1 : -1);
+    double wide = -50 + 100 * t;
+    worst[0] = std::fmax(worst[0], ulps(logarithmOfOnePlus(small), std::log1p(small)));
+    worst[0] = std::fmax(worst[0], ulps(logarithmOfOnePlus(wide + 51), std::log1p(wide + 51)));
+    worst[1] = std::fmax(worst[1], ulps(arcTangent(wide), std::atan(wide)));
+    worst[1] = std::fmax(worst[1], ulps(arcTangent(small), std::atan(small)));
+    worst[2] = std::fmax(worst[2], ulps(hyperbolicArcTangent(small), std::atanh(small)));
+    worst[2] = std::fmax(worst[2], ulps(hyperbolicArcTangent(-0.999 + 1.998 * t), std::atanh(-0.999 + 1.998 * t)));
+    worst[3] = std::fmax(worst[3], ulps(tangent(t * 0.7853981633974483), std::tan(t * 0.7853981633974483)));
+  }
+  const char* names[4] = {"ln(1 + x)", "atan", "atanh", "tan"};
+  for (int k = 0; k < 4; ++k) EXPECT_LE(worst[k], 4) << names[k];
+  EXPECT_EQ(logarithmOfOnePlus(0), 0);
+  EXPECT_EQ(logarithmOfOnePlus(-1), -kInfinity);
+  EXPECT_TRUE(std::isnan(logarithmOfOnePlus(-2)));
+  EXPECT_EQ(arcTangent(kInfinity), 0x1.921fb54442d18p+0);
+  EXPECT_EQ(arcTangent(-0.0), 0);
+  EXPECT_TRUE(std::isnan(arcTangent(std::nan(""))));
+  EXPECT_EQ(hyperbolicArcTangent(1), kInfinity);
+  EXPECT_TRUE(std::isnan(hyperbolicArcTangent(1.5)));
+}
+
 // Values whose correctly rounded result is known, some where a C library is one ulp off
 // (glibc's pow for 10^23, 10^210 and u^5 below, its log10 for 1.36564).
 TEST(Elementary, CorrectlyRoundedValues) {
