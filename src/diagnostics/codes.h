@@ -47,7 +47,7 @@ struct CodeText {
 // The message of an ErrorCode, or "Unspecified error..." for a code without an entry.
 const char* errorMessage(int code);
 
-// The message of a WarningCode, or "Unspecified warning..." outside 1..35.
+// The message of a WarningCode, or "Unspecified warning..." for a code without an entry.
 const char* warningMessage(int code);
 
 // The full tables, for tests that walk them: every error of the list, and the warnings

@@ -3,7 +3,10 @@
 #include <algorithm>
 
 namespace velk::diagnostics {
+namespace {
 
+// Where combined line `line` came from: false when the map knows nothing of it (no run
+// reaches it), else its file's index and its own number.
 bool ownLine(const LineMap& map, int64_t line, int& file, int64_t& own) {
   auto after = std::upper_bound(map.runs.begin(), map.runs.end(), line,
                                 [](int64_t l, const LineRun& run) { return l < run.firstCombined; });
@@ -13,6 +16,8 @@ bool ownLine(const LineMap& map, int64_t line, int& file, int64_t& own) {
   own = run.firstOwn + (line - run.firstCombined);
   return true;
 }
+
+}  // namespace
 
 std::string lineLabel(const LineMap& map, int64_t line) {
   std::string label = std::to_string(line);

@@ -22,10 +22,6 @@ struct LineMap {
   std::vector<LineRun> runs;       // in order of firstCombined
 };
 
-// Where combined line `line` came from: false when the map knows nothing of it (no run
-// reaches it), else its file's index and its own number.
-bool ownLine(const LineMap& map, int64_t line, int& file, int64_t& own);
-
 // The line's number as messages give it: "7" where that is the line's own number in the input,
 // else "7 (in \"chords.inc\", line 5)".
 std::string lineLabel(const LineMap& map, int64_t line);

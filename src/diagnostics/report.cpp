@@ -78,6 +78,10 @@ void printMessage(RunContext& run, std::string_view format, std::initializer_lis
   }
 }
 
+void printErrorHead(RunContext& run, int64_t lineNumber) {
+  printMessage(run, "\n\nERROR: Line %L: ", {lineNumber});
+}
+
 void reportError(RunContext& run, int code, int64_t lineNumber, const char* line, int pos) {
   const char* message = errorMessage(code);
   if (code <= kHighestCodeWithoutLine) {
@@ -86,7 +90,7 @@ void reportError(RunContext& run, int code, int64_t lineNumber, const char* line
   }
   if (code == kSelfReported) return;
   if (code != kSelfReportedLine) {
-    printMessage(run, "\n\nERROR: Line %L: ", {lineNumber});
+    printErrorHead(run, lineNumber);
     printMessage(run, "%s\n", {message});
   }
   echoToScreenAndLog(run, line, pos);

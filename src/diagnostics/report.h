@@ -44,6 +44,10 @@ struct MsgArg {
 // open, the identical characters to the log. Never looks at -s: callers leave silenced calls out.
 void printMessage(RunContext& run, std::string_view format, std::initializer_list<MsgArg> args = {});
 
+// Writes the head of an error on combined line `lineNumber`, "\n\nERROR: Line %L: "; the
+// caller writes the rest of the message after it.
+void printErrorHead(RunContext& run, int64_t lineNumber);
+
 // Reports ErrorCode `code` once, with the source line and a caret under `pos`. Codes 9 and
 // below have no line; 999 prints nothing; 1000 prints only the line and its caret.
 void reportError(RunContext& run, int code, int64_t lineNumber, const char* line, int pos);

@@ -3,7 +3,6 @@
 namespace velk::numeric {
 namespace {
 
-constexpr int kRingSize = 34;
 constexpr int kLagFar = 31;
 constexpr int kLagNear = 3;
 constexpr int kDiscarded = 310;  // values dropped after seeding (index 34..343)

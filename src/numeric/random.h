@@ -7,10 +7,10 @@
 
 namespace velk::numeric {
 
-inline constexpr int32_t kRandomMax = 2147483647;  // the largest value nextRandom returns
+inline constexpr int kRingSize = 34;  // values of the feedback sequence the generator keeps
 
 struct RandomGenerator {
-  uint32_t ring[34] = {};  // the last 34 values of the feedback sequence
+  uint32_t ring[kRingSize] = {};  // the last kRingSize values of the feedback sequence
   uint64_t index = 0;      // position of the next value in the sequence
   bool seeded = false;     // false until the first seed; then behaves as seeded with 1
 };
@@ -18,7 +18,7 @@ struct RandomGenerator {
 // Seeds the generator; a seed of 0 acts as 1.
 void seedRandom(RandomGenerator& generator, uint32_t seed);
 
-// The next number, 0..kRandomMax. Before any seeding the generator acts as seeded with 1.
+// The next number, 0..2147483647. Before any seeding the generator acts as seeded with 1.
 int32_t nextRandom(RandomGenerator& generator);
 
 }  // namespace velk::numeric

@@ -32,8 +32,9 @@ ErrorCode expandIfValue(RunContext& run) {
 }
 
 // Reads the lines of a false section up to the "#endif" that closes it, or with `toElse` up
-// to its own "#else" too (the #if branch of a false condition).
-ErrorCode skipFalseSection(RunContext& run, bool toElse) {
+// to its own "#else" too (the #if branch of a false condition). `outerDepth` is the ifDepth
+// outside the section's #if.
+ErrorCode skipFalseSection(RunContext& run, bool toElse, int outerDepth) {
   source::SourceCursor& cursor = run.cursor;
   ConditionalState& state = run.conditionals;
   run.cursor.skippingSection = true;
@@ -61,12 +62,12 @@ ErrorCode skipFalseSection(RunContext& run, bool toElse) {
       cursor.pos += 4;
     } else if (std::strncmp(at, "#endif", 6) == 0) {
       cursor.pos += 6;
-      if (--state.ifDepth == state.outerDepth) {
+      if (--state.ifDepth == outerDepth) {
         run.cursor.skippingSection = false;
         if (!state.elseRead.empty()) state.elseRead.pop_back();
         return kOk;
       }
-    } else if (std::strncmp(at, "#else", 5) == 0 && state.ifDepth == state.outerDepth + 1) {
+    } else if (std::strncmp(at, "#else", 5) == 0 && state.ifDepth == outerDepth + 1) {
       cursor.pos += 5;
       run.cursor.skippingSection = false;
       if (!toElse) return kSecondElse;
@@ -99,12 +100,11 @@ ErrorCode startIf(RunContext& run) {
   ConditionalState& state = run.conditionals;
   float value = 0;
   if (ErrorCode code = readIfCondition(run, value); code > 0) return code;
-  state.ifValue = value;
-  state.outerDepth = state.ifDepth;
+  int outerDepth = state.ifDepth;
   ++state.ifDepth;
   state.elseRead.push_back(false);
   if (value != 0) return kOk;
-  return skipFalseSection(run, true);
+  return skipFalseSection(run, true, outerDepth);
 }
 
 ErrorCode elseIf(RunContext& run) {
@@ -112,8 +112,7 @@ ErrorCode elseIf(RunContext& run) {
   if (state.ifDepth < 1 || state.elseRead.empty()) return kMismatchedElse;
   if (state.elseRead.back()) return kSecondElse;
   state.elseRead.back() = true;
-  state.outerDepth = state.ifDepth - 1;
-  return skipFalseSection(run, false);
+  return skipFalseSection(run, false, state.ifDepth - 1);
 }
 
 ErrorCode endIf(RunContext& run) {

@@ -15,8 +15,6 @@ namespace velk::preprocess {
 
 struct ConditionalState {
   int ifDepth = 0;        // number of #if sections whose #endif has not been read
-  int outerDepth = 0;     // ifDepth before the #if being skipped was counted
-  float ifValue = 0;      // the value of the latest #if line
   std::vector<bool> elseRead;  // per open #if, outermost first: its #else has been met
 };
 

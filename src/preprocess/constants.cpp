@@ -18,7 +18,6 @@
 namespace velk::preprocess {
 namespace {
 
-
 constexpr const char* kTimeLabels[] = {"@1 (Last IB Time)", "@2 (Cumulative Time)",
                                        "@3 (Last IB Time [BEATS])",
                                        "@4 (Cumulative Time [BEATS])"};
@@ -72,7 +71,7 @@ ErrorCode readTerm(RunContext& run, const char* line, int& pos, Equation& eq) {
   double value = 0;
   if (isNameStart(c)) {
     int start = pos;
-    while (isNameChar(line[pos])) ++pos;
+    pos = nameEnd(line, pos);
     std::string_view name(line + start, pos - start);
     if (ErrorCode code = findConstant(run, name, value); code > 0) return code;
   } else if (c == '?') {
@@ -103,27 +102,17 @@ ErrorCode combine(const Equation& eq, double& value) {
   return kOk;
 }
 
-ErrorCode constNameTooLong(RunContext& run) {
-  diagnostics::printMessage(run, "\n\nERROR: Line %L: The constant name has exceeded the",
-                            {run.cursor.lineNumber});
-  diagnostics::printMessage(run, " maximum number\nof characters allowed (%d).\n",
-                            {kMaxConstNameLength + 1});
-  return kSelfReportedLine;
-}
-
 ErrorCode valueTooLarge(RunContext& run, std::string_view label) {
   // Only values whose integer part fits 64 bits can be written out digit for digit.
-  diagnostics::printMessage(run,
-                            "\n\nERROR: Line %L: The value of const \"%s\" is too large to be written out.\n",
-                            {run.cursor.lineNumber, label});
+  diagnostics::printErrorHead(run, run.cursor.lineNumber);
+  diagnostics::printMessage(run, "The value of const \"%s\" is too large to be written out.\n", {label});
   return kSelfReportedLine;
 }
 
 ErrorCode lineTooLong(RunContext& run, std::string_view label) {
-  diagnostics::printMessage(run, "\n\nERROR: Line %L: Expanding const \"%s\" makes the line exceed the",
-                            {run.cursor.lineNumber, label});
-  diagnostics::printMessage(run, " maximum number\nof characters allowed (%d).\n", {run.cursor.lineLimit});
-  return kSelfReportedLine;
+  diagnostics::printErrorHead(run, run.cursor.lineNumber);
+  diagnostics::printMessage(run, "Expanding const \"%s\" makes the line exceed the", {label});
+  return charactersExceeded(run, run.cursor.lineLimit);
 }
 
 // reference -> "@" digit | equation | name, with `pos` just after the "~"
@@ -144,7 +133,7 @@ ErrorCode readReference(RunContext& run, int& pos, double& value, std::string& l
     return evaluateConstEquation(run, line, pos, value);
   }
   int start = pos;
-  while (isNameChar(line[pos]) && (pos > start || isNameStart(line[pos]))) ++pos;
+  if (isNameStart(line[pos])) pos = nameEnd(line, pos);
   label.assign(line + start, pos - start);
   return findConstant(run, label, value);
 }
@@ -154,14 +143,13 @@ ErrorCode readReference(RunContext& run, int& pos, double& value, std::string& l
 // #const name value
 ErrorCode defineConstant(RunContext& run) {
   source::SourceCursor& cursor = run.cursor;
-  const char* at = cursor.line + cursor.pos;
-  if (std::strncmp(at, "const", 5) != 0 || !source::isWhite(at[5])) return kBadConstStatement;
+  if (!isDirective(cursor.line + cursor.pos, "const")) return kBadConstStatement;
   cursor.pos += 5;
   if (ErrorCode code = source::skipSpaceAndComment(run); code > 0) return code;
   if (!isNameStart(cursor.line[cursor.pos])) return kBadConstName;
   int start = cursor.pos;
-  while (isNameChar(cursor.line[cursor.pos])) ++cursor.pos;
-  if (cursor.pos - start > kMaxConstNameLength) return constNameTooLong(run);
+  cursor.pos = nameEnd(cursor.line, cursor.pos);
+  if (cursor.pos - start > kMaxConstNameLength) return nameTooLong(run, "constant", kMaxConstNameLength);
   std::string name(cursor.line + start, cursor.pos - start);
   source::skipSpaceInLine(cursor.line, cursor.pos);
   if (cursor.line[cursor.pos] == '$') return kMacroInConst;
@@ -193,14 +181,10 @@ ErrorCode expandConstantRef(RunContext& run, int& pos) {
   if (ErrorCode code = readReference(run, pos, value, label); code > 0) return code;
   std::string text;
   if (!formatConstantValue(value, text)) return valueTooLarge(run, label);
-  int length = static_cast<int>(std::strlen(line));
-  int textLength = static_cast<int>(text.size());
-  if (length - (pos - start) + textLength > run.cursor.lineLimit) return lineTooLong(run, label);
+  if (!spliceText(line, start, pos, text, run.cursor.lineLimit)) return lineTooLong(run, label);
   if (!run.settings.silent)
     diagnostics::printMessage(run, "\n\tExpanding const \"%s\" (%f) into line %L...",
                               {label, value, run.cursor.lineNumber});
-  std::memmove(line + start + textLength, line + pos, length - pos + 1);
-  std::memcpy(line + start, text.data(), text.size());
   pos = start;
   return kOk;
 }
@@ -234,10 +218,7 @@ ErrorCode evaluateConstEquation(RunContext& run, const char* line, int& pos, dou
 }
 
 bool addConstant(ConstTable& table, std::string name, double value) {
-  if (table.constants.find(name) != table.constants.end()) return false;
-  Constant constant{name, value, table.defined++};
-  table.constants.emplace(std::move(name), std::move(constant));
-  return true;
+  return addNamed(table.constants, table.defined, Constant{std::move(name), value});
 }
 
 ErrorCode findConstant(RunContext& run, std::string_view name, double& value) {
@@ -246,8 +227,8 @@ ErrorCode findConstant(RunContext& run, std::string_view name, double& value) {
     value = found->second.value;
     return kOk;
   }
-  diagnostics::printMessage(run, "\n\nERROR: Line %L: There is no constant \"%s\" in your input file!\n",
-                            {run.cursor.lineNumber, name});
+  diagnostics::printErrorHead(run, run.cursor.lineNumber);
+  diagnostics::printMessage(run, "There is no constant \"%s\" in your input file!\n", {name});
   return kSelfReportedLine;
 }
 

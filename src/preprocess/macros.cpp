@@ -11,31 +11,16 @@
 namespace velk::preprocess {
 namespace {
 
-
-// The directive word `word` followed by a white-space character.
-bool isDirective(const char* text, const char* word) {
-  size_t n = std::strlen(word);
-  return std::strncmp(text, word, n) == 0 && source::isWhite(text[n]);
-}
-
 // Appends the name characters at `pos` to `name` and moves past them.
 void readNameChars(const char* text, int& pos, std::string& name) {
-  int start = pos;
-  while (isNameChar(text[pos])) ++pos;
-  name.append(text + start, pos - start);
-}
-
-ErrorCode nameTooLong(RunContext& run) {
-  diagnostics::printMessage(run, "\n\nERROR: Line %L: The macro name has exceeded the",
-                            {run.cursor.lineNumber});
-  diagnostics::printMessage(run, " maximum number\nof characters allowed (%d).\n",
-                            {kMaxMacroNameLength + 1});
-  return kSelfReportedLine;
+  int end = nameEnd(text, pos);
+  name.append(text + pos, end - pos);
+  pos = end;
 }
 
 ErrorCode noSuchMacro(RunContext& run, std::string_view name) {
-  diagnostics::printMessage(run, "\n\nERROR: Line %L: There is no macro \"%s\" in your input file!\n",
-                            {run.cursor.lineNumber, name});
+  diagnostics::printErrorHead(run, run.cursor.lineNumber);
+  diagnostics::printMessage(run, "There is no macro \"%s\" in your input file!\n", {name});
   return kSelfReportedLine;
 }
 
@@ -45,7 +30,7 @@ ErrorCode readMacroName(RunContext& run, std::string& name) {
   if (ErrorCode code = source::skipSpaceAndComment(run); code > 0) return code;
   if (!isNameStart(cursor.line[cursor.pos])) return kBadMacroName;
   readNameChars(cursor.line, cursor.pos, name);
-  return static_cast<int>(name.size()) > kMaxMacroNameLength ? nameTooLong(run) : kOk;
+  return static_cast<int>(name.size()) > kMaxMacroNameLength ? nameTooLong(run, "macro", kMaxMacroNameLength) : kOk;
 }
 
 // parameter -> name, which may go on across a line break
@@ -60,14 +45,13 @@ ErrorCode readParameterName(RunContext& run, std::string& name) {
     if (code > 0) return code;
     if (code < 0) break;
   }
-  return static_cast<int>(name.size()) > kMaxMacroNameLength ? nameTooLong(run) : kOk;
+  return static_cast<int>(name.size()) > kMaxMacroNameLength ? nameTooLong(run, "macro", kMaxMacroNameLength) : kOk;
 }
 
 ErrorCode tooManyParameters(RunContext& run) {
   // More parameters than a call can bind: refused rather than silently truncated.
-  diagnostics::printMessage(run, "\n\nERROR: Line %L: The macro has exceeded the",
-                            {run.cursor.lineNumber});
-  diagnostics::printMessage(run, " maximum number\nof parameters allowed (%d).\n",
+  diagnostics::printErrorHead(run, run.cursor.lineNumber);
+  diagnostics::printMessage(run, "The macro has exceeded the maximum number\nof parameters allowed (%d).\n",
                             {kMaxMacroParams});
   return kSelfReportedLine;
 }
@@ -92,11 +76,9 @@ ErrorCode readParameters(RunContext& run, std::vector<std::string>& argNames) {
 }
 
 ErrorCode bodyTooLong(RunContext& run) {
-  diagnostics::printMessage(run, "\n\nERROR: Line %L: The macro body has exceeded the",
-                            {run.cursor.lineNumber});
-  diagnostics::printMessage(run, " maximum number\nof characters allowed (%d).\n",
-                            {kMaxMacroBodyLength + 1});
-  return kSelfReportedLine;
+  diagnostics::printErrorHead(run, run.cursor.lineNumber);
+  diagnostics::printMessage(run, "The macro body has exceeded the");
+  return charactersExceeded(run, kMaxMacroBodyLength + 1);
 }
 
 // Copies body text up to the next "#" outside comments, across lines; comments are kept.
@@ -219,26 +201,25 @@ ErrorCode readArguments(const char* buffer, int& pos, const Macro& macro, MacroB
 ErrorCode selfExpanding(RunContext& run, std::string_view name) {
   // A replacement that (directly or through other macros) calls itself again would be
   // expanded without end; the nesting limit turns that into an error naming the macro.
-  diagnostics::printMessage(
-      run, "\n\nERROR: Line %L: Macro \"%s\" keeps expanding into itself (more than %d nested expansions).\n",
-      {run.cursor.lineNumber, name, source::kMaxExpansionDepth});
+  diagnostics::printErrorHead(run, run.cursor.lineNumber);
+  diagnostics::printMessage(run, "Macro \"%s\" keeps expanding into itself (more than %d nested expansions).\n",
+                            {name, source::kMaxExpansionDepth});
   return kSelfReportedLine;
 }
 
 ErrorCode tooManyExpansions(RunContext& run, std::string_view name) {
   // Each level of a macro that calls the one below it twice doubles the work while the text
   // stays short; neither the nesting limit nor the line length would stop it in time.
-  diagnostics::printMessage(
-      run, "\n\nERROR: Line %L: Macro \"%s\" takes the line past %d macro expansions (the most for one line).\n",
-      {run.cursor.lineNumber, name, source::kMaxExpansionsPerLine});
+  diagnostics::printErrorHead(run, run.cursor.lineNumber);
+  diagnostics::printMessage(run, "Macro \"%s\" takes the line past %d macro expansions (the most for one line).\n",
+                            {name, source::kMaxExpansionsPerLine});
   return kSelfReportedLine;
 }
 
 ErrorCode lineTooLong(RunContext& run, std::string_view name, int limit) {
-  diagnostics::printMessage(run, "\n\nERROR: Line %L: Expanding macro \"%s\" makes the line exceed the",
-                            {run.cursor.lineNumber, name});
-  diagnostics::printMessage(run, " maximum number\nof characters allowed (%d).\n", {limit});
-  return kSelfReportedLine;
+  diagnostics::printErrorHead(run, run.cursor.lineNumber);
+  diagnostics::printMessage(run, "Expanding macro \"%s\" makes the line exceed the", {name});
+  return charactersExceeded(run, limit);
 }
 
 // Expands the calls in a copy of `body` made in `work` (kLineBufferSize bytes): parameter
@@ -274,18 +255,14 @@ void leaveFinished(source::ExpansionNesting& nesting, int pos) {
 // Puts `text` in place of buffer[start, end) and records the replacement in `nesting`.
 ErrorCode spliceMacro(RunContext& run, char* buffer, int start, int end, std::string_view name,
                 std::string_view text, source::ExpansionNesting& nesting) {
-  int length = static_cast<int>(std::strlen(buffer));
   int textLength = static_cast<int>(text.size());
-  int newLength = start + textLength + (length - end);
   // The cursor's line may grow to its own limit; a work buffer holds a macro body's length.
   int limit = buffer == run.cursor.line ? run.cursor.lineLimit : source::kMaxLineLength;
-  if (newLength > limit) return lineTooLong(run, name, limit);
+  if (!spliceText(buffer, start, end, text, limit)) return lineTooLong(run, name, limit);
   if (!run.settings.silent)
     diagnostics::printMessage(run, "\n\tExpanding macro \"%s\" into line %L...",
                               {name, run.cursor.lineNumber});
-  std::memmove(buffer + start + textLength, buffer + end, length - end + 1);
-  std::memcpy(buffer + start, text.data(), text.size());
-  int shift = newLength - length;
+  int shift = textLength - (end - start);
   for (int k = 0; k < nesting.count; ++k)
     nesting.ends[k] = nesting.ends[k] >= end ? nesting.ends[k] + shift : start + textLength;
   nesting.ends[nesting.count++] = start + textLength;
@@ -293,6 +270,31 @@ ErrorCode spliceMacro(RunContext& run, char* buffer, int start, int end, std::st
 }
 
 }  // namespace
+
+bool isDirective(const char* text, const char* word) {
+  size_t n = std::strlen(word);
+  return std::strncmp(text, word, n) == 0 && source::isWhite(text[n]);
+}
+
+bool spliceText(char* buffer, int start, int end, std::string_view text, int limit) {
+  int length = static_cast<int>(std::strlen(buffer));
+  int textLength = static_cast<int>(text.size());
+  if (start + textLength + (length - end) > limit) return false;
+  std::memmove(buffer + start + textLength, buffer + end, length - end + 1);
+  std::memcpy(buffer + start, text.data(), text.size());
+  return true;
+}
+
+ErrorCode charactersExceeded(RunContext& run, int limit) {
+  diagnostics::printMessage(run, " maximum number\nof characters allowed (%d).\n", {limit});
+  return kSelfReportedLine;
+}
+
+ErrorCode nameTooLong(RunContext& run, std::string_view kind, int longest) {
+  diagnostics::printErrorHead(run, run.cursor.lineNumber);
+  diagnostics::printMessage(run, "The %s name has exceeded the", {kind});
+  return charactersExceeded(run, longest + 1);
+}
 
 ErrorCode macroCommand(RunContext& run) {
   source::SourceCursor& cursor = run.cursor;
@@ -315,8 +317,7 @@ ErrorCode macroCommand(RunContext& run) {
 }
 
 void skipMacroCall(const char* buffer, int& pos) {
-  ++pos;
-  while (isNameChar(buffer[pos])) ++pos;
+  pos = nameEnd(buffer, pos + 1);
   if (buffer[pos] != '(') return;
   int depth = 0;
   for (; buffer[pos] != '\0'; ++pos) {
@@ -333,8 +334,7 @@ ErrorCode expandMacroCall(RunContext& run, char* buffer, int& pos, const MacroBi
   int start = pos - 1;
   leaveFinished(nesting, start);
   int nameStart = pos;
-  if (isNameStart(buffer[pos]))
-    while (isNameChar(buffer[pos])) ++pos;
+  if (isNameStart(buffer[pos])) pos = nameEnd(buffer, pos);
   std::string_view called(buffer + nameStart, static_cast<size_t>(pos - nameStart));
   // A parameter of the enclosing call is found first, then a macro of the table.
   std::string_view name;
@@ -379,11 +379,7 @@ const Macro* findMacro(const MacroTable& table, std::string_view name) {
 }
 
 bool addMacro(MacroTable& table, Macro macro) {
-  if (findMacro(table, macro.name)) return false;
-  macro.order = table.defined++;
-  std::string key = macro.name;
-  table.macros.emplace(std::move(key), std::move(macro));
-  return true;
+  return addNamed(table.macros, table.defined, std::move(macro));
 }
 
 std::string dumpMacroTable(const MacroTable& table) {

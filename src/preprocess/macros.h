@@ -50,8 +50,8 @@ using MacroBindings = std::vector<MacroBinding>;
 // the "#"): #define, #undef, or the rest of an #if/#else/#endif line. 0 or an ErrorCode.
 ErrorCode macroCommand(RunContext& run);
 
-// Replaces the call whose "$" stands just before `pos` in `buffer` (the line or a work
-// buffer, kLineBufferSize bytes) by the macro's text and leaves `pos` on the first character
+// Replaces the call whose "$" stands just before `pos` in `buffer` (the cursor's line, which
+// may grow to its lineLimit, or a work buffer of kLineBufferSize bytes) by the macro's text and leaves `pos` on the first character
 // of the replacement. `bindings` (argument mode) are searched before the MacroTable; nullptr
 // at top level. Every expansion counts in `nesting.expansions`. 0, or an ErrorCode (1000
 // after its own message for an unknown macro, a runaway self-expansion, a line that would
@@ -79,5 +79,27 @@ void releaseMacroTable(MacroTable& table);
 // A name starts with an ASCII letter and goes on with letters, digits and "_".
 inline bool isNameStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 inline bool isNameChar(char c) { return isNameStart(c) || (c >= '0' && c <= '9') || c == '_'; }
+
+// The end of the run of name characters at `pos` in `text` (`pos` itself when there is none).
+// The caller checks isNameStart where the name must begin with a letter.
+inline int nameEnd(const char* text, int pos) {
+  while (isNameChar(text[pos])) ++pos;
+  return pos;
+}
+
+// Whether `text` starts with the directive word `word` followed by a white-space character.
+bool isDirective(const char* text, const char* word);
+
+// Replaces buffer[start, end) by `text`, moving what follows along. False, with the buffer
+// unchanged, when the result would hold more than `limit` characters.
+bool spliceText(char* buffer, int start, int end, std::string_view text, int limit);
+
+// Ends a message on the cursor's line with " maximum number\nof characters allowed (`limit`).\n"
+// and returns kSelfReportedLine.
+ErrorCode charactersExceeded(RunContext& run, int limit);
+
+// Reports a `kind` ("macro", "constant") name longer than `longest` characters on the cursor's
+// line; returns kSelfReportedLine.
+ErrorCode nameTooLong(RunContext& run, std::string_view kind, int longest);
 
 }  // namespace velk::preprocess

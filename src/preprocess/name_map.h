@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace velk::preprocess {
@@ -21,6 +23,17 @@ struct NameHash {
 // Records of type T by their unique name (exact comparison).
 template <typename T>
 using NameMap = std::unordered_map<std::string, T, NameHash, std::equal_to<>>;
+
+// Adds `record` (a record with a `name` and an `order`) under its name as the newest
+// definition, numbered from `defined`. False, with the map unchanged, when the name is taken.
+template <typename T>
+bool addNamed(NameMap<T>& map, uint64_t& defined, T record) {
+  if (map.find(record.name) != map.end()) return false;
+  record.order = defined++;
+  std::string key = record.name;
+  map.emplace(std::move(key), std::move(record));
+  return true;
+}
 
 // The records of `map`, newest first by their `order` (the listing of the test aids).
 template <typename T>

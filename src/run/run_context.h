@@ -37,7 +37,6 @@ struct RunContext {
   preprocess::ConditionalState conditionals;  // #if nesting
   output::PictureState picture;            // -p: the written blocks, until the picture is drawn
   int blockNumber = 1;                     // number of the next i-block to be written
-  int64_t combinedBytes = 0;               // bytes the include pre-pass has written
   diagnostics::LineMap lineMap;               // the file and line each combined line came from
 };
 

@@ -49,8 +49,7 @@ bool readSuffixNumber(const char* line, int& pos, int32_t limit, int32_t fallbac
   return scanInt16(value, line, pos) && value <= limit;
 }
 
-}  // namespace
-
+// The table entry of the two-letter word (either letter in any case), or nullptr.
 const CommandWord* findCommandWord(char first, char second) {
   char a = toLower(first);
   char b = toLower(second);
@@ -58,6 +57,8 @@ const CommandWord* findCommandWord(char first, char second) {
     if (word.first == a && word.second == b) return &word;
   return nullptr;
 }
+
+}  // namespace
 
 const CommandWord* commandWordFor(int code) {
   for (const CommandWord& word : kWords)

@@ -70,9 +70,6 @@ inline constexpr int32_t kMaxDecimals = 7;
 inline constexpr int32_t kDefaultTableIndex = 4;
 inline constexpr int32_t kMaxTableIndex = 6;
 
-// The table entry of the two-letter word (either letter in any case), or nullptr.
-const CommandWord* findCommandWord(char first, char second);
-
 // The table entry of code `code`, or nullptr for "#", ">" and unknown codes.
 const CommandWord* commandWordFor(int code);
 

@@ -20,27 +20,32 @@ bool startsWith(const char* text, const char* prefix) {
   return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
 }
 
+// A conditional line's word after the "#", how far the cursor moves before its hook runs
+// (the #if hook reads "if(" itself), and the hook.
+struct ConditionalWord {
+  const char* word;
+  int advance;
+  ErrorCode (*ReadHooks::*hook)(RunContext& run);
+};
+
+constexpr ConditionalWord kConditionalWords[] = {
+    {"if(", 1, &ReadHooks::startIf},
+    {"endif", 6, &ReadHooks::endIf},
+    {"else", 5, &ReadHooks::elseIf},
+};
+
 // `#if(`, `#else` and `#endif` lines belong to the conditionals; they are neither expanded nor
-// copied to the expansions file. Returns 1 when the line was one of them, with `result` set.
+// copied to the expansions file. True when the line was one of them, with `result` set to the
+// hook's code (0 or an ErrorCode).
 bool handleConditionalLine(RunContext& run, ErrorCode& result) {
   SourceCursor& cursor = run.cursor;
   if (cursor.line[cursor.pos] != '#') return false;
   const char* after = cursor.line + cursor.pos + 1;
-  if (startsWith(after, "if(")) {
-    ++cursor.pos;
-    ErrorCode code = run.hooks.startIf ? run.hooks.startIf(run) : kOk;
-    result = code > 0 ? code : kOk;
-    return true;
-  }
-  if (startsWith(after, "endif")) {
-    cursor.pos += 6;
-    result = run.hooks.endIf ? run.hooks.endIf(run) : kOk;
-    return true;
-  }
-  if (startsWith(after, "else")) {
-    cursor.pos += 5;
-    ErrorCode code = run.hooks.elseIf ? run.hooks.elseIf(run) : kOk;
-    result = code > 0 ? code : kOk;
+  for (const ConditionalWord& entry : kConditionalWords) {
+    if (!startsWith(after, entry.word)) continue;
+    cursor.pos += entry.advance;
+    ErrorCode (*hook)(RunContext&) = run.hooks.*entry.hook;
+    result = hook ? hook(run) : kOk;
     return true;
   }
   return false;
@@ -89,6 +94,17 @@ size_t readPhysicalLine(SourceCursor& cursor) {
   cursor.ended = !terminated;
   if (length > 0) cursor.line[length] = '\0';
   return length;
+}
+
+// White space, then the comment that may start there; an end of input on the way is no error.
+ErrorCode skipSpaceThenComment(RunContext& run) {
+  SourceCursor& cursor = run.cursor;
+  if (ErrorCode code = skipSpace(run); code > 0) return code;
+  int kind = 0;
+  if (isCommentStart(cursor.line, cursor.pos, kind)) {
+    if (ErrorCode code = skipComment(run, kind); code > 0) return code;
+  }
+  return kOk;
 }
 
 }  // namespace
@@ -151,11 +167,7 @@ ErrorCode skipSpace(RunContext& run) {
 
 ErrorCode skipSeparator(RunContext& run) {
   SourceCursor& cursor = run.cursor;
-  if (ErrorCode code = skipSpace(run); code > 0) return code;
-  int kind = 0;
-  if (isCommentStart(cursor.line, cursor.pos, kind)) {
-    if (ErrorCode code = skipComment(run, kind); code > 0) return code;
-  }
+  if (ErrorCode code = skipSpaceThenComment(run); code > 0) return code;
   char c = cursor.line[cursor.pos];
   if (c == '/' || c == ',') ++cursor.pos;
   ErrorCode code = skipSpace(run);
@@ -208,12 +220,7 @@ ErrorCode expectOpenParen(RunContext& run) {
 }
 
 ErrorCode skipSpaceAndComment(RunContext& run) {
-  SourceCursor& cursor = run.cursor;
-  if (ErrorCode code = skipSpace(run); code > 0) return code;
-  int kind = 0;
-  if (isCommentStart(cursor.line, cursor.pos, kind)) {
-    if (ErrorCode code = skipComment(run, kind); code > 0) return code;
-  }
+  if (ErrorCode code = skipSpaceThenComment(run); code > 0) return code;
   ErrorCode code = skipSpace(run);
   return code > 0 ? code : kOk;
 }

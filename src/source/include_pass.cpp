@@ -36,6 +36,7 @@ struct CombinedText {
   int64_t line = 1;         // the combined line being written, as the line reader counts them
   bool atLineStart = true;  // the line has no byte yet
   bool afterCR = false;     // the last byte was a carriage return (a line feed joins its end)
+  int64_t bytes = 0;        // bytes written so far, against kMaxCombinedBytes
 };
 
 // One file being copied: its place in the line map and the line it is on.
@@ -61,18 +62,25 @@ void writeBytes(RunContext& run, CombinedText& text, const SourceFile& file, con
   if (count == 0) return;
   if (text.atLineStart) startLine(run, text, file);
   std::fwrite(bytes, 1, count, text.out);
-  run.combinedBytes += count;
+  text.bytes += static_cast<int64_t>(count);
   text.afterCR = false;
 }
 
-// One byte; a line feed, a lone carriage return or a CR LF ends a line.
+// Whether byte `c` ends a line: a line feed, a lone carriage return or a CR LF (whose line
+// feed joins the end the carriage return made). `afterCR` follows the bytes seen.
+bool endsLine(bool& afterCR, int c) {
+  bool ends = c == '\r' || (c == '\n' && !afterCR);
+  afterCR = c == '\r';
+  return ends;
+}
+
+// One byte, which may end a line.
 void writeByte(RunContext& run, CombinedText& text, SourceFile& file, int c) {
   bool joinsEnd = c == '\n' && text.afterCR;
   if (text.atLineStart && !joinsEnd) startLine(run, text, file);
   std::putc(c, text.out);
-  ++run.combinedBytes;
-  text.afterCR = c == '\r';
-  if ((c == '\n' && !joinsEnd) || c == '\r') {
+  ++text.bytes;
+  if (endsLine(text.afterCR, c)) {
     ++text.line;
     ++file.line;
     text.atLineStart = true;
@@ -84,12 +92,11 @@ void writeByte(RunContext& run, CombinedText& text, SourceFile& file, int c) {
 struct SkippedLines {
   bool afterCR = false;
   void note(SourceFile& file, int c) {
-    if (c == '\r' || (c == '\n' && !afterCR)) ++file.line;
-    afterCR = c == '\r';
+    if (endsLine(afterCR, c)) ++file.line;
   }
 };
 
-bool overLimit(const RunContext& run) { return run.combinedBytes > kMaxCombinedBytes; }
+bool overLimit(const CombinedText& text) { return text.bytes > kMaxCombinedBytes; }
 
 ErrorCode combinedTextTooLong(RunContext& run) {
   diagnostics::printMessage(run, "\nERROR: The input with its include files exceeds %d bytes.\n\n",
@@ -145,11 +152,10 @@ void noteCopied(CopyState& state, int c) {
 ErrorCode readIncludeName(RunContext& run, ByteSource& in, SourceFile& file, SkippedLines& skipped,
                           std::string& name) {
   int count = 0;
-  const int longest = kMaxIncludeNameLength;
   for (int c = readByte(in); c != EOF && c != '|'; c = readByte(in)) {
-    if (++count >= longest + 1) {
+    if (++count > kMaxIncludeNameLength) {
       diagnostics::printMessage(run, "\nERROR: Include filename has exceeded maximum");
-      diagnostics::printMessage(run, "\nlength of %d characters.\n\n", {longest});
+      diagnostics::printMessage(run, "\nlength of %d characters.\n\n", {kMaxIncludeNameLength});
       return kSelfReported;
     }
     skipped.note(file, c);
@@ -165,6 +171,12 @@ ErrorCode copyFile(RunContext& run, CombinedText& text, FILE* stream, SourceFile
 std::string folderOf(const std::string& path) {
   size_t slash = path.find_last_of('/');
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// Adds file `name`, found as `path`, to the line map: the record for copying it.
+SourceFile addSourceFile(RunContext& run, const std::string& name, const std::string& path) {
+  run.lineMap.files.push_back(name);
+  return SourceFile{static_cast<int>(run.lineMap.files.size()) - 1, 1, folderOf(path)};
 }
 
 // Opens include file `name`: as given, and for a relative name that is not found there, next
@@ -222,8 +234,7 @@ ErrorCode includeFile(RunContext& run, CombinedText& text, ByteSource& in, Sourc
   // An informational note, which -s silences for MIDI output; the score's screen text keeps it.
   if (!(run.settings.silent && run.settings.midiOutput))
     diagnostics::printMessage(run, "\n\tOpening include file \"%s\"...", {name});
-  run.lineMap.files.push_back(name);
-  SourceFile file{static_cast<int>(run.lineMap.files.size()) - 1, 1, folderOf(path)};
+  SourceFile file = addSourceFile(run, name, path);
   ErrorCode code = copyFile(run, text, included, file, name, includeCount);
   std::fclose(included);
   return code;
@@ -242,7 +253,7 @@ ErrorCode copyFile(RunContext& run, CombinedText& text, FILE* stream, SourceFile
   ByteSource in{stream};
   if (ErrorCode code = readTextStart(run, in, name); code) return code;
   for (;;) {
-    if (overLimit(run)) return combinedTextTooLong(run);
+    if (overLimit(text)) return combinedTextTooLong(run);
     // A run of plain characters is copied as it stands; only its last one is remembered.
     size_t plainStart = in.pos;
     while (in.pos < in.length && !isMarker(in.buffer[in.pos])) ++in.pos;
@@ -280,8 +291,7 @@ ErrorCode copyFile(RunContext& run, CombinedText& text, FILE* stream, SourceFile
 ErrorCode copyWithIncludes(RunContext& run, FILE* in, const std::string& name, FILE* out,
                            int& includeCount) {
   CombinedText text{out};
-  run.lineMap.files.push_back(name);
-  SourceFile file{static_cast<int>(run.lineMap.files.size()) - 1, 1, folderOf(name)};
+  SourceFile file = addSourceFile(run, name, name);
   return copyFile(run, text, in, file, name, includeCount);
 }
 

@@ -1,18 +1,16 @@
 #pragma once
 // Number scanners over the current line. Each skips white space first, never reads another
-// line, returns 1 with the value stored or 0 on failure (the caller picks the ErrorCode).
+// line, returns true with the value stored or false on failure (the caller picks the ErrorCode).
 
 #include <cstdint>
 
-#include "diagnostics/codes.h"
-
 namespace velk::source {
 
-// Optional sign and digits in -32768..32767. Out of range: 0, pos back on the first digit;
-// no digit after the sign: 0, pos after the sign.
+// Optional sign and digits in -32768..32767. Out of range: false, pos back on the first digit;
+// no digit after the sign: false, pos after the sign.
 bool scanInt16(int32_t& target, const char* line, int& pos);
 
-// Optional "+" and digits in 0..65535; out of range: 0, pos back on the first digit.
+// Optional "+" and digits in 0..65535; out of range: false, pos back on the first digit.
 bool scanUInt16(uint32_t& target, const char* line, int& pos);
 
 // Optional "+" and digits, wrapping in 64 bits; also skips the white space after the number.
