@@ -46,24 +46,26 @@ TempoPlacer::TempoPlacer(PictureState& pic, const RunContext& run) : run_(run) {
 void TempoPlacer::visit(const engine::Event& e) {
   for (; next_ < pending_.size() && pending_[next_].beat <= e.beat; ++next_) {
     const PendingBeat& p = pending_[next_];
-    if (previous_) {
-      double span = e.beat - previous_->beat;
-      double share = span > 0 ? (p.beat - previous_->beat) / span : 1.0;
-      *p.seconds = previous_->start + share * (e.start - previous_->start);
+    if (started_) {
+      double span = e.beat - previousBeat_;
+      double share = span > 0 ? (p.beat - previousBeat_) / span : 1.0;
+      *p.seconds = previousStart_ + share * (e.start - previousStart_);
     } else if (p.beat >= run_.iblock.startBeat) {
       *p.seconds = e.start - (e.beat - p.beat) * 60.0 / tempo::tempoAt(run_.tempo, p.beat);
     }
   }
-  previous_ = &e;
+  started_ = true;
+  previousBeat_ = e.beat;
+  previousStart_ = e.start;
 }
 
 void TempoPlacer::finish() {
-  if (!previous_) return;
+  if (!started_) return;
   const IBlockState& block = run_.iblock;
-  double end = block.blockLength > 0 ? block.startBeat + block.blockLength : previous_->beat;
-  double secondsPerBeat = 60.0 / tempo::tempoAt(run_.tempo, previous_->beat);
+  double end = block.blockLength > 0 ? block.startBeat + block.blockLength : previousBeat_;
+  double secondsPerBeat = 60.0 / tempo::tempoAt(run_.tempo, previousBeat_);
   for (; next_ < pending_.size() && pending_[next_].beat <= end; ++next_)
-    *pending_[next_].seconds = previous_->start + (pending_[next_].beat - previous_->beat) * secondsPerBeat;
+    *pending_[next_].seconds = previousStart_ + (pending_[next_].beat - previousBeat_) * secondsPerBeat;
 }
 
 }  // namespace velk::output
