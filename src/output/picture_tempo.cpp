@@ -9,10 +9,14 @@
 namespace velk::output {
 namespace {
 
+// Whether the map is still the one a run starts with, the curve's exponent aside: a constant
+// tempo never reads it, and te(0 0 60 60), which changes nothing, sets it to 1.
 bool isDefaultTempoMap(const tempo::TempoMap& map) {
   if (map.segments.size() != 1) return false;
-  const tempo::TempoSegment& s = map.segments[0];
-  return s.Stime == 0 && s.Etime == 0 && s.Stempo == 60 && s.Etempo == 60 && s.Type == 1;
+  const tempo::TempoMap initial;
+  const tempo::TempoSegment &s = map.segments[0], &i = initial.segments[0];
+  return s.Stime == i.Stime && s.Etime == i.Etime && s.Stempo == i.Stempo && s.Etempo == i.Etempo &&
+         s.Type == i.Type;
 }
 
 }  // namespace
