@@ -1,7 +1,6 @@
 #include "output/conversions.h"
 
 #include <cmath>
-#include <limits>
 
 #include "numeric/elementary.h"
 #include "numeric/rounding.h"

@@ -44,6 +44,9 @@ class DensityGrid {
     }
   }
 
+  // The rows it was made with.
+  int rows() const { return rows_; }
+
   // Whether no note was added.
   bool empty() const { return added_ == 0; }
 

@@ -5,12 +5,11 @@
 #include <new>
 #include <string>
 
-#include "diagnostics/report.h"
 #include "engine/event_list.h"
 #include "numeric/elementary.h"
+#include "numeric/rounding.h"
 #include "output/midi_track.h"
 #include "output/midi_writer.h"
-#include "output/rest_walk.h"
 #include "run/run_context.h"
 
 namespace velk::output {
@@ -77,7 +76,7 @@ bool trackLength(const PieceTrack& track, uint64_t& length) {
   TickClock clock;
   length = 4 + trackName(track.instrument).size() + 4;
   return walkTrack(track, [&](float time, bool, const PieceNote&) {
-    length += static_cast<uint64_t>(varLenSize(clock.deltaTo(time))) + 3;
+    length += clock.messageBytes(time);
   });
 }
 
@@ -85,8 +84,7 @@ ErrorCode writeTrack(FILE* out, const PieceTrack& track) {
   uint64_t length = 0;
   if (!trackLength(track, length)) return kOutOfMemory;
   std::string name = trackName(track.instrument);
-  writeBytes(out, {'M', 'T', 'r', 'k'});
-  writeBigEndian32(out, static_cast<uint32_t>(length));
+  writeTrackStart(out, length);
   writeBytes(out, {0x00, 0xFF, 0x03, static_cast<unsigned char>(name.size())});
   std::fputs(name.c_str(), out);
   unsigned char channel = channelOf(track.instrument);
@@ -99,7 +97,7 @@ ErrorCode writeTrack(FILE* out, const PieceTrack& track) {
       writeBytes(out, {static_cast<unsigned char>(0x80 | channel), n.key, 0x40});
   });
   if (!walked) return kOutOfMemory;
-  writeBytes(out, {0x00, 0xFF, 0x2F, 0x00});
+  writeTrackEnd(out);
   return kOk;
 }
 
@@ -115,12 +113,8 @@ uint8_t velocityForLevel(float amplitude) {
 }
 
 ErrorCode addBlockToPiece(RunContext& run, EventList& list, int pfieldCount, MidiPiece& piece) {
-  if (!list.last) return kNothingWritten;
   uint64_t sounding = 0;
-  if (!dropRests(list, [&](const Event&) { ++sounding; })) {
-    diagnostics::printMessage(run, "\n\nOops i-block %d is all rests! ", {run.iblock.instrument});
-    return kNothingWritten;
-  }
+  if (ErrorCode code = dropBlockRests(run, list, [&](const Event&) { ++sounding; }); code) return code;
   if ((piece.noteCount + sounding) * sizeof(PieceNote) > piece.byteLimit) return kOutOfMemory;
   PieceTrack* track = trackFor(piece, run.iblock.instrument);
   if (!track) return kOutOfMemory;
@@ -145,7 +139,7 @@ ErrorCode addBlockToPiece(RunContext& run, EventList& list, int pfieldCount, Mid
 PieceNote pieceNoteOf(const Event& e, int pfieldCount) {
   PieceNote note{e.start, e.start + e.duration, dataByte(kDefaultKey), dataByte(kDefaultVelocity)};
   if (pfieldCount >= 4) note.velocity = velocityForLevel(e.values()[0]);
-  if (pfieldCount >= 5) note.key = dataByte(keyRemainder(e.values()[1]));
+  if (pfieldCount >= 5) note.key = dataByte(numeric::floatRemainder(e.values()[1], 128.0f));
   return note;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// The pieces both MIDI writers build their tracks from: raw bytes, the data bytes of keys,
-// delta times in whole ticks and the queue that puts note-offs in their place.
+// The pieces both MIDI writers build their tracks from: raw bytes, track framing, the data
+// bytes of keys, delta times in whole ticks and the queue that puts note-offs in their place.
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +10,12 @@
 #include <new>
 #include <vector>
 
+#include "diagnostics/codes.h"
+#include "diagnostics/report.h"
+#include "engine/event_list.h"
 #include "output/midi_writer.h"
+#include "output/rest_walk.h"
+#include "run/run_context.h"
 
 namespace velk::output {
 
@@ -27,14 +32,27 @@ inline void writeBigEndian32(FILE* out, uint32_t value) {
                    static_cast<unsigned char>(value >> 8), static_cast<unsigned char>(value)});
 }
 
-// The remainder of v by 128 in single precision, keeping the sign of v (200 gives 72, -5
-// gives -5). Dividing and multiplying by 128 are exact, so r already lies within 128 of 0
-// for every finite v; not a number stays not a number and no loop can run away.
-inline float keyRemainder(float v) {
-  float r = v - 128.0f * std::trunc(v / 128.0f);
-  while (r > 128.0f) r -= 128.0f;
-  while (-r > 128.0f) r += 128.0f;
-  return r;
+// "MTrk" and the track's length: the bytes after the length field.
+inline void writeTrackStart(FILE* out, uint64_t length) {
+  writeBytes(out, {'M', 'T', 'r', 'k'});
+  writeBigEndian32(out, static_cast<uint32_t>(length));
+}
+
+// The end of track, `delta` ticks after the event before it.
+inline void writeTrackEnd(FILE* out, uint64_t delta = 0) {
+  writeVarLen(out, delta);
+  writeBytes(out, {0xFF, 0x2F, 0x00});
+}
+
+// Drops the rests of a block's list, calling visit(event) on each sounding event. Returns 0
+// when a note sounds; kNothingWritten for an empty list, or one of rests only, which the
+// screen is told of.
+template <typename Visit>
+ErrorCode dropBlockRests(RunContext& run, engine::EventList& list, Visit&& visit) {
+  if (!list.last) return kNothingWritten;
+  if (dropRests(list, visit)) return kOk;
+  diagnostics::printMessage(run, "\n\nOops i-block %d is all rests! ", {run.iblock.instrument});
+  return kNothingWritten;
 }
 
 // A converted velocity or key as the data byte of a channel message: its integer part toward
@@ -60,6 +78,8 @@ struct TickClock {
     previous = tick;
     return delta;
   }
+  // The bytes of a channel message at `start`: its delta time and three.
+  uint64_t messageBytes(float start) { return static_cast<uint64_t>(varLenSize(deltaTo(start))) + 3; }
 };
 
 // The note-offs of a track waiting for their place among its note-ons, which are handed over

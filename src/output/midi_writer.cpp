@@ -5,9 +5,9 @@
 
 #include "diagnostics/report.h"
 #include "engine/event_list.h"
+#include "numeric/rounding.h"
 #include "output/midi_track.h"
 #include "output/number_format.h"
-#include "output/rest_walk.h"
 #include "run/run_context.h"
 
 namespace velk::output {
@@ -132,8 +132,8 @@ uint64_t convertNotes(RunContext& run, EventList& list, int pfieldCount) {
   do {
     if (fields.hasVelocity)
       e->values()[0] = static_cast<float>(static_cast<double>(e->values()[0]) * kVelocityFactor);
-    if (fields.hasKey) e->values()[1] = keyRemainder(e->values()[1]);
-    length += static_cast<uint64_t>(varLenSize(clock.deltaTo(e->start))) + 3;
+    if (fields.hasKey) e->values()[1] = numeric::floatRemainder(e->values()[1], 128.0f);
+    length += clock.messageBytes(e->start);
     if (trace) trace->line(*e, keyOf(*e, fields), velocityOf(*e, fields));
     e = e->next;
   } while (e != first);
@@ -176,22 +176,15 @@ void writeMidiHeader(FILE* out, int trackCount) {
 
 void writeConductorTrack(FILE* out, float endSeconds) {
   uint64_t end = ticksForSeconds(endSeconds);
-  writeBytes(out, {'M', 'T', 'r', 'k'});
-  writeBigEndian32(out, static_cast<uint32_t>(18 + varLenSize(end)));
+  writeTrackStart(out, static_cast<uint64_t>(18 + varLenSize(end)));
   writeBytes(out, {0x00, 0xFF, 0x58, 0x04, 0x04, 0x02, 0x18, 0x08});
   writeBytes(out, {0x00, 0xFF, 0x51, 0x03, 0x0F, 0x42, 0x40});
-  writeVarLen(out, end);
-  writeBytes(out, {0xFF, 0x2F, 0x00});
+  writeTrackEnd(out, end);
 }
 
 ErrorCode convertToMidiEvents(RunContext& run, EventList& list, int pfieldCount, uint64_t& trackLength) {
   trackLength = 0;
-  if (!list.last) return kNothingWritten;
-  bool sounding = dropRests(list, [&](Event& e) { e.mark = 1; });
-  if (!sounding) {
-    diagnostics::printMessage(run, "\n\nOops i-block %d is all rests! ", {run.iblock.instrument});
-    return kNothingWritten;
-  }
+  if (ErrorCode code = dropBlockRests(run, list, [&](Event& e) { e.mark = 1; }); code) return code;
   if (ErrorCode code = insertNoteOffs(list, pfieldCount); code) return code;
   trackLength = convertNotes(run, list, pfieldCount);
   return kOk;
@@ -200,8 +193,7 @@ ErrorCode convertToMidiEvents(RunContext& run, EventList& list, int pfieldCount,
 void writeNoteTrack(FILE* out, const EventList& list, int pfieldCount, uint64_t trackLength) {
   if (!list.last) return;
   NoteFields fields(pfieldCount);
-  writeBytes(out, {'M', 'T', 'r', 'k'});
-  writeBigEndian32(out, static_cast<uint32_t>(trackLength + 4));
+  writeTrackStart(out, trackLength + 4);
   TickClock clock;
   const Event* first = engine::firstEvent(list);
   const Event* e = first;
@@ -214,7 +206,7 @@ void writeNoteTrack(FILE* out, const EventList& list, int pfieldCount, uint64_t 
       writeBytes(out, {0x80, key, 0x40});
     e = e->next;
   } while (e != first);
-  writeBytes(out, {0x00, 0xFF, 0x2F, 0x00});
+  writeTrackEnd(out);
 }
 
 }  // namespace velk::output

@@ -111,21 +111,23 @@ Layout makeLayout(const PictureState& pic) {
   pitchAxis(l, pic);
   loudnessAxis(l, pic);
   size_t entries = std::min(pic.blocks.size(), static_cast<size_t>(kLegendColumns * kLegendRows));
-  l.legendRows = static_cast<int>((entries + kLegendColumns - 1) / kLegendColumns);
+  int legendRows = static_cast<int>((entries + kLegendColumns - 1) / kLegendColumns);
   l.legendTop = 58;
-  double y = l.legendTop + l.legendRows * 20 + 6;
+  double y = l.legendTop + legendRows * 20 + 6;
   l.tempoTop = l.tempoBottom = y;
   if (hasTempoMarks(pic)) l.tempoBottom = (y += 24);
   y += 6;
   l.rollTop = l.rollBottom = y;
   if (l.roll) l.rollBottom = (y += (l.pitchHigh - l.pitchLow + 1) * l.rowHeight);
   l.laneTop = l.laneBottom = y;
-  if (pic.unpitched) l.laneBottom = (y += 28);
+  bool unpitched = std::any_of(pic.blocks.begin(), pic.blocks.end(),
+                               [](const PictureBlock& b) { return !showsPitch(b); });
+  if (unpitched) l.laneBottom = (y += 28);
   l.timeLabels = y + 16;
   y += 26;
   for (size_t k = 4; k < pic.fields.size() + 4; ++k) {
     const FieldRanges& ranges = pic.fields[k - 4];
-    if (k == 5 || (ranges.numbers.empty() && !ranges.pitchCodes)) continue;
+    if (ranges.numbers.empty() && !ranges.pitchCodes) continue;  // p5 among them: the roll shows it
     Strip s;
     s.field = static_cast<int>(k);
     s.pitch = ranges.numbers.empty();

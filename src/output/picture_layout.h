@@ -44,7 +44,6 @@ struct Layout {
   int pitchLow = 0, pitchHigh = 0;  // the lowest and highest row of the roll
   bool roll = false;                // some block has pitches
   double rowHeight = 0;             // of one semitone
-  int legendRows = 0;
   double legendTop = 0;
   double tempoTop = 0, tempoBottom = 0;  // the lane of the tempo marks (empty without)
   double rollTop = 0, rollBottom = 0;    // the pitches

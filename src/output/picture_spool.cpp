@@ -18,10 +18,10 @@ void flushSpool(PictureState& pic) {
   pic.spoolBuffer.clear();
 }
 
-void spoolNote(PictureState& pic, const engine::Event& e, int valueCount) {
-  pic.spoolBuffer.push_back(e.start);
-  pic.spoolBuffer.push_back(e.duration);
-  pic.spoolBuffer.insert(pic.spoolBuffer.end(), e.values(), e.values() + valueCount);
+void spoolNote(PictureState& pic, float start, float duration, const float* values, int valueCount) {
+  pic.spoolBuffer.push_back(start);
+  pic.spoolBuffer.push_back(duration);
+  pic.spoolBuffer.insert(pic.spoolBuffer.end(), values, values + valueCount);
   if (pic.spoolBuffer.size() >= kSpoolChunk) flushSpool(pic);
 }
 

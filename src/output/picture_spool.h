@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <vector>
 
-#include "engine/event_list.h"
 #include "output/picture_state.h"
 
 namespace velk::output {
@@ -14,8 +13,8 @@ namespace velk::output {
 // Hands the notes waiting in the buffer to the stream; a failed write is remembered.
 void flushSpool(PictureState& pic);
 
-// Adds a note with `valueCount` values (p4..pN) to the stream.
-void spoolNote(PictureState& pic, const engine::Event& e, int valueCount);
+// Adds a note with its start, duration and `valueCount` values (p4..pN) to the stream.
+void spoolNote(PictureState& pic, float start, float duration, const float* values, int valueCount);
 
 // One note read back: its start, duration and p4..pN.
 struct SpooledNote {

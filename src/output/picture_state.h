@@ -89,7 +89,6 @@ struct PictureState {
   PlotRange time;                   // starts and ends of the notes, in seconds
   PlotRange pitch;                  // pitches of the roll within its window
   std::vector<FieldRanges> fields;  // entry k-4 for p-field k
-  bool unpitched = false;           // a block had no pitch to draw (fewer than 5 p-fields)
   std::vector<TempoMark> tempo;     // the tempo changes seen so far
 };
 

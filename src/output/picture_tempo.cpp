@@ -9,10 +9,14 @@
 namespace velk::output {
 namespace {
 
+// Whether the map is still the one a run starts with, the curve's exponent aside: a constant
+// tempo never reads it, and te(0 0 60 60), which changes nothing, sets it to 1.
 bool isDefaultTempoMap(const tempo::TempoMap& map) {
   if (map.segments.size() != 1) return false;
-  const tempo::TempoSegment& s = map.segments[0];
-  return s.Stime == 0 && s.Etime == 0 && s.Stempo == 60 && s.Etempo == 60 && s.Type == 1;
+  const tempo::TempoMap initial;
+  const tempo::TempoSegment &s = map.segments[0], &i = initial.segments[0];
+  return s.Stime == i.Stime && s.Etime == i.Etime && s.Stempo == i.Stempo && s.Etempo == i.Etempo &&
+         s.Type == i.Type;
 }
 
 }  // namespace
@@ -46,24 +50,26 @@ TempoPlacer::TempoPlacer(PictureState& pic, const RunContext& run) : run_(run) {
 void TempoPlacer::visit(const engine::Event& e) {
   for (; next_ < pending_.size() && pending_[next_].beat <= e.beat; ++next_) {
     const PendingBeat& p = pending_[next_];
-    if (previous_) {
-      double span = e.beat - previous_->beat;
-      double share = span > 0 ? (p.beat - previous_->beat) / span : 1.0;
-      *p.seconds = previous_->start + share * (e.start - previous_->start);
+    if (started_) {
+      double span = e.beat - previousBeat_;
+      double share = span > 0 ? (p.beat - previousBeat_) / span : 1.0;
+      *p.seconds = previousStart_ + share * (e.start - previousStart_);
     } else if (p.beat >= run_.iblock.startBeat) {
       *p.seconds = e.start - (e.beat - p.beat) * 60.0 / tempo::tempoAt(run_.tempo, p.beat);
     }
   }
-  previous_ = &e;
+  started_ = true;
+  previousBeat_ = e.beat;
+  previousStart_ = e.start;
 }
 
 void TempoPlacer::finish() {
-  if (!previous_) return;
+  if (!started_) return;
   const IBlockState& block = run_.iblock;
-  double end = block.blockLength > 0 ? block.startBeat + block.blockLength : previous_->beat;
-  double secondsPerBeat = 60.0 / tempo::tempoAt(run_.tempo, previous_->beat);
+  double end = block.blockLength > 0 ? block.startBeat + block.blockLength : previousBeat_;
+  double secondsPerBeat = 60.0 / tempo::tempoAt(run_.tempo, previousBeat_);
   for (; next_ < pending_.size() && pending_[next_].beat <= end; ++next_)
-    *pending_[next_].seconds = previous_->start + (pending_[next_].beat - previous_->beat) * secondsPerBeat;
+    *pending_[next_].seconds = previousStart_ + (pending_[next_].beat - previousBeat_) * secondsPerBeat;
 }
 
 }  // namespace velk::output

@@ -23,7 +23,8 @@ void noteTempoChanges(PictureState& pic, const RunContext& run);
 // beat between two notes lies in proportion between their starts; a beat before the first
 // note (not before the block's start) or after the last one (not past the block's end) lies
 // at the tempo of that note. The placer keeps pointers into pic.tempo: nothing may be added
-// to it while the placer lives.
+// to it while the placer lives. It keeps nothing of the notes it visits, so a note may be
+// a copy that the next one overwrites.
 class TempoPlacer {
  public:
   TempoPlacer(PictureState& pic, const RunContext& run);
@@ -41,7 +42,9 @@ class TempoPlacer {
   const RunContext& run_;
   std::vector<PendingBeat> pending_;  // by beat
   size_t next_ = 0;                   // the first of them not yet passed
-  const engine::Event* previous_ = nullptr;  // the note before
+  bool started_ = false;      // a note was visited
+  float previousBeat_ = 0;    // the beat of the note before
+  float previousStart_ = 0;   // and its start
 };
 
 }  // namespace velk::output

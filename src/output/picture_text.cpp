@@ -8,11 +8,15 @@
 
 namespace velk::output {
 
+WholePitch splitPitch(int pitch) {
+  int below = pitch % 12 < 0 ? 1 : 0;  // C++ divides toward zero
+  return {pitch / 12 - below, pitch % 12 + 12 * below};
+}
+
 std::string noteName(int pitch) {
   static constexpr const char* kClasses[] = {"c", "cs", "d", "ds", "e", "f", "fs", "g", "gs", "a", "as", "b"};
-  int octave = pitch >= 0 ? pitch / 12 : -((-pitch + 11) / 12);
-  int pitchClass = pitch - 12 * octave;
-  return kClasses[pitchClass] + std::to_string(octave);
+  WholePitch p = splitPitch(pitch);
+  return kClasses[p.pitchClass] + std::to_string(p.octave);
 }
 
 std::vector<double> axisTicks(double low, double high, int most, int& decimals) {

@@ -8,6 +8,14 @@
 
 namespace velk::output {
 
+// A whole pitch number as its octave, the floor of pitch / 12, and its pitch class 0..11 (0
+// for c): 61 -> 5 and 1, -1 -> -1 and 11.
+struct WholePitch {
+  int octave;
+  int pitchClass;
+};
+WholePitch splitPitch(int pitch);
+
 // The name of a whole pitch number as the note names write it: 48 -> "c4", 61 -> "cs5",
 // -1 -> "b-1" (the octave is the floor of pitch / 12).
 std::string noteName(int pitch);

@@ -6,7 +6,6 @@
 #include "numeric/elementary.h"
 #include "output/field_format.h"
 #include "output/midi_track.h"
-#include "output/midi_writer.h"
 #include "output/picture_writer.h"
 #include "source/command_table.h"
 
@@ -34,7 +33,7 @@ PlacedValue rollPitch(const PictureBlock& block, const float* values) {
     return {Place::Inside, dataByte(v) - 12.0};
   }
   const FieldFormat& f = block.formats[3];
-  return inWindow(isPitchFormat(f.code) || f.code == source::kRe ? v : writtenValue(f, v, block.sampleRate));
+  return inWindow(isPitchFormat(f.code) ? v : writtenValue(f, v, block.sampleRate));
 }
 
 NumberWriting numberWriting(const PictureBlock& block, int k) {
@@ -47,7 +46,7 @@ NumberWriting numberWriting(const PictureBlock& block, int k) {
 
 double writeNumber(const NumberWriting& w, float v) {
   if (w.midi == NumberWriting::kVelocityByte) return dataByte(v);
-  if (w.midi == NumberWriting::kAsItIs || w.format.code == source::kRe) return v;
+  if (w.midi == NumberWriting::kAsItIs) return v;
   return writtenValue(w.format, v, w.sampleRate);
 }
 
@@ -75,10 +74,18 @@ bool writesPitch(const PictureBlock& block, int k) {
   return !block.midi && isPitchFormat(block.formats[static_cast<size_t>(k - 2)].code);
 }
 
-double stripNumber(const PictureBlock& block, int k, const float* values, bool pitchStrip) {
-  float v = values[k - 4];
-  if (pitchStrip && !block.midi) return v;
-  return writeNumber(numberWriting(block, k), v);
+StripReading stripReading(const PictureBlock& block, int k, bool pitchStrip) {
+  StripReading r;
+  r.index = k - 4;
+  r.asItIs = pitchStrip && !block.midi;
+  if (!r.asItIs) r.writing = numberWriting(block, k);
+  return r;
+}
+
+double stripNumber(const StripReading& r, const float* values) {
+  float v = values[r.index];
+  if (r.asItIs) return v;
+  return writeNumber(r.writing, v);
 }
 
 }  // namespace velk::output

@@ -60,8 +60,18 @@ bool hasStripValue(const PictureBlock& block, int k);
 // Whether the block writes p-field k as a pitch (never under -m, which writes no p6..pN).
 bool writesPitch(const PictureBlock& block, int k);
 
-// The number p-field k shows in its strip: the pitch number in a strip of pitches, else the
-// value as the file holds it (under -m p4 is the velocity byte, other fields as they are).
-double stripNumber(const PictureBlock& block, int k, const float* values, bool pitchStrip);
+// How the strip of p-field k reads the values of a block that has one there (hasStripValue),
+// worked out once for all of the block's notes.
+struct StripReading {
+  int index = 0;          // the value's entry in p4..pN
+  bool asItIs = false;    // the value itself: a pitch number in a strip of pitches
+  NumberWriting writing;  // else how the block writes it
+};
+StripReading stripReading(const PictureBlock& block, int k, bool pitchStrip);
+
+// The number a note with values p4..pN shows in the strip read `r`: the pitch number in a
+// strip of pitches, else the value as the file holds it (under -m p4 is the velocity byte,
+// other fields as they are).
+double stripNumber(const StripReading& r, const float* values);
 
 }  // namespace velk::output

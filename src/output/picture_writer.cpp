@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <initializer_list>
 #include <string>
@@ -15,7 +14,6 @@
 #include "output/field_format.h"
 #include "output/midi_piece.h"
 #include "output/midi_track.h"
-#include "output/midi_writer.h"
 #include "output/picture_layout.h"
 #include "output/picture_spool.h"
 #include "output/picture_state.h"
@@ -24,7 +22,6 @@
 #include "output/picture_values.h"
 #include "output/png_image.h"
 #include "run/run_context.h"
-#include "source/command_table.h"
 
 namespace velk::output {
 namespace {
@@ -65,12 +62,11 @@ std::vector<RangeTarget> rangeTargets(PictureState& pic, const PictureBlock& blo
   return targets;
 }
 
-// Widens the picture's ranges by one note.
+// Widens the picture's ranges by one note with values p4..pN.
 void addRanges(PictureState& pic, const PictureBlock& block, const std::vector<RangeTarget>& targets,
-               const Event& e) {
-  pic.time.add(e.start);
-  pic.time.add(static_cast<double>(e.start) + e.duration);
-  const float* values = e.values();
+               float start, float duration, const float* values) {
+  pic.time.add(start);
+  pic.time.add(static_cast<double>(start) + duration);
   PlacedValue pitch = rollPitch(block, values);
   if (pitch.place == Place::Inside) pic.pitch.add(pitch.value);
   for (const RangeTarget& t : targets) {
@@ -103,31 +99,29 @@ void addPictureBlock(RunContext& run) {
   // Under -M the list holds the sounding notes with their p4 and p5 as written: each is shown
   // as the file has it, its velocity on the loudness scale and its key.
   const bool wholePiece = run.settings.midiWholePiece != 0;
-  std::vector<unsigned char> scratch(wholePiece ? engine::eventBytes(block.pfieldCount) : 0);
+  std::vector<float> written(wholePiece ? static_cast<size_t>(valueCount) : 0);
   const Event* first = engine::firstEvent(list);
   const Event* e = first;
   do {
     // Under -m the list holds the note-ons (mark 1) and their note-offs.
     if (!block.midi || wholePiece || e->mark == 1) {
-      const Event* note = e;
+      const float* values = e->values();
       if (wholePiece) {
-        std::memcpy(scratch.data(), e, scratch.size());
-        Event* copy = reinterpret_cast<Event*>(scratch.data());
+        std::copy(values, values + valueCount, written.begin());
         PieceNote sounded = pieceNoteOf(*e, block.pfieldCount);
-        if (valueCount >= 1) copy->values()[0] = sounded.velocity;
-        if (valueCount >= 2) copy->values()[1] = sounded.key;
-        note = copy;
+        if (valueCount >= 1) written[0] = sounded.velocity;
+        if (valueCount >= 2) written[1] = sounded.key;
+        values = written.data();
       }
-      spoolNote(pic, *note, valueCount);
-      addRanges(pic, block, targets, *note);
-      placer.visit(*note);
+      spoolNote(pic, e->start, e->duration, values, valueCount);
+      addRanges(pic, block, targets, e->start, e->duration, values);
+      placer.visit(*e);
       ++block.noteCount;
     }
     e = e->next;
   } while (e != first);
   placer.finish();
   pic.noteCount += block.noteCount;
-  pic.unpitched = pic.unpitched || !showsPitch(block);
   pic.blocks.push_back(std::move(block));
 }
 
@@ -146,6 +140,14 @@ class Svg {
   }
   void put(const std::string& text) { std::fwrite(text.data(), 1, text.size(), out_); }
   void put(const char* text) { std::fputs(text, out_); }
+  // A line of the style class `style` from (x1, y1) to (x2, y2).
+  void line(const char* style, double x1, double y1, double x2, double y2) {
+    print("<line class=\"%s\" x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\"/>\n", style, x1, y1, x2, y2);
+  }
+  // The frame of a plot at (x, y).
+  void frame(double x, double y, double width, double height) {
+    print("<rect class=\"frame\" x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\"/>\n", x, y, width, height);
+  }
   // A text element at (x, y) with the given attributes; `text` is escaped.
   void text(double x, double y, const char* attributes, const std::string& text) {
     print("<text x=\"%.1f\" y=\"%.1f\"%s%s>", x, y, *attributes ? " " : "", attributes);
@@ -222,7 +224,7 @@ void writeTimeGrid(Svg& svg, const Layout& l, double top, double bottom, double 
   int decimals = 0;
   for (double t : axisTicks(l.t0, l.t1, 13, decimals)) {
     double x = l.x(t);
-    svg.print("<line class=\"grid\" x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\"/>\n", x, top, x, bottom);
+    svg.line("grid", x, top, x, bottom);
     if (labels > 0) svg.text(x, labels, "class=\"label\" text-anchor=\"middle\"", tickLabel(t, decimals));
   }
   if (labels > 0) svg.text(kLeft - 18, labels, "class=\"label\" text-anchor=\"end\"", "seconds");
@@ -241,11 +243,9 @@ void writeTempoMarks(Svg& svg, const PictureState& pic, const Layout& l) {
       double x2 = std::clamp(l.x(m.endSeconds), kLeft, kRight);
       svg.print("<rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" fill=\"#ececec\"/>\n", x,
                 l.tempoTop + 2, std::max(x2 - x, 0.0), l.tempoBottom - l.tempoTop - 4);
-      svg.print("<line class=\"tempo\" x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\"/>\n", x2, l.tempoTop,
-                x2, l.plotBottom());
+      svg.line("tempo", x2, l.tempoTop, x2, l.plotBottom());
     }
-    svg.print("<line class=\"tempo\" x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\"/>\n", x, l.tempoTop, x,
-              l.plotBottom());
+    svg.line("tempo", x, l.tempoTop, x, l.plotBottom());
     std::string label = join({"\xE2\x99\xA9 = ", tempoText(m.fromTempo)});
     if (m.toTempo != m.fromTempo) label += join({" \xE2\x86\x92 ", tempoText(m.toTempo)});
     if (x + 4 < labelEnd) continue;
@@ -255,7 +255,7 @@ void writeTempoMarks(Svg& svg, const PictureState& pic, const Layout& l) {
 }
 
 bool isBlackKey(int pitch) {
-  int pitchClass = ((pitch % 12) + 12) % 12;
+  int pitchClass = splitPitch(pitch).pitchClass;
   return pitchClass == 1 || pitchClass == 3 || pitchClass == 6 || pitchClass == 8 || pitchClass == 10;
 }
 
@@ -263,14 +263,13 @@ bool isBlackKey(int pitch) {
 // (every second or fourth when octaves are too close for that), and more as the rows grow
 // taller, never two names closer than a label's height.
 bool labelsRow(int pitch, double rowHeight) {
-  int pitchClass = ((pitch % 12) + 12) % 12;
+  WholePitch p = splitPitch(pitch);
   if (rowHeight >= 12) return true;
-  switch (pitchClass) {
+  switch (p.pitchClass) {
     case 0: {
       int every = 1;
       while (every * 12 * rowHeight < 12) every *= 2;
-      int octave = (pitch - pitchClass) / 12;
-      return ((octave % every) + every) % every == 0;
+      return ((p.octave % every) + every) % every == 0;
     }
     case 7: return rowHeight >= 2.5;
     case 4: return rowHeight >= 4;
@@ -286,7 +285,7 @@ void writeRollFrame(Svg& svg, const Layout& l) {
       if (isBlackKey(p))
         svg.print("<rect x=\"%.1f\" y=\"%.2f\" width=\"%.1f\" height=\"%.2f\" fill=\"#f0f0f3\"/>\n", kLeft, top,
                   kRight - kLeft, l.rowHeight);
-      if (((p % 12) + 12) % 12 == 0)
+      if (splitPitch(p).pitchClass == 0)
         svg.print("<line class=\"octave\" x1=\"%.1f\" y1=\"%.2f\" x2=\"%.1f\" y2=\"%.2f\"/>\n", kLeft,
                   top + l.rowHeight, kRight, top + l.rowHeight);
       if (labelsRow(p, l.rowHeight))
@@ -296,8 +295,7 @@ void writeRollFrame(Svg& svg, const Layout& l) {
   if (l.laneBottom > l.laneTop)
     svg.text(kLeft - 6, (l.laneTop + l.laneBottom) / 2 + 4, "class=\"label\" text-anchor=\"end\"", "no p5");
   writeTimeGrid(svg, l, l.rollTop, l.laneBottom, l.timeLabels);
-  svg.print("<rect class=\"frame\" x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\"/>\n", kLeft, l.rollTop,
-            kRight - kLeft, l.laneBottom - l.rollTop);
+  svg.frame(kLeft, l.rollTop, kRight - kLeft, l.laneBottom - l.rollTop);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -382,7 +380,7 @@ class NoteDrawer {
     }
     bool clipped = span.clipped || pitch.place == Place::Above || pitch.place == Place::Below;
     svg_.print("<rect class=\"note\" x=\"%.1f\" y=\"%.2f\" width=\"%.1f\" height=\"%.2f\" fill-opacity=\"%.2f\"%s>",
-               span.x, top, span.width, height, opacity(block, n.values),
+               span.x, top, span.width, height, opacity(n.values),
                clipped ? " style=\"stroke: #d40000; stroke-width: 1.5\"" : "");
     svg_.put("<title>");
     svg_.put(noteTitle(block, n, pitch));
@@ -407,13 +405,15 @@ class NoteDrawer {
 
   void startBlock(size_t b) {
     block_ = b;
+    const PictureBlock& block = run_.picture.blocks[b];
+    loudness_ = loudnessKind(block);
+    if (loudness_ != kLoudnessKinds) p4_ = stripReading(block, 4, false);
     svg_.print("<g fill=\"%s\">\n", hex(blockColour(b)).c_str());
   }
 
-  double opacity(const PictureBlock& block, const float* values) const {
-    LoudnessKind kind = loudnessKind(block);
-    if (kind == kLoudnessKinds || !std::isfinite(l_.loudHigh)) return 0.85;
-    double level = loudnessLevel(kind, stripNumber(block, 4, values, false));
+  double opacity(const float* values) const {
+    if (loudness_ == kLoudnessKinds || !std::isfinite(l_.loudHigh)) return 0.85;
+    double level = loudnessLevel(loudness_, stripNumber(p4_, values));
     double share = (level - l_.loudLow) / (l_.loudHigh - l_.loudLow);
     if (!(share > 0)) share = 0;  // minus infinity or not a number: the faintest
     return 0.3 + 0.7 * std::min(share, 1.0);
@@ -447,6 +447,8 @@ class NoteDrawer {
   const RunContext& run_;
   const Layout& l_;
   size_t block_ = kNone;
+  LoudnessKind loudness_ = kLoudnessKinds;  // how p4 of the block shades its notes
+  StripReading p4_;                          // and how it is read
   ChordLine chord_;
   float chordStart_ = 0;
   uint64_t clipped_ = 0;
@@ -477,19 +479,18 @@ void writeStripFrame(Svg& svg, const Layout& l, const Strip& s, bool last) {
     for (int p = static_cast<int>(std::ceil(s.low)); p <= s.high; ++p) {
       if (!labelsRow(p, s.scale)) continue;
       double y = stripY(s, {Place::Inside, static_cast<double>(p)});
-      svg.print("<line class=\"grid\" x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\"/>\n", kLeft, y, kRight, y);
+      svg.line("grid", kLeft, y, kRight, y);
       svg.text(kLeft - 6, y + 4, "class=\"label\" text-anchor=\"end\"", noteName(p));
     }
   } else {
     int decimals = 0;
     for (double v : axisTicks(s.low, s.high, 5, decimals)) {
       double y = stripY(s, {Place::Inside, v});
-      svg.print("<line class=\"grid\" x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\"/>\n", kLeft, y, kRight, y);
+      svg.line("grid", kLeft, y, kRight, y);
       svg.text(kLeft - 6, y + 4, "class=\"label\" text-anchor=\"end\"", tickLabel(v, decimals));
     }
   }
-  svg.print("<rect class=\"frame\" x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\"/>\n", kLeft, s.top,
-            kRight - kLeft, s.bottom - s.top);
+  svg.frame(kLeft, s.top, kRight - kLeft, s.bottom - s.top);
 }
 
 // The marks of one strip, one pair of paths per block: a dot at each note's start at its
@@ -500,9 +501,14 @@ class StripDrawer {
       : svg_(svg), run_(run), l_(l), s_(s) {}
 
   void note(size_t b, const SpooledNote& n) {
-    const PictureBlock& block = run_.picture.blocks[b];
-    if (!hasStripValue(block, s_.field)) return;
-    PlacedValue p = stripPlace(s_, stripNumber(block, s_.field, n.values, s_.pitch));
+    if (b != block_) {
+      const PictureBlock& block = run_.picture.blocks[b];
+      block_ = b;
+      shown_ = hasStripValue(block, s_.field);
+      if (shown_) reading_ = stripReading(block, s_.field, s_.pitch);
+    }
+    if (!shown_) return;
+    PlacedValue p = stripPlace(s_, stripNumber(reading_, n.values));
     Span span = noteSpan(l_, n);
     double y = stripY(s_, p);
     char text[96];
@@ -540,6 +546,9 @@ class StripDrawer {
   const RunContext& run_;
   const Layout& l_;
   const Strip& s_;
+  size_t block_ = static_cast<size_t>(-1);  // the block of the notes being drawn
+  bool shown_ = false;                      // it has values in the strip
+  StripReading reading_;                    // read thus
   std::string lines_, dots_, clippedDots_;
   uint64_t clippedCount_ = 0;
 };
@@ -553,12 +562,12 @@ int cellColumn(double x) {
   return static_cast<int>((x - kLeft) * (1 / kCellWidth));
 }
 
-void writeImage(Svg& svg, const DensityGrid& grid, int rows, double x, double y, double width, double height) {
+void writeImage(Svg& svg, const DensityGrid& grid, double x, double y, double width, double height) {
   if (grid.empty()) return;
   svg.print("<image x=\"%.1f\" y=\"%.2f\" width=\"%.1f\" height=\"%.2f\" preserveAspectRatio=\"none\" "
             "image-rendering=\"optimizeSpeed\" style=\"image-rendering: pixelated\" href=\"data:image/png;base64,",
             x, y, width, height);
-  svg.put(base64(grid.png(std::max(1, static_cast<int>(std::lround(height / rows))))));
+  svg.put(base64(grid.png(std::max(1, static_cast<int>(std::lround(height / grid.rows()))))));
   svg.put("\"/>\n");
 }
 
@@ -568,6 +577,7 @@ constexpr size_t kStripsAtOnce = 8;  // density strips filled in one reading of 
 struct DensityField {
   const Strip* strip;
   DensityGrid* grid;
+  StripReading reading;  // of the block's values
 };
 
 // Fills density images from one reading of the notes, and draws them: with `roll`, those of
@@ -588,9 +598,10 @@ bool writeDensity(Svg& svg, RunContext& run, const Layout& l, bool roll, size_t 
     if (b != planned) {
       planned = b;
       fields.clear();
-      for (size_t i = from; i < to; ++i)
-        if (hasStripValue(block, l.strips[i].field))
-          fields.push_back({&l.strips[i], &strips[i - from]});
+      for (size_t i = from; i < to; ++i) {
+        const Strip& s = l.strips[i];
+        if (hasStripValue(block, s.field)) fields.push_back({&s, &strips[i - from], stripReading(block, s.field, s.pitch)});
+      }
     }
     Span span = noteSpan(l, n);
     int first = cellColumn(span.x), last = cellColumn(span.x + span.width);
@@ -609,7 +620,7 @@ bool writeDensity(Svg& svg, RunContext& run, const Layout& l, bool roll, size_t 
     }
     for (const DensityField& f : fields) {
       const Strip& s = *f.strip;
-      PlacedValue p = stripPlace(s, stripNumber(block, s.field, n.values, s.pitch));
+      PlacedValue p = stripPlace(s, stripNumber(f.reading, n.values));
       if (p.place != Place::Inside || span.clipped) ++clipped;
       f.grid->add(static_cast<int>((stripY(s, p) - s.top) * (stripRows / kStripHeight)), first, last, colour);
     }
@@ -617,12 +628,12 @@ bool writeDensity(Svg& svg, RunContext& run, const Layout& l, bool roll, size_t 
   bool read = visitNotes(run.picture, note, [](size_t) {});
   const double width = columns * kCellWidth;
   if (roll) {
-    writeImage(svg, pitches, rows, kLeft, l.rollTop, width, l.rollBottom - l.rollTop);
-    writeImage(svg, lane, 1, kLeft, l.laneTop + 4, width, l.laneBottom - l.laneTop - 8);
+    writeImage(svg, pitches, kLeft, l.rollTop, width, l.rollBottom - l.rollTop);
+    writeImage(svg, lane, kLeft, l.laneTop + 4, width, l.laneBottom - l.laneTop - 8);
   }
   for (size_t i = from; i < to; ++i) {
     writeStripFrame(svg, l, l.strips[i], i + 1 == l.strips.size());
-    writeImage(svg, strips[i - from], stripRows, kLeft, l.strips[i].top, width, kStripHeight);
+    writeImage(svg, strips[i - from], kLeft, l.strips[i].top, width, kStripHeight);
   }
   return read;
 }

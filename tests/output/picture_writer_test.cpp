@@ -23,7 +23,7 @@ struct PictureRun {
   explicit PictureRun(const std::string& input, std::vector<std::string> options = {},
                       const std::string& inputName = "in.vk") {
     folder.write(inputName, input);
-    bool midi = !options.empty() && options[0] == "-m";
+    bool midi = !options.empty() && (options[0] == "-m" || options[0] == "-M");
     options.insert(options.end(), {"-p", folder.path("pic.svg"), folder.path(inputName),
                                    folder.path(midi ? "out.mid" : "out.sco")});
     testing::TextRun t;
@@ -249,6 +249,23 @@ TEST(PictureWriter, TempoChangesMarkedOnTheTimeAxis) {
   ASSERT_EQ(marks.size(), 2u);  // the change's end, then its start
   EXPECT_NEAR(marks[0], notes[4].x, 0.11);
   EXPECT_NEAR(marks[1], notes[0].x, 0.11);
+}
+
+// A change that ends between two notes ends in proportion between their starts, whether the
+// picture reads the score's notes, -m's note-ons or -M's notes of the whole piece.
+TEST(PictureWriter, TempoChangeBetweenNotesLiesBetweenTheirStarts) {
+  for (const char* option : {"", "-m", "-M"}) {
+    SCOPED_TRACE(option);
+    std::vector<std::string> options;
+    if (*option) options.push_back(option);
+    PictureRun r("te(0 4 60 120 f)\ni1 = 5 0 6 {\np2 1.5\np3 .5\np4 1000\np5 no c4\n}\n", options);
+    EXPECT_EQ(r.status, 0) << r.screen;
+    std::vector<NoteRect> notes = noteRects(r.picture);
+    ASSERT_EQ(notes.size(), 4u);  // at beats 0, 1.5, 3 and 4.5
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(r.picture, m, std::regex("<line class=\"tempo\" x1=\"([^\"]*)\"")));
+    EXPECT_NEAR(std::stod(m[1]), notes[2].x + (notes[3].x - notes[2].x) * 2 / 3, 0.2);  // beat 4
+  }
 }
 
 TEST(PictureWriter, NoTempoMarksWithoutTe) {
