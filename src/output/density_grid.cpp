@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "numeric/elementary.h"
 #include "output/png_image.h"
 
 namespace velk::output {
@@ -38,7 +39,7 @@ std::string DensityGrid::png(int rowPixels) const {
     }
   }
   std::vector<uint8_t> rgba(cells * 4, 0);
-  const double scale = std::log1p(static_cast<double>(fullest));
+  const double scale = numeric::logarithmOfOnePlus(static_cast<double>(fullest));
   const uint8_t only[3] = {colour_.r, colour_.g, colour_.b};
   for (size_t i = 0; i < cells; ++i) {
     if (counts[i] <= 0) continue;
@@ -51,7 +52,7 @@ std::string DensityGrid::png(int rowPixels) const {
       }
     }
     // A single note stays visible; the fullest cell is opaque.
-    double share = fullest > 1 ? std::log1p(static_cast<double>(counts[i])) / scale : 1.0;
+    double share = fullest > 1 ? numeric::logarithmOfOnePlus(static_cast<double>(counts[i])) / scale : 1.0;
     rgba[i * 4 + 3] = static_cast<uint8_t>(std::lround(70 + 185 * share));
   }
   rowPixels = std::max(rowPixels, 1);
