@@ -191,20 +191,6 @@ int runSteps(RunContext& run, int argc, const char* const* argv) {
   return runBlocks(run);
 }
 
-// Writes the converted block as a MIDI file of two tracks. kNothingWritten when nothing is to
-// be written (an empty list, or all rests: the file then stays empty), or an ErrorCode.
-ErrorCode writeMidiBlock(RunContext& run) {
-  uint64_t trackLength = 0;
-  ErrorCode code = output::convertToMidiEvents(run, run.events, run.iblock.pfieldCount, trackLength);
-  if (code != kOk) return code;
-  const engine::Event& last = *run.events.last;
-  FILE* out = run.files.output.get();
-  output::writeMidiHeader(out, 2);
-  output::writeConductorTrack(out, last.start + last.duration + 1.0f);
-  output::writeNoteTrack(out, run.events, run.iblock.pfieldCount, trackLength);
-  return kOk;
-}
-
 ErrorCode runIBlock(RunContext& run) {
   ErrorCode code = iblock::parseIBlock(run);
   if (code > 0) return code;
@@ -218,7 +204,7 @@ ErrorCode runIBlock(RunContext& run) {
     code = output::addBlockToPiece(run, run.events, block.pfieldCount, run.piece);
   } else {
     // -m, or an empty list in either mode (which writes nothing).
-    code = writeMidiBlock(run);
+    code = output::writeMidiBlock(run, run.events, block.pfieldCount, run.files.output.get());
   }
   if (code > 0) return code;
   if (code == kNothingWritten) {
@@ -237,7 +223,7 @@ ErrorCode runIBlock(RunContext& run) {
 bool cleanupRun(RunContext& run, RunOutcome outcome) {
   closePicture(run);  // still open when the run failed; its own failure is reported there
   engine::releaseEventList(run.events);
-  run.piece = output::MidiPiece{};
+  output::releaseMidiPiece(run.piece);
   preprocess::releaseMacroTable(run.macros);
   preprocess::releaseConstTable(run.constants);
   return closeRunFiles(run, outcome);

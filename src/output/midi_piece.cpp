@@ -159,4 +159,10 @@ ErrorCode writeMidiPiece(FILE* out, MidiPiece& piece) {
   return kOk;
 }
 
+void releaseMidiPiece(MidiPiece& piece) {
+  size_t byteLimit = piece.byteLimit;
+  piece = MidiPiece{};
+  piece.byteLimit = byteLimit;
+}
+
 }  // namespace velk::output

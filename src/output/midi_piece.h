@@ -72,4 +72,7 @@ ErrorCode addBlockToPiece(RunContext& run, engine::EventList& list, int pfieldCo
 // 32 when memory ran out (the file then incomplete); 0 otherwise.
 ErrorCode writeMidiPiece(FILE* out, MidiPiece& piece);
 
+// Frees the piece's notes and tracks; its byteLimit stays.
+void releaseMidiPiece(MidiPiece& piece);
+
 }  // namespace velk::output

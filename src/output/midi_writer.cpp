@@ -209,4 +209,14 @@ void writeNoteTrack(FILE* out, const EventList& list, int pfieldCount, uint64_t 
   writeTrackEnd(out);
 }
 
+ErrorCode writeMidiBlock(RunContext& run, engine::EventList& list, int pfieldCount, FILE* out) {
+  uint64_t trackLength = 0;
+  if (ErrorCode code = convertToMidiEvents(run, list, pfieldCount, trackLength); code != kOk) return code;
+  const engine::Event& last = *list.last;
+  writeMidiHeader(out, 2);
+  writeConductorTrack(out, last.start + last.duration + 1.0f);
+  writeNoteTrack(out, list, pfieldCount, trackLength);
+  return kOk;
+}
+
 }  // namespace velk::output

@@ -47,4 +47,10 @@ void writeConductorTrack(FILE* out, float endSeconds);
 // Writes nothing for an empty list.
 void writeNoteTrack(FILE* out, const engine::EventList& list, int pfieldCount, uint64_t trackLength);
 
+// The -m file of one block: converts the list, then writes the header, the conductor track
+// (ending a second after the last event) and the note track to `out`. kNothingWritten when
+// nothing is to be written (an empty list, or all rests: `out` then stays empty), or an
+// ErrorCode.
+ErrorCode writeMidiBlock(RunContext& run, engine::EventList& list, int pfieldCount, FILE* out);
+
 }  // namespace velk::output
