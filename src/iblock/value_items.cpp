@@ -28,7 +28,9 @@ ErrorCode stopFull(RunContext& run, StatementContext& statement, int warning) {
 
 // -T: a P2 start interval of `beats` on the one beat grid.
 ErrorCode deliverGridInterval(RunContext& run, double beats) {
-  if (run.iblock.eventCount == 0 && engine::gridStepStalls(run.iblock, beats)) return kZeroInterval;
+  const IBlockState& state = run.iblock;
+  if (state.eventCount == 0 && engine::gridStepStalls(state, beats))
+    return beats == 0 ? kZeroInterval : engine::intervalTooSmall(run, state.currentBeat);
   return engine::appendGridStep(run, beats);
 }
 
