@@ -204,21 +204,13 @@ ErrorCode generateP2Step(RunContext& run, GeneratorRun& gen, StatementContext& s
   // events fills by its count whatever the values; a block in beats fills only by its beats,
   // so there a value that cannot add to them (0, or too small to change the sum) is refused,
   // as a plain value would be, before it makes events forever.
-  bool grid = run.settings.beatGrid;
-  bool stuck = state.eventCount == 0 && (grid ? gridStepStalls(state, magnitude)
-                                              : state.currentBeat + magnitude == state.currentBeat);
+  bool stuck = state.eventCount == 0 && intervalStalls(run, magnitude);
   if (gen.span > 0 && stuck) return magnitude == 0 ? kZeroP2InBeats : intervalTooSmall(run, state.currentBeat);
   state.lastValue = v;
-  if (grid) {
-    if (ErrorCode code = appendGridStep(run, v); code) return code;
-  } else {
-    float seconds = tempo::secondsForBeats(run, v);
-    float d = deviate(run.random, seconds, run.globals.randomDeviation + state.pfDeviation);
-    if (ErrorCode code = appendEvent(run, run.events, state.pfieldCount, state.fusePending, d, state.startTime,
-                       state.currentBeat); code)
-      return code;
-    state.currentBeat += magnitude;
-  }
+  bool grid = run.settings.beatGrid;
+  ErrorCode code = grid ? appendGridStep(run, v)
+                        : appendSecondsStep(run, tempo::secondsForBeats(run, v), v);
+  if (code) return code;
   if (state.loopOpen &&
       !appendLoopEntry(statement.loopList, static_cast<uint32_t>(state.fusePending), v))
     return kOutOfMemory;
