@@ -161,11 +161,7 @@ ErrorCode runLater(RunContext& run, GeneratorRun& gen, StatementContext& stateme
 }
 
 ErrorCode execute(RunContext& run, StatementContext& statement, GeneratorRun& gen) {
-  if (gen.kind == kSequence) {
-    gen.picks.resize(gen.segments.size());
-    for (size_t i = 0; i < gen.segments.size(); ++i)
-      gen.picks[i].used.assign(static_cast<size_t>(gen.segments[i].itemCount), 0);
-  }
+  if (gen.kind == kSequence) gen.picks.resize(gen.segments.size());
   gen.shares = collectShares(gen.segments);
   if (gen.kind != kHold &&
       !sharesSumToOne(gen.shares.data(), static_cast<int>(gen.shares.size())))
@@ -235,23 +231,19 @@ ErrorCode storeGeneratedValue(RunContext& run, StatementContext& statement, floa
 }
 
 ErrorCode evaluateEquation(const GenSegment& s, const Event& e, float& value) {
-  float acc = 0;
-  if (s.lastIndex == 2) {
-    acc = pfieldOf(e, s.firstOperand);
-  } else {
-    acc = s.firstIsPfield == 1 ? pfieldOf(e, s.firstOperand) : s.firstOperand;
-    for (const ExOperation& op : s.operations) {
-      float x = op.isPfield == 1 ? pfieldOf(e, op.operand) : op.operand;
-      switch (static_cast<int>(op.opCode)) {
-        case 0: acc = acc + x; break;
-        case 1: acc = acc - x; break;
-        case 2: acc = acc * x; break;
-        case 3:
-          if (x == 0) return kDivisionByPfieldZero;
-          acc = acc / x;
-          break;
-        default: acc = numeric::floatRemainder(acc, x); break;
-      }
+  // The bare reference (p4) is a first operand naming a p-field and no operations.
+  float acc = s.firstIsPfield == 1 ? pfieldOf(e, s.firstOperand) : s.firstOperand;
+  for (const ExOperation& op : s.operations) {
+    float x = op.isPfield == 1 ? pfieldOf(e, op.operand) : op.operand;
+    switch (static_cast<int>(op.opCode)) {
+      case 0: acc = acc + x; break;
+      case 1: acc = acc - x; break;
+      case 2: acc = acc * x; break;
+      case 3:
+        if (x == 0) return kDivisionByPfieldZero;
+        acc = acc / x;
+        break;
+      default: acc = numeric::floatRemainder(acc, x); break;
     }
   }
   value = s.resultKind == 1 ? static_cast<float>(numeric::nearestInteger(acc)) : acc;

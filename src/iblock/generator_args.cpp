@@ -331,7 +331,6 @@ ErrorCode readS2Segment(RunContext& run, GenSegment& s) {
     return code;
   }
   if (ErrorCode code = separator(run); code) return code;
-  s.itemCount = static_cast<int32_t>(s.values.size());
   if (s.groupStart.size() == 1) s.order = 0;
   return kOk;
 }
