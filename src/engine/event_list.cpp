@@ -80,8 +80,7 @@ size_t eventBudgetBytes() { return eventBudgetFor(platform::physicalMemoryBytes(
 // Kept a multiple of the event's alignment, so that the events of a block follow each other
 // without gaps.
 size_t eventBytes(int pfieldCount) {
-  size_t values = pfieldCount > 3 ? static_cast<size_t>(pfieldCount - 3) : 0;
-  size_t bytes = sizeof(Event) + values * sizeof(float);
+  size_t bytes = sizeof(Event) + static_cast<size_t>(valueCount(pfieldCount)) * sizeof(float);
   return (bytes + alignof(Event) - 1) / alignof(Event) * alignof(Event);
 }
 
@@ -135,11 +134,10 @@ ErrorCode appendEvent(RunContext& run, EventList& list, int pfieldCount, int32_t
     event->beat = b;
     list.advance = magnitude;
   }
-  if (list.last) {
-    event->next = list.last->next;
-    list.last->next = event;
-  }
-  list.last = event;
+  if (list.last)
+    insertAfter(list, list.last, event);
+  else
+    list.last = event;
   run.iblock.hasData = true;
   return kOk;
 }
