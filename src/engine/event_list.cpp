@@ -67,20 +67,7 @@ void appendNumber(std::string& out, double v) {
   out += buffer;
 }
 
-// -T: the seconds of `beats` (signed) from beat `from`, along the tempo curve.
-float gridSecondsFrom(const RunContext& run, float from, float beats) {
-  double seconds = tempo::secondsBetweenBeats(run.tempo, from, static_cast<double>(from) + std::fabs(beats));
-  return static_cast<float>(beats < 0 ? -seconds : seconds);
-}
-
 }  // namespace
-
-bool gridReaches(double position, double end) {
-  // Lengths written as decimals (.01) have no exact binary value, so a position that should
-  // land on the end may fall a hair short of it; that hair would make one more event.
-  constexpr double kEndSlack = 1e-9;
-  return position >= end - kEndSlack * std::fmax(1, std::fabs(end));
-}
 
 size_t eventBudgetFor(uint64_t physicalBytes) {
   uint64_t half = physicalBytes / 2;
@@ -93,8 +80,7 @@ size_t eventBudgetBytes() { return eventBudgetFor(platform::physicalMemoryBytes(
 // Kept a multiple of the event's alignment, so that the events of a block follow each other
 // without gaps.
 size_t eventBytes(int pfieldCount) {
-  size_t values = pfieldCount > 3 ? static_cast<size_t>(pfieldCount - 3) : 0;
-  size_t bytes = sizeof(Event) + values * sizeof(float);
+  size_t bytes = sizeof(Event) + static_cast<size_t>(valueCount(pfieldCount)) * sizeof(float);
   return (bytes + alignof(Event) - 1) / alignof(Event) * alignof(Event);
 }
 
@@ -148,11 +134,10 @@ ErrorCode appendEvent(RunContext& run, EventList& list, int pfieldCount, int32_t
     event->beat = b;
     list.advance = magnitude;
   }
-  if (list.last) {
-    event->next = list.last->next;
-    list.last->next = event;
-  }
-  list.last = event;
+  if (list.last)
+    insertAfter(list, list.last, event);
+  else
+    list.last = event;
   run.iblock.hasData = true;
   return kOk;
 }
@@ -333,7 +318,8 @@ void applyDurationCode(RunContext& run, Event*& cursor, float x) {
       break;
     case Code::Beats:
       // With -T the beats run from the event's own beat, along the tempo curve.
-      result = run.settings.beatGrid ? gridSecondsFrom(run, e.beat, d) : d * (60.0f / run.tempo.currentTempo);
+      result = run.settings.beatGrid ? static_cast<float>(tempo::signedSecondsFrom(run.tempo, e.beat, d))
+                                     : d * (60.0f / run.tempo.currentTempo);
       break;
     case Code::Seconds:
       result = d;

@@ -114,10 +114,6 @@ uint64_t countEventsInSpan(float& firstBeat, float& lastBeat, const Event* curso
 // -T by the grid position, where one within a billionth of a beat of the end is at it).
 bool limitReached(const RunContext& run);
 
-// -T: whether a grid position has reached `end` (beats), allowing for the rounding of decimal
-// lengths: one within a billionth of a beat (of a beat per beat beyond 1) counts as there.
-bool gridReaches(double position, double end);
-
 // Reports ErrorCode kIntervalTooSmall with `beat`, the beat position that a P2 interval
 // added to it leaves unchanged, and returns 1000 (the caller's line is still to be shown).
 ErrorCode intervalTooSmall(RunContext& run, float beat);

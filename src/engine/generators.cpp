@@ -161,11 +161,7 @@ ErrorCode runLater(RunContext& run, GeneratorRun& gen, StatementContext& stateme
 }
 
 ErrorCode execute(RunContext& run, StatementContext& statement, GeneratorRun& gen) {
-  if (gen.kind == kSequence) {
-    gen.picks.resize(gen.segments.size());
-    for (size_t i = 0; i < gen.segments.size(); ++i)
-      gen.picks[i].used.assign(static_cast<size_t>(gen.segments[i].itemCount), 0);
-  }
+  if (gen.kind == kSequence) gen.picks.resize(gen.segments.size());
   gen.shares = collectShares(gen.segments);
   if (gen.kind != kHold &&
       !sharesSumToOne(gen.shares.data(), static_cast<int>(gen.shares.size())))
@@ -204,21 +200,13 @@ ErrorCode generateP2Step(RunContext& run, GeneratorRun& gen, StatementContext& s
   // events fills by its count whatever the values; a block in beats fills only by its beats,
   // so there a value that cannot add to them (0, or too small to change the sum) is refused,
   // as a plain value would be, before it makes events forever.
-  bool grid = run.settings.beatGrid;
-  bool stuck = state.eventCount == 0 && (grid ? gridStepStalls(state, magnitude)
-                                              : state.currentBeat + magnitude == state.currentBeat);
+  bool stuck = state.eventCount == 0 && intervalStalls(run, magnitude);
   if (gen.span > 0 && stuck) return magnitude == 0 ? kZeroP2InBeats : intervalTooSmall(run, state.currentBeat);
   state.lastValue = v;
-  if (grid) {
-    if (ErrorCode code = appendGridStep(run, v); code) return code;
-  } else {
-    float seconds = tempo::secondsForBeats(run, v);
-    float d = deviate(run.random, seconds, run.globals.randomDeviation + state.pfDeviation);
-    if (ErrorCode code = appendEvent(run, run.events, state.pfieldCount, state.fusePending, d, state.startTime,
-                       state.currentBeat); code)
-      return code;
-    state.currentBeat += magnitude;
-  }
+  bool grid = run.settings.beatGrid;
+  ErrorCode code = grid ? appendGridStep(run, v)
+                        : appendSecondsStep(run, tempo::secondsForBeats(run, v), v);
+  if (code) return code;
   if (state.loopOpen &&
       !appendLoopEntry(statement.loopList, static_cast<uint32_t>(state.fusePending), v))
     return kOutOfMemory;
@@ -243,23 +231,19 @@ ErrorCode storeGeneratedValue(RunContext& run, StatementContext& statement, floa
 }
 
 ErrorCode evaluateEquation(const GenSegment& s, const Event& e, float& value) {
-  float acc = 0;
-  if (s.lastIndex == 2) {
-    acc = pfieldOf(e, s.firstOperand);
-  } else {
-    acc = s.firstIsPfield == 1 ? pfieldOf(e, s.firstOperand) : s.firstOperand;
-    for (const ExOperation& op : s.operations) {
-      float x = op.isPfield == 1 ? pfieldOf(e, op.operand) : op.operand;
-      switch (static_cast<int>(op.opCode)) {
-        case 0: acc = acc + x; break;
-        case 1: acc = acc - x; break;
-        case 2: acc = acc * x; break;
-        case 3:
-          if (x == 0) return kDivisionByPfieldZero;
-          acc = acc / x;
-          break;
-        default: acc = numeric::floatRemainder(acc, x); break;
-      }
+  // The bare reference (p4) is a first operand naming a p-field and no operations.
+  float acc = s.firstIsPfield == 1 ? pfieldOf(e, s.firstOperand) : s.firstOperand;
+  for (const ExOperation& op : s.operations) {
+    float x = op.isPfield == 1 ? pfieldOf(e, op.operand) : op.operand;
+    switch (static_cast<int>(op.opCode)) {
+      case 0: acc = acc + x; break;
+      case 1: acc = acc - x; break;
+      case 2: acc = acc * x; break;
+      case 3:
+        if (x == 0) return kDivisionByPfieldZero;
+        acc = acc / x;
+        break;
+      default: acc = numeric::floatRemainder(acc, x); break;
     }
   }
   value = s.resultKind == 1 ? static_cast<float>(numeric::nearestInteger(acc)) : acc;

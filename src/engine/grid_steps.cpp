@@ -32,11 +32,10 @@ ErrorCode appendOnClock(RunContext& run, float d, double length) {
   bool fused = !first && state.fusePending != 0;
   float beat = static_cast<float>(gridPosition(state));
   if (ErrorCode code = appendEvent(run, list, state.pfieldCount, state.fusePending, d,
-                                   static_cast<float>(state.gridStart), beat);
+                                   state.startTime, beat);
       code)
     return code;
   if (first) {
-    list.clock = state.gridStart;
     list.clockAdvance = length;
   } else if (fused) {
     list.clockAdvance = std::fmax(list.clockAdvance, length);
@@ -55,16 +54,42 @@ void startGridBlock(RunContext& run) {
   state.gridBeat = state.startBeat;
   state.gridCarry = 0;
   state.currentBeat = state.startBeat;
-  state.gridStart = tempo::secondsAtBeat(run.tempo, state.startBeat);
-  state.startTime = static_cast<float>(state.gridStart);
+  double start = tempo::secondsAtBeat(run.tempo, state.startBeat);
+  state.startTime = static_cast<float>(start);
+  run.events.clock = start;
+  run.events.clockAdvance = 0;
   run.tempo.currentTempo = tempo::tempoAt(run.tempo, state.startBeat);
 }
 
 double gridPosition(const IBlockState& state) { return state.gridBeat + state.gridCarry; }
 
-bool gridStepStalls(const IBlockState& state, double beats) {
+bool gridReaches(double position, double end) {
+  // Lengths written as decimals (.01) have no exact binary value, so a position that should
+  // land on the end may fall a hair short of it; that hair would make one more event.
+  constexpr double kEndSlack = 1e-9;
+  return position >= end - kEndSlack * std::fmax(1, std::fabs(end));
+}
+
+bool intervalStalls(const RunContext& run, double beats) {
+  const IBlockState& state = run.iblock;
+  if (!run.settings.beatGrid) {
+    // Without -T every interval is single precision, so the narrowing is exact.
+    float step = static_cast<float>(std::fabs(beats));
+    return state.currentBeat + step == state.currentBeat;
+  }
   double position = gridPosition(state);
   return position + std::fabs(beats) == position;
+}
+
+ErrorCode appendSecondsStep(RunContext& run, float seconds, float beats) {
+  IBlockState& state = run.iblock;
+  float d = deviate(run.random, seconds, run.globals.randomDeviation + state.pfDeviation);
+  if (ErrorCode code = appendEvent(run, run.events, state.pfieldCount, state.fusePending, d,
+                                   state.startTime, state.currentBeat);
+      code)
+    return code;
+  state.currentBeat += std::fabs(beats);
+  return kOk;
 }
 
 ErrorCode appendGridStep(RunContext& run, double beats) {

@@ -42,7 +42,6 @@ ErrorCode execute(RunContext& run, StatementContext& statement, const std::vecto
   IBlockState& state = run.iblock;
   std::vector<float> shares = collectShares(segments);
   std::vector<PickState> picks(segments.size());
-  for (size_t i = 0; i < segments.size(); ++i) picks[i].used.assign(segments[i].groupStart.size(), 0);
   int count = static_cast<int>(shares.size());
   if (!sharesSumToOne(shares.data(), count)) return kSharesNotOne;
   float firstBeat = 0, lastBeat = 0;

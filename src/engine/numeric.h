@@ -51,7 +51,7 @@ bool sharesSumToOne(const float* shares, int count);
 // The selection state of one segment for pickIndex, kept by the caller from the start of
 // the command: which values have been used (order 1) and the last index picked (order 2).
 struct PickState {
-  std::vector<uint8_t> used;  // one flag per value, all clear at the start
+  std::vector<uint8_t> used;  // one flag per value (pickIndex adds them clear)
   int32_t usedCount = 0;      // flags of `used` set, so a pick need not count them
   int32_t last = -1;          // the last index picked by order 2, -1 before the first
 };

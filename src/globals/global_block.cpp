@@ -1,5 +1,6 @@
 #include "globals/global_block.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "diagnostics/codes.h"

@@ -2,8 +2,6 @@
 // Reading one g-block: global commands, comments and white space up to the "i" of the next
 // i-block.
 
-#include <cstdio>
-
 #include "diagnostics/codes.h"
 
 namespace velk {

@@ -24,8 +24,6 @@ using Parser = ErrorCode (*)(RunContext&, std::vector<GenSegment>&, float&);
 
 char charAt(const RunContext& run) { return run.cursor.line[run.cursor.pos]; }
 
-ErrorCode separator(RunContext& run) { return source::skipSeparator(run); }
-
 // Steps over `c` when it is at the cursor.
 bool accept(RunContext& run, char c) {
   if (charAt(run) != c) return false;
@@ -62,19 +60,19 @@ ErrorCode readRange(RunContext& run, float& distribution, float& low, float& hig
     high = low;
     return kOk;
   }
-  if (ErrorCode code = separator(run); code) return code;
+  if (ErrorCode code = source::skipSeparator(run); code) return code;
   if (int letter = distributionCode(charAt(run)); letter >= 0) {
     distribution = static_cast<float>(letter);
     ++run.cursor.pos;
   }
-  if (ErrorCode code = separator(run); code) return code;
+  if (ErrorCode code = source::skipSeparator(run); code) return code;
   float read[2] = {0, 0};
   int count = 0;
   while (charAt(run) != ']') {
     if (count == 2) return kTooManyValues;
     if (!parseValue(run, read[count])) return kBadBracketValue;
     ++count;
-    if (ErrorCode code = separator(run); code) return code;
+    if (ErrorCode code = source::skipSeparator(run); code) return code;
   }
   if (count == 0) return kBadBracketValue;
   ++run.cursor.pos;
@@ -92,12 +90,12 @@ ErrorCode readValueList(RunContext& run, std::vector<float>& values) {
     values.push_back(v);
     return kOk;
   }
-  if (ErrorCode code = separator(run); code) return code;
+  if (ErrorCode code = source::skipSeparator(run); code) return code;
   size_t before = values.size();
   while (charAt(run) != ']') {
     if (!parseValue(run, v)) return kBadBracketValue;
     values.push_back(v);
-    if (ErrorCode code = separator(run); code) return code;
+    if (ErrorCode code = source::skipSeparator(run); code) return code;
   }
   if (values.size() == before) return kBadBracketValue;
   ++run.cursor.pos;
@@ -113,7 +111,7 @@ ErrorCode readOrder(RunContext& run, int32_t& order) {
     order = 2;
   else
     return kOk;
-  return separator(run);
+  return source::skipSeparator(run);
 }
 
 // Closes the list at ")"; true when it did.
@@ -132,34 +130,34 @@ ErrorCode readSegments(RunContext& run, std::vector<GenSegment>& segments, ReadS
 // ra segment -> share range
 ErrorCode readRaSegment(RunContext& run, GenSegment& s, float span) {
   if (ErrorCode code = readShare(run, s.share, kNoShare); code) return code;
-  if (ErrorCode code = separator(run); code) return code;
+  if (ErrorCode code = source::skipSeparator(run); code) return code;
   if (ErrorCode code = readRange(run, s.distribution, s.low, s.high); code) return code;
   if (isP2InBeats(run, span) && (s.low == 0 || s.high == 0)) return kZeroP2InBeats;
-  return separator(run);
+  return source::skipSeparator(run);
 }
 
 // rw segment -> share "["? low high "]"? window start
 ErrorCode readRwSegment(RunContext& run, GenSegment& s) {
   if (ErrorCode code = readShare(run, s.share, kNoShare); code) return code;
-  if (ErrorCode code = separator(run); code) return code;
+  if (ErrorCode code = source::skipSeparator(run); code) return code;
   accept(run, '[');
-  if (ErrorCode code = separator(run); code) return code;
+  if (ErrorCode code = source::skipSeparator(run); code) return code;
   if (!parseValue(run, s.low)) return kBadRangeValue;
-  if (ErrorCode code = separator(run); code) return code;
+  if (ErrorCode code = source::skipSeparator(run); code) return code;
   if (!parseValue(run, s.high)) return kBadRangeValue;
   if (s.low > s.high) std::swap(s.low, s.high);
-  if (ErrorCode code = separator(run); code) return code;
+  if (ErrorCode code = source::skipSeparator(run); code) return code;
   accept(run, ']');
-  if (ErrorCode code = separator(run); code) return code;
+  if (ErrorCode code = source::skipSeparator(run); code) return code;
   if (!source::scanFloat(s.window, run.cursor.line, run.cursor.pos) || s.window < 0 || s.window > 1)
     return kBadWindow;
-  if (ErrorCode code = separator(run); code) return code;
+  if (ErrorCode code = source::skipSeparator(run); code) return code;
   float start = 0;
   if (!parseValue(run, start) || start < s.low || start > s.high) return kBadWalkStart;
   // A range of one point has only the position 0 (its value is that point); dividing would
   // give 0/0.
   s.startPos = s.high > s.low ? (start - s.low) / (s.high - s.low) : 0;
-  return separator(run);
+  return source::skipSeparator(run);
 }
 
 // The curve of mo and ms, with "*" allowed only when the span is in beats.
@@ -167,18 +165,18 @@ ErrorCode readCurve(RunContext& run, GenSegment& s, float span) {
   int type = 0;
   if (ErrorCode code = tempo::parseCurveType(run, type, s.curveParam, span > 0); code) return code;
   s.curveType = static_cast<float>(type);
-  return separator(run);
+  return source::skipSeparator(run);
 }
 
 // mo segment -> share curve range range
 ErrorCode readMoSegment(RunContext& run, GenSegment& s, float span) {
   if (ErrorCode code = readShare(run, s.share, kNoShare); code) return code;
-  if (ErrorCode code = separator(run); code) return code;
+  if (ErrorCode code = source::skipSeparator(run); code) return code;
   if (ErrorCode code = readCurve(run, s, span); code) return code;
   if (ErrorCode code = readRange(run, s.fromDist, s.fromLow, s.fromHigh); code) return code;
-  if (ErrorCode code = separator(run); code) return code;
+  if (ErrorCode code = source::skipSeparator(run); code) return code;
   if (ErrorCode code = readRange(run, s.toDist, s.toLow, s.toHigh); code) return code;
-  if (ErrorCode code = separator(run); code) return code;
+  if (ErrorCode code = source::skipSeparator(run); code) return code;
   bool zero = s.fromLow == 0 || s.fromHigh == 0 || s.toLow == 0 || s.toHigh == 0;
   return isP2InBeats(run, span) && zero ? kZeroP2InBeats : kOk;
 }
@@ -186,10 +184,10 @@ ErrorCode readMoSegment(RunContext& run, GenSegment& s, float span) {
 // se segment -> share ("*" | "x")? list
 ErrorCode readSeSegment(RunContext& run, GenSegment& s) {
   if (ErrorCode code = readShare(run, s.share, kNoShare); code) return code;
-  if (ErrorCode code = separator(run); code) return code;
+  if (ErrorCode code = source::skipSeparator(run); code) return code;
   if (ErrorCode code = readOrder(run, s.order); code) return code;
   if (ErrorCode code = readValueList(run, s.values); code) return code;
-  if (ErrorCode code = separator(run); code) return code;
+  if (ErrorCode code = source::skipSeparator(run); code) return code;
   s.itemCount = static_cast<int32_t>(s.values.size());
   if (s.itemCount == 1) s.order = 0;
   return kOk;
@@ -198,13 +196,13 @@ ErrorCode readSeSegment(RunContext& run, GenSegment& s) {
 // ms segment -> share curve list list
 ErrorCode readMsSegment(RunContext& run, GenSegment& s, float span) {
   if (ErrorCode code = readShare(run, s.share, kNoShare); code) return code;
-  if (ErrorCode code = separator(run); code) return code;
+  if (ErrorCode code = source::skipSeparator(run); code) return code;
   if (ErrorCode code = readCurve(run, s, span); code) return code;
   for (int list = 0; list < 2; ++list) {
     size_t before = s.values.size();
     if (ErrorCode code = readValueList(run, s.values); code) return code;
     s.counts[list] = static_cast<int32_t>(s.values.size() - before);
-    if (ErrorCode code = separator(run); code) return code;
+    if (ErrorCode code = source::skipSeparator(run); code) return code;
   }
   return kOk;
 }
@@ -272,12 +270,12 @@ ErrorCode readEquation(RunContext& run, GenSegment& s, bool& usedPfield) {
 // ex segment -> share ("f" | "i")? ( equation | reference )
 ErrorCode readExSegment(RunContext& run, GenSegment& s, bool& usedPfield) {
   if (ErrorCode code = readShare(run, s.share, kBadExShare); code) return code;
-  if (ErrorCode code = separator(run); code) return code;
+  if (ErrorCode code = source::skipSeparator(run); code) return code;
   char kind = charAt(run);
   if (kind == 'f' || kind == 'F' || kind == 'i' || kind == 'I') {
     s.resultKind = (kind == 'i' || kind == 'I') ? 1 : 0;
     ++run.cursor.pos;
-    if (ErrorCode code = separator(run); code) return code;
+    if (ErrorCode code = source::skipSeparator(run); code) return code;
   }
   if (accept(run, '[')) {
     if (ErrorCode code = readEquation(run, s, usedPfield); code) return code;
@@ -288,7 +286,7 @@ ErrorCode readExSegment(RunContext& run, GenSegment& s, bool& usedPfield) {
     if (ErrorCode code = readReference(run, s.firstOperand); code) return code;
     s.lastIndex = 2;
   }
-  if (ErrorCode code = separator(run); code) return code;
+  if (ErrorCode code = source::skipSeparator(run); code) return code;
   return usedPfield ? kOk : kNoReference;
 }
 
@@ -318,21 +316,58 @@ ErrorCode readGroup(RunContext& run, GenSegment& s, ErrorCode error) {
 // s2 segment -> share ("*" | "x")? ( group | "[" group+ "]" )
 ErrorCode readS2Segment(RunContext& run, GenSegment& s) {
   if (ErrorCode code = readShare(run, s.share, kNoShare); code) return code;
-  if (ErrorCode code = separator(run); code) return code;
+  if (ErrorCode code = source::skipSeparator(run); code) return code;
   if (ErrorCode code = readOrder(run, s.order); code) return code;
   if (accept(run, '[')) {
-    if (ErrorCode code = separator(run); code) return code;
+    if (ErrorCode code = source::skipSeparator(run); code) return code;
     if (accept(run, ']')) return kEmptyGroups;
     while (!accept(run, ']')) {
       if (ErrorCode code = readGroup(run, s, kBadBracketValue); code) return code;
-      if (ErrorCode code = separator(run); code) return code;
+      if (ErrorCode code = source::skipSeparator(run); code) return code;
     }
   } else if (ErrorCode code = readGroup(run, s, kBadSingleValue); code) {
     return code;
   }
-  if (ErrorCode code = separator(run); code) return code;
-  s.itemCount = static_cast<int32_t>(s.values.size());
+  if (ErrorCode code = source::skipSeparator(run); code) return code;
   if (s.groupStart.size() == 1) s.order = 0;
+  return kOk;
+}
+
+// "T" ( "*" factor )?: the whole block, or a part of it.
+ErrorCode readWholeBlockSpan(RunContext& run, float& span) {
+  source::SourceCursor& cursor = run.cursor;
+  const IBlockState& state = run.iblock;
+  ++cursor.pos;
+  float f = 1;
+  if (accept(run, '*')) {
+    char c = charAt(run);
+    if (!(c == '.' || source::isDigit(c)) || !source::scanFloat(f, cursor.line, cursor.pos))
+      return kBadTimeFactor;
+  }
+  if (state.blockLength < 0)
+    span = -numeric::nearestWhole(f * static_cast<float>(state.eventCount));
+  else
+    span = f * state.blockLength;
+  if (!run.settings.silent)
+    diagnostics::printMessage(run, "\n\tLine %L: T evaluated at = %f", {cursor.lineNumber, span});
+  return kOk;
+}
+
+// span -> "(" ( number | "T" ( "*" factor )? )
+// Prints the value of a T unless silent; empties `segments`. 0, or ErrorCode 36 (no "("), 40
+// or 53.
+ErrorCode parseSpan(RunContext& run, float& span, std::vector<GenSegment>& segments) {
+  source::SourceCursor& cursor = run.cursor;
+  if (ErrorCode code = source::skipSpace(run); code > 0) return code;
+  if (!accept(run, '(')) return kNoOpenParen;
+  if (ErrorCode code = source::skipSpace(run); code > 0) return code;
+  if (charAt(run) == 'T') {
+    if (ErrorCode code = readWholeBlockSpan(run, span); code) return code;
+  } else if (!source::scanFloat(span, cursor.line, cursor.pos)) {
+    return kBadSpan;
+  }
+  if (ErrorCode code = source::skipSeparator(run); code) return code;
+  segments.clear();
   return kOk;
 }
 
@@ -381,11 +416,11 @@ ErrorCode msArgs(RunContext& run, std::vector<GenSegment>& segments, float& span
 ErrorCode hoArgs(RunContext& run, std::vector<GenSegment>& segments, float& span) {
   if (ErrorCode code = parseSpan(run, span, segments); code) return code;
   GenSegment& s = segments.emplace_back();
-  if (ErrorCode code = separator(run); code) return code;
+  if (ErrorCode code = source::skipSeparator(run); code) return code;
   float v = 0;
   if (!parseValue(run, v)) return kBadRangeValue;
   s.values.push_back(v);
-  if (ErrorCode code = separator(run); code) return code;
+  if (ErrorCode code = source::skipSeparator(run); code) return code;
   return closesList(run) ? kOk : kHoNotClosed;
 }
 
@@ -393,26 +428,6 @@ ErrorCode s2Args(RunContext& run, std::vector<GenSegment>& segments, float& span
   if (run.iblock.pfield <= 3) return kS2TooEarly;
   if (ErrorCode code = parseSpan(run, span, segments); code) return code;
   return readSegments(run, segments, [&](GenSegment& s) { return readS2Segment(run, s); });
-}
-
-// "T" ( "*" factor )?: the whole block, or a part of it.
-ErrorCode readWholeBlockSpan(RunContext& run, float& span) {
-  source::SourceCursor& cursor = run.cursor;
-  const IBlockState& state = run.iblock;
-  ++cursor.pos;
-  float f = 1;
-  if (accept(run, '*')) {
-    char c = charAt(run);
-    if (!(c == '.' || source::isDigit(c)) || !source::scanFloat(f, cursor.line, cursor.pos))
-      return kBadTimeFactor;
-  }
-  if (state.blockLength < 0)
-    span = -numeric::nearestWhole(f * static_cast<float>(state.eventCount));
-  else
-    span = f * state.blockLength;
-  if (!run.settings.silent)
-    diagnostics::printMessage(run, "\n\tLine %L: T evaluated at = %f", {cursor.lineNumber, span});
-  return kOk;
 }
 
 // Parses the arguments of the generator of `kind` and has the engine make its values.
@@ -442,22 +457,6 @@ ErrorCode dispatchStatementCommand(RunContext& run, StatementContext& statement,
     case source::kS2: return runGenerator(run, statement, engine::kGroupSequence, parseS2Args);
     default: return kBadValue;
   }
-}
-
-// span -> "(" ( number | "T" ( "*" factor )? )
-ErrorCode parseSpan(RunContext& run, float& span, std::vector<GenSegment>& segments) {
-  source::SourceCursor& cursor = run.cursor;
-  if (ErrorCode code = source::skipSpace(run); code > 0) return code;
-  if (!accept(run, '(')) return kNoOpenParen;
-  if (ErrorCode code = source::skipSpace(run); code > 0) return code;
-  if (charAt(run) == 'T') {
-    if (ErrorCode code = readWholeBlockSpan(run, span); code) return code;
-  } else if (!source::scanFloat(span, cursor.line, cursor.pos)) {
-    return kBadSpan;
-  }
-  if (ErrorCode code = separator(run); code) return code;
-  segments.clear();
-  return kOk;
 }
 
 ErrorCode parseRaArgs(RunContext& run, std::vector<GenSegment>& segments, float& span) {

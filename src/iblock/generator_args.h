@@ -24,10 +24,6 @@ using engine::StatementContext;
 // word. 0 or an ErrorCode: 23 for a "#" word, which a statement may not hold.
 ErrorCode dispatchStatementCommand(RunContext& run, StatementContext& statement, int code);
 
-// Reads "(" and the span: a number, "T" (the whole block) or "T*" factor; prints the value
-// of a T unless silent. Empties `segments`. 0, or ErrorCode 36 (no "("), 40 or 53.
-ErrorCode parseSpan(RunContext& run, float& span, std::vector<GenSegment>& segments);
-
 // The argument parsers: each reads the span and the segments through the closing ")",
 // leaving the cursor after it. 0 or an ErrorCode; segments read before an error stay.
 ErrorCode parseRaArgs(RunContext& run, std::vector<GenSegment>& segments, float& span);

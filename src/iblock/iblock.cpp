@@ -8,7 +8,7 @@
 #include "diagnostics/report.h"
 #include "engine/event_list.h"
 #include "engine/grid_steps.h"
-#include "globals/settings.h"
+#include "globals/global_block.h"
 #include "iblock/statement.h"
 #include "run/run_context.h"
 #include "source/command_table.h"
@@ -167,10 +167,8 @@ ErrorCode readBodyCommand(RunContext& run) {
   int code = 0;
   const source::CommandWord* word = nullptr;
   if (!recogniseAtCursor(run, code, &word)) return kInvalidCommand;
-  if (word && (word->places & source::kInBlockBody)) {
-    if (code == source::kRd) return globals::parseRd(run);
-    return globals::parseRs(run);
-  }
+  // The commands allowed here (rd and rs) are g-block commands.
+  if (word && (word->places & source::kInBlockBody)) return globals::runGlobalCommand(run, code);
   return kBadValue;
 }
 

@@ -28,27 +28,23 @@ ErrorCode stopFull(RunContext& run, StatementContext& statement, int warning) {
 
 // -T: a P2 start interval of `beats` on the one beat grid.
 ErrorCode deliverGridInterval(RunContext& run, double beats) {
-  if (run.iblock.eventCount == 0 && engine::gridStepStalls(run.iblock, beats)) return kZeroInterval;
+  const IBlockState& state = run.iblock;
+  if (state.eventCount == 0 && engine::intervalStalls(run, beats))
+    return beats == 0 ? kZeroInterval : engine::intervalTooSmall(run, state.currentBeat);
   return engine::appendGridStep(run, beats);
 }
 
 // A P2 start interval of `beats`: one event, and time moves on by its magnitude.
 ErrorCode deliverInterval(RunContext& run, float beats) {
-  IBlockState& state = run.iblock;
+  const IBlockState& state = run.iblock;
   float seconds = tempo::secondsForBeats(run, beats);
   // A block given in beats is full only once currentBeat reaches its end; an interval that
   // cannot move currentBeat on (0, or too small to change it) would make events forever.
   if (state.eventCount == 0) {
     if (seconds == 0) return kZeroInterval;
-    if (state.currentBeat + std::fabs(beats) == state.currentBeat)
-      return engine::intervalTooSmall(run, state.currentBeat);
+    if (engine::intervalStalls(run, beats)) return engine::intervalTooSmall(run, state.currentBeat);
   }
-  float d = engine::deviate(run.random, seconds, run.globals.randomDeviation + state.pfDeviation);
-  if (ErrorCode code = engine::appendEvent(run, run.events, state.pfieldCount, state.fusePending, d,
-                             state.startTime, state.currentBeat); code)
-    return code;
-  state.currentBeat += std::fabs(beats);
-  return kOk;
+  return engine::appendSecondsStep(run, seconds, beats);
 }
 
 // The value of p4..pN for the next event (or a fused copy of the current one).

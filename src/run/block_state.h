@@ -23,11 +23,11 @@ struct IBlockState {
   float blockLength = 0;      // > 0 a number of beats; < 0 minus a number of events
   uint64_t eventCount = 0;    // events of the block (see the header and the P2 statement)
   float currentBeat = 0;      // beat position of the next P2 event
-  // The one beat grid (-T) keeps the block's position and start in double precision, so that
-  // nothing drifts over a long block; currentBeat then follows gridBeat.
+  // The one beat grid (-T) keeps the block's position in double precision (and the event
+  // list its clock), so that nothing drifts over a long block; currentBeat then follows
+  // gridBeat.
   double gridBeat = 0;        // -T: beat position of the next P2 event, less gridCarry
   double gridCarry = 0;       // -T: what the additions to gridBeat could not hold
-  double gridStart = 0;       // -T: the block's start in seconds
   uint64_t filledCount = 0;   // values the current statement has produced
   int32_t pfield = 0;         // number of the p-field statement being read
   bool seenPfields[kMaxPfields + 1] = {};  // statements the block has had, by p-field number

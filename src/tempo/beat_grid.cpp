@@ -49,6 +49,11 @@ double secondsBetweenBeats(const TempoMap& map, double b0, double b1) {
   return seconds;
 }
 
+double signedSecondsFrom(const TempoMap& map, double from, double beats) {
+  double seconds = secondsBetweenBeats(map, from, from + std::fabs(beats));
+  return beats < 0 ? -seconds : seconds;
+}
+
 double secondsAtBeat(const TempoMap& map, double b) { return secondsBetweenBeats(map, 0, b); }
 
 double beatAtSeconds(const TempoMap& map, double seconds) {

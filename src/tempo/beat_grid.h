@@ -10,6 +10,10 @@ namespace velk::tempo {
 // Seconds from beat b0 to beat b1, integrated over that stretch alone; 0 when b1 <= b0.
 double secondsBetweenBeats(const TempoMap& map, double b0, double b1);
 
+// Seconds of |beats| from beat `from`, secondsBetweenBeats(from, from + |beats|), with the
+// sign of `beats`.
+double signedSecondsFrom(const TempoMap& map, double from, double beats);
+
 // Seconds from beat 0 to beat b; 0 for b <= 0.
 double secondsAtBeat(const TempoMap& map, double b);
 

@@ -2,15 +2,11 @@
 
 #include <cctype>
 
-#include "diagnostics/codes.h"
 #include "run/run_context.h"
 #include "source/cursor.h"
 #include "source/scanners.h"
 
 namespace velk::tempo {
-namespace {
-
-}  // namespace
 
 // curve -> ( c | e | f | l | s | v float )? "*"?
 ErrorCode parseCurveType(RunContext& run, int& type, float& parameter, bool allowBeatRelated) {

@@ -11,7 +11,6 @@
 namespace velk::tempo {
 namespace {
 
-
 // Limits (inclusive) and warning thresholds (strict).
 constexpr float kMaxTime = 10000;
 constexpr float kMinTempo = 1;
@@ -22,12 +21,18 @@ constexpr float kLateTime = 600;
 
 bool outside(float v, float low, float high) { return v < low || v > high; }
 
+// Warning for a start tempo above kFastTempo or below kSlowTempo.
+void warnStartTempo(RunContext& run, float tempo) {
+  if (tempo > kFastTempo)
+    diagnostics::warnAtCursor(run, kWarnFastStartTempo);
+  else if (tempo < kSlowTempo)
+    diagnostics::warnAtCursor(run, kWarnSlowStartTempo);
+}
+
 // Reads one float term; `error` when it is not a number.
 ErrorCode readTerm(RunContext& run, float& value, ErrorCode error) {
   return source::scanFloat(value, run.cursor.line, run.cursor.pos) ? kOk : error;
 }
-
-ErrorCode skipSeparator(RunContext& run) { return source::skipSeparator(run); }
 
 // Every segment that begins before the end of the one defined before it is reported, after
 // every te, so a conflict is shown again after each later te.
@@ -50,10 +55,7 @@ ErrorCode setConstantTempo(RunContext& run, float tempo) {
   first.Stempo = first.Etempo = tempo;
   first.Etime = 1000;
   first.Type = 0;
-  if (tempo > kFastTempo)
-    diagnostics::warnAtCursor(run, kWarnFastStartTempo);
-  else if (tempo < kSlowTempo)
-    diagnostics::warnAtCursor(run, kWarnSlowStartTempo);
+  warnStartTempo(run, tempo);
   checkOrder(run);
   return kOk;
 }
@@ -70,10 +72,7 @@ ErrorCode checkRanges(const TempoSegment& s) {
 void warnAboutChange(RunContext& run, const TempoSegment& s) {
   if (s.Stime > kLateTime) diagnostics::warnAtCursor(run, kWarnLateChange);
   if (s.Etime > kLateTime) diagnostics::warnAtCursor(run, kWarnLongChange);
-  if (s.Stempo > kFastTempo)
-    diagnostics::warnAtCursor(run, kWarnFastStartTempo);
-  else if (s.Stempo < kSlowTempo)
-    diagnostics::warnAtCursor(run, kWarnSlowStartTempo);
+  warnStartTempo(run, s.Stempo);
   if (s.Etempo > kFastTempo)
     diagnostics::warnAtCursor(run, kWarnFastEndTempo);
   else if (s.Etempo < kSlowTempo)
@@ -84,18 +83,18 @@ void warnAboutChange(RunContext& run, const TempoSegment& s) {
 ErrorCode addTempoChange(RunContext& run, TempoSegment& s) {
   source::SourceCursor& cursor = run.cursor;
   if (ErrorCode code = readTerm(run, s.Etime, kBadTempoEndTime); code) return code;
-  if (ErrorCode code = skipSeparator(run); code) return code;
+  if (ErrorCode code = source::skipSeparator(run); code) return code;
   if (ErrorCode code = readTerm(run, s.Stempo, kBadStartTempo); code) return code;
-  if (ErrorCode code = skipSeparator(run); code) return code;
+  if (ErrorCode code = source::skipSeparator(run); code) return code;
   if (ErrorCode code = readTerm(run, s.Etempo, kBadEndTempo); code) return code;
-  if (ErrorCode code = skipSeparator(run); code) return code;
+  if (ErrorCode code = source::skipSeparator(run); code) return code;
   s.Type = 1;
   s.Vcurve = 1;
   if (std::isalpha(static_cast<unsigned char>(cursor.line[cursor.pos]))) {
     int type = 0;
     if (ErrorCode code = tempo::parseCurveType(run, type, s.Vcurve, false); code) return code;
     s.Type = static_cast<float>(type);
-    if (ErrorCode code = skipSeparator(run); code) return code;
+    if (ErrorCode code = source::skipSeparator(run); code) return code;
   }
   if (ErrorCode code = checkRanges(s); code) return code;
   warnAboutChange(run, s);
@@ -119,7 +118,7 @@ ErrorCode parseTempoCommand(RunContext& run) {
   ++cursor.pos;
   TempoSegment segment{};
   if (ErrorCode code = readTerm(run, segment.Stime, kBadTempoStart); code) return code;
-  if (ErrorCode code = skipSeparator(run); code) return code;
+  if (ErrorCode code = source::skipSeparator(run); code) return code;
   if (cursor.line[cursor.pos] == ')') return setConstantTempo(run, segment.Stime);
   return addTempoChange(run, segment);
 }

@@ -1,6 +1,5 @@
 #include "tempo/tempo_map.h"
 
-#include <cmath>
 #include <string>
 
 #include "diagnostics/report.h"
@@ -26,25 +25,31 @@ float tempoAt(const TempoMap& map, float t) {
                          static_cast<double>(s.Vcurve));
 }
 
+namespace {
+
+// -t: one conversion of `beats` from `beat` at `tempo` into `seconds`.
+void traceConversion(RunContext& run, double beat, double tempo, double beats, double seconds) {
+  if (run.settings.verboseTempo)
+    diagnostics::printMessage(run, "\n  > Beat %f Tempo = %f Val = %f (bts) %f (secs)",
+                              {beat, tempo, beats, seconds});
+}
+
+}  // namespace
+
 float secondsForBeats(RunContext& run, float x) {
   float beat = run.iblock.currentBeat;
   float tempo = tempoAt(run.tempo, beat);
   run.tempo.currentTempo = tempo;
   float seconds = static_cast<float>(60.0 / tempo) * x;
-  if (run.settings.verboseTempo)
-    diagnostics::printMessage(run, "\n  > Beat %f Tempo = %f Val = %f (bts) %f (secs)",
-                              {beat, tempo, x, seconds});
+  traceConversion(run, beat, tempo, x, seconds);
   return seconds;
 }
 
 double gridSecondsForBeats(RunContext& run, double from, double x) {
   float tempo = tempoAt(run.tempo, static_cast<float>(from));
   run.tempo.currentTempo = tempo;
-  double seconds = secondsBetweenBeats(run.tempo, from, from + std::fabs(x));
-  if (x < 0) seconds = -seconds;
-  if (run.settings.verboseTempo)
-    diagnostics::printMessage(run, "\n  > Beat %f Tempo = %f Val = %f (bts) %f (secs)",
-                              {from, tempo, x, seconds});
+  double seconds = signedSecondsFrom(run.tempo, from, x);
+  traceConversion(run, from, tempo, x, seconds);
   return seconds;
 }
 

@@ -219,12 +219,14 @@ TEST(IBlockTest, EventsAreHeldToTheBudget) {
 
 // An interval of 0 has its own message; one too small to move the beat position on names
 // the beat where it stops, found at once for the fill and as the events are made otherwise.
+// On the beat grid (-T) the same holds for the position in double precision.
 TEST(IBlockTest, IntervalsThatCannotMoveTheBeatOn) {
   const std::string kTooSmall = "\n\nERROR: Line 1: P2 interval too small to move the beat position on.\n";
   struct Case {
     const char* input;
     int code;
     std::string screen;
+    bool grid = false;  // read with -T
   };
   const Case cases[] = {
       {"i1=3 0 4 {p2 0 p3 1}", kZeroInterval, ""},
@@ -238,11 +240,19 @@ TEST(IBlockTest, IntervalsThatCannotMoveTheBeatOn) {
       {"i1=3 9000 4 {p2 ho(1 .0001) p3 1}", 1000, kTooSmall + "Added to beat 9000, it leaves the beat where it is.\n"},
       // In a block of events the count ends it, whatever the intervals.
       {"i1=3 9000 -3 {p2 0 .0001 p3 1}", 0, ""},
+      {"i1=3 9000 4 {p2 0 p3 1}", kZeroInterval, "", true},
+      {"i1=3 9000 4 {p2 .0000000000001 p3 1}", 1000,
+       kTooSmall + "Added to beat 9000, it leaves the beat where it is.\n", true},
+      {"i1=3 9000.5 4 {p2 1 .0000000000001 p3 1}", 1000,
+       kTooSmall + "Added to beat 9001.5, it leaves the beat where it is.\n", true},
+      {"i1=3 9000 4 {p2 ho(1 .0000000000001) p3 1}", 1000,
+       kTooSmall + "Added to beat 9000, it leaves the beat where it is.\n", true},
   };
   for (const Case& c : cases) {
     TextRun fixture(c.input);
     RunContext& run = fixture.run();
     run.settings.silent = 1;
+    run.settings.beatGrid = c.grid;
     fixture.readNextLine();
     EXPECT_EQ(parseIBlock(run), c.code) << c.input;
     EXPECT_EQ(fixture.screen(), c.screen) << c.input;
