@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "diagnostics/codes.h"
+#include "platform/memory.h"
 
 namespace velk {
 struct RunContext;
@@ -31,9 +32,9 @@ struct Event {
 };
 
 // The memory one list may take for its events on the largest machine; a block asking for
-// more than this fails as out of memory (ErrorCode 32) before the machine runs dry. About
-// 178 million events of 3 p-fields.
-inline constexpr size_t kMaxEventBytes = size_t(4) << 30;
+// more than this fails as out of memory (ErrorCode 32) before the machine runs dry. 4 GiB,
+// about 178 million events of 3 p-fields (1 GiB where size_t has 32 bits).
+inline constexpr size_t kMaxEventBytes = platform::kStoreLimitBytes;
 
 // The memory the events of one block may take on a machine of `physicalBytes`: the smaller
 // of kMaxEventBytes and half of it (kMaxEventBytes when the size is unknown, 0).

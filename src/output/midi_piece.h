@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "diagnostics/codes.h"
+#include "platform/memory.h"
 
 namespace velk {
 struct RunContext;
@@ -37,8 +38,9 @@ struct PieceTrack {
 };
 
 // The memory the notes of one piece may take; a block that would pass it fails as out of
-// memory (ErrorCode 32) before the machine runs dry. About 350 million notes.
-inline constexpr size_t kMaxPieceBytes = size_t(4) << 30;
+// memory (ErrorCode 32) before the machine runs dry. 4 GiB, about 350 million notes (1 GiB
+// where size_t has 32 bits).
+inline constexpr size_t kMaxPieceBytes = platform::kStoreLimitBytes;
 
 struct MidiPiece {
   std::vector<PieceTrack> tracks;             // in order of first appearance
