@@ -4,15 +4,9 @@
 
 #include "diagnostics/codes.h"
 #include "diagnostics/line_map.h"
-#include "run/run_context.h"
 
 namespace velk::diagnostics {
 namespace {
-
-// The copy to the log exists only while the log is open and -l was given.
-FILE* logStream(const RunContext& run) {
-  return run.settings.logEnabled ? run.files.log.get() : nullptr;
-}
 
 // One write per piece rather than one per character: the screen and the log still receive
 // the same characters in the same order.
@@ -21,16 +15,16 @@ void putBoth(FILE* screen, FILE* log, std::string_view text) {
   if (log) std::fwrite(text.data(), 1, text.size(), log);
 }
 
-void echoToScreenAndLog(RunContext& run, const char* line, int pos) {
-  echoLine(run.files.screen, line, pos);
-  if (FILE* log = logStream(run)) echoLine(log, line, pos);
+void echoToScreenAndLog(Reporter& reporter, const char* line, int pos) {
+  echoLine(reporter.screen, line, pos);
+  if (reporter.log) echoLine(reporter.log, line, pos);
 }
 
 }  // namespace
 
-void printMessage(RunContext& run, std::string_view format, std::initializer_list<MsgArg> args) {
-  FILE* screen = run.files.screen;
-  FILE* log = logStream(run);
+void printMessage(Reporter& reporter, std::string_view format, std::initializer_list<MsgArg> args) {
+  FILE* screen = reporter.screen;
+  FILE* log = reporter.log;
   const MsgArg* next = args.begin();
   char buffer[512];
   for (size_t i = 0; i < format.size(); ++i) {
@@ -67,7 +61,7 @@ void printMessage(RunContext& run, std::string_view format, std::initializer_lis
         putBoth(screen, log, arg.text);
         break;
       case 'L':
-        putBoth(screen, log, lineLabel(run.lineMap, arg.whole));
+        putBoth(screen, log, lineLabel(reporter.lineMap, arg.whole));
         break;
       case 'c': {
         char ch = static_cast<char>(arg.whole);
@@ -78,38 +72,50 @@ void printMessage(RunContext& run, std::string_view format, std::initializer_lis
   }
 }
 
-void printErrorHead(RunContext& run, int64_t lineNumber) {
-  printMessage(run, "\n\nERROR: Line %L: ", {lineNumber});
-}
-
-void reportError(RunContext& run, int code, int64_t lineNumber, const char* line, int pos) {
-  const char* message = errorMessage(code);
-  if (code <= kHighestCodeWithoutLine) {
-    printMessage(run, "\nERROR: %s\n\n", {message});
+void printReport(Reporter& reporter, Severity severity, const MessagePlace& place, std::string_view format,
+                 std::initializer_list<MsgArg> args) {
+  const char* name = severity == Severity::Error ? "ERROR" : "WARNING";
+  if (!place.atLine) {
+    // A message about the whole run stands on its own line; an error's is followed by a
+    // blank line, a warning's by nothing.
+    printMessage(reporter, "\n%s: ", {name});
+    printMessage(reporter, format, args);
+    if (severity == Severity::Error) printMessage(reporter, "\n\n");
     return;
   }
+  printMessage(reporter, "\n\n%s: Line %L: ", {name, place.lineNumber});
+  printMessage(reporter, format, args);
+  printMessage(reporter, "\n");
+  echoToScreenAndLog(reporter, place.line, place.pos);
+}
+
+void printErrorHead(Reporter& reporter, int64_t lineNumber) {
+  printMessage(reporter, "\n\nERROR: Line %L: ", {lineNumber});
+}
+
+void reportError(Reporter& reporter, int code, int64_t lineNumber, const char* line, int pos) {
   if (code == kSelfReported) return;
-  if (code != kSelfReportedLine) {
-    printErrorHead(run, lineNumber);
-    printMessage(run, "%s\n", {message});
-  }
-  echoToScreenAndLog(run, line, pos);
-}
-
-void reportWarning(RunContext& run, int code, int64_t lineNumber, const char* line, int pos) {
-  const char* message = warningMessage(code);
-  if (run.settings.silent) return;
-  if (code <= kHighestCodeWithoutLine) {
-    printMessage(run, "\nWARNING: %s", {message});
+  if (code == kSelfReportedLine) {
+    echoToScreenAndLog(reporter, line, pos);
     return;
   }
-  printMessage(run, "\n\nWARNING: Line %L: ", {lineNumber});
-  printMessage(run, "%s\n", {message});
-  echoToScreenAndLog(run, line, pos);
+  MessagePlace place{code > kHighestCodeWithoutLine, lineNumber, line, pos};
+  printReport(reporter, Severity::Error, place, "%s", {errorMessage(code)});
 }
 
-void warnAtCursor(RunContext& run, int code) {
-  reportWarning(run, code, run.cursor.lineNumber, run.cursor.line, run.cursor.pos);
+void reportWarning(Reporter& reporter, int code, int64_t lineNumber, const char* line, int pos) {
+  if (reporter.silent) return;
+  MessagePlace place{code > kHighestCodeWithoutLine, lineNumber, line, pos};
+  printReport(reporter, Severity::Warning, place, "%s", {warningMessage(code)});
+}
+
+void warnAtCursor(Reporter& reporter, int code) {
+  const Caret* caret = reporter.caret;
+  if (!caret || !caret->line) {
+    reportWarning(reporter, code, 0, "", 0);
+    return;
+  }
+  reportWarning(reporter, code, caret->lineNumber, caret->line, caret->pos);
 }
 
 void echoLine(FILE* stream, const char* line, int pos) {

@@ -1,6 +1,6 @@
 #pragma once
-// All text Velk shows while it runs: the message printer and the error and warning reporters.
-// The screen is RunFiles::screen (the standard error stream); with -l the log gets a copy.
+// All text Velk shows while it runs: the Reporter record, the message printer and the error
+// and warning reporters. The screen is the standard error stream; with -l the log gets a copy.
 
 #include <cstdint>
 #include <cstdio>
@@ -9,12 +9,38 @@
 #include <string_view>
 
 #include "diagnostics/codes.h"
-
-namespace velk {
-struct RunContext;
-}
+#include "diagnostics/line_map.h"
 
 namespace velk::diagnostics {
+
+// The place of a message in the text: the current line, zero-terminated, the read position
+// in it and its number in the combined text. The reader's cursor is one.
+struct Caret {
+  char* line = nullptr;    // the line, zero-terminated; nullptr before the first line
+  int pos = 0;             // index of the next character to examine in line
+  int64_t lineNumber = 0;  // lines read so far; used in messages
+};
+
+// Everything a message needs, and nothing of the run beyond it.
+struct Reporter {
+  FILE* screen = stderr;        // where messages go; tests point it elsewhere
+  FILE* log = nullptr;          // -l: the log while it is open, which gets a copy of the screen
+  bool silent = false;          // -s: no warnings or informational notes
+  LineMap lineMap;              // the file and line each combined line came from
+  const Caret* caret = nullptr; // the line being read, for warnAtCursor; nullptr for none
+};
+
+// The severity of a reported message, which names it on the screen.
+enum class Severity { Error, Warning };
+
+// Where a reported message belongs: the run as a whole (no line), or a line of the text with
+// the position the caret marks.
+struct MessagePlace {
+  bool atLine = false;     // false: the message concerns the whole run
+  int64_t lineNumber = 0;  // the combined line number
+  const char* line = "";   // the line to echo, zero-terminated
+  int pos = 0;             // where the caret goes
+};
 
 // One argument of printMessage: a whole number (for %d and %c), a real (%f) or a text (%s).
 struct MsgArg {
@@ -42,21 +68,27 @@ struct MsgArg {
 // number of the combined text, with the line's own file and number where they differ); any other
 // character after % is written as itself. Writes to the screen and, with -l while the log is
 // open, the identical characters to the log. Never looks at -s: callers leave silenced calls out.
-void printMessage(RunContext& run, std::string_view format, std::initializer_list<MsgArg> args = {});
+void printMessage(Reporter& reporter, std::string_view format, std::initializer_list<MsgArg> args = {});
+
+// The one printer of errors and warnings: the head ("ERROR: " or "WARNING: ", with "Line %L: "
+// at a line), the message formatted as printMessage does, and at a line the echo of the line
+// with its caret. Every error and warning of Velk is written here; -s is not looked at.
+void printReport(Reporter& reporter, Severity severity, const MessagePlace& place, std::string_view format,
+                 std::initializer_list<MsgArg> args = {});
 
 // Writes the head of an error on combined line `lineNumber`, "\n\nERROR: Line %L: "; the
 // caller writes the rest of the message after it.
-void printErrorHead(RunContext& run, int64_t lineNumber);
+void printErrorHead(Reporter& reporter, int64_t lineNumber);
 
 // Reports ErrorCode `code` once, with the source line and a caret under `pos`. Codes 9 and
 // below have no line; 999 prints nothing; 1000 prints only the line and its caret.
-void reportError(RunContext& run, int code, int64_t lineNumber, const char* line, int pos);
+void reportError(Reporter& reporter, int code, int64_t lineNumber, const char* line, int pos);
 
 // Reports WarningCode `code` unless -s is set. Codes 9 and below: one line, no echo.
-void reportWarning(RunContext& run, int code, int64_t lineNumber, const char* line, int pos);
+void reportWarning(Reporter& reporter, int code, int64_t lineNumber, const char* line, int pos);
 
-// reportWarning at the run's SourceCursor: its line number, line and read position.
-void warnAtCursor(RunContext& run, int code);
+// reportWarning at the reporter's caret: its line number, line and read position.
+void warnAtCursor(Reporter& reporter, int code);
 
 // Writes `line` (line feeds shown as "L") and a marker line with "^" under position `pos`,
 // keeping the line's tabs so the caret lines up.

@@ -39,7 +39,7 @@ bool cleanupRun(RunContext& run, RunOutcome outcome);
 bool defineOptionConstants(RunContext& run) {
   for (const std::string& definition : run.settings.definitions) {
     if (ErrorCode code = preprocess::defineConstantOption(run, definition); code) {
-      diagnostics::printMessage(run, "\nERROR: -D %s: %s\n\n", {definition, diagnostics::errorMessage(code)});
+      diagnostics::printMessage(run.reporter, "\nERROR: -D %s: %s\n\n", {definition, diagnostics::errorMessage(code)});
       return false;
     }
   }
@@ -67,13 +67,13 @@ bool closePicture(RunContext& run) {
   // A picture that could not be written whole is not kept, whatever becomes of the run.
   if (!f.picturePlace.partial.empty()) platform::discard(f.picturePlace.partial);
   f.picturePlace.partial.clear();
-  diagnostics::printMessage(run, "\nERROR: Can't write \"%s\" (%s).\n\n", {run.settings.picturePath, reason});
+  diagnostics::printMessage(run.reporter, "\nERROR: Can't write \"%s\" (%s).\n\n", {run.settings.picturePath, reason});
   return false;
 }
 
 // Reports an ErrorCode at the cursor, cleans up and gives the failing exit status.
 int failAtCursor(RunContext& run, int code) {
-  diagnostics::reportError(run, code, run.cursor.lineNumber, run.cursor.line, run.cursor.pos);
+  diagnostics::reportError(run.reporter, code, run.cursor.lineNumber, run.cursor.line, run.cursor.pos);
   cleanupRun(run, RunOutcome::Failed);
   return 1;
 }
@@ -91,7 +91,7 @@ int preprocessInput(RunContext& run) {
   // Every byte of the combined text must reach the temporary file: a full disk there would
   // otherwise drop the rest of the piece without a word.
   if (std::string reason; !streamWritten(f.temporary.get(), reason)) {
-    diagnostics::printMessage(run, "\nERROR: Can't write the temporary file (%s).\n\n", {reason});
+    diagnostics::printMessage(run.reporter, "\nERROR: Can't write the temporary file (%s).\n\n", {reason});
     cleanupRun(run, RunOutcome::Failed);
     return 1;
   }
@@ -124,14 +124,14 @@ void summariseBlock(RunContext& run) {
         tempo::beatAtSeconds(run.tempo, end) - tempo::beatAtSeconds(run.tempo, end - secs);
     run.totals.cumulativeBeats = tempo::beatAtSeconds(run.tempo, run.totals.cumulativeSeconds);
   }
-  diagnostics::printMessage(run, "\n\n%d events generated in block #%d (i%d).\n",
+  diagnostics::printMessage(run.reporter, "\n\n%d events generated in block #%d (i%d).\n",
                             {count, run.blockNumber, run.iblock.instrument});
-  diagnostics::printMessage(run, "Total i-block duration: %f (secs), %f (beats)\n", {secs, beats});
-  diagnostics::printMessage(run, "Cumulative i-block duration: %f (secs)\n", {end});
+  diagnostics::printMessage(run.reporter, "Total i-block duration: %f (secs), %f (beats)\n", {secs, beats});
+  diagnostics::printMessage(run.reporter, "Cumulative i-block duration: %f (secs)\n", {end});
   ++run.blockNumber;
   // The screen is buffered (see main); on a terminal each block's summary is shown as soon
   // as it is done, while a screen sent to a file or pipe is written in large pieces.
-  if (platform::isTerminal(run.files.screen)) std::fflush(run.files.screen);
+  if (platform::isTerminal(run.reporter.screen)) std::fflush(run.reporter.screen);
 }
 
 // The run's last step: cleanup, then the closing line break. Status 1 when a write failed.
@@ -139,7 +139,7 @@ int finishRun(RunContext& run) {
   bool written = closePicture(run) && writesSucceeded(run);
   written = cleanupRun(run, written ? RunOutcome::Completed : RunOutcome::Failed) && written;
   if (!written) return 1;
-  diagnostics::printMessage(run, "\n");
+  diagnostics::printMessage(run.reporter, "\n");
   return 0;
 }
 
@@ -170,22 +170,23 @@ int runBlocks(RunContext& run) {
     if (ErrorCode code = output::writeMidiPiece(run.files.output.get(), run.piece); code > 0)
       return failAtCursor(run, code);
   }
-  diagnostics::printMessage(run, "\n\nGlobal cumulative duration of all i-blocks = %f (secs)\n",
+  diagnostics::printMessage(run.reporter, "\n\nGlobal cumulative duration of all i-blocks = %f (secs)\n",
                             {run.totals.cumulativeSeconds});
   return finishRun(run);
 }
 
 int runSteps(RunContext& run, int argc, const char* const* argv) {
   preprocess::installReadHooks(run.hooks);
-  CommandLine line = parseOptions(run.settings, argc, argv, run.files.screen, run.files.standardOutput);
+  CommandLine line = parseOptions(run.settings, argc, argv, run.reporter.screen, run.files.standardOutput);
   if (line != CommandLine::Run) return line == CommandLine::Answered ? 0 : 1;
-  if (!checkFileNames(run.settings, run.files.screen)) return 1;
+  run.reporter.silent = run.settings.silent != 0;
+  if (!checkFileNames(run.settings, run.reporter.screen)) return 1;
   if (!defineOptionConstants(run)) return 1;
   if (!openRunFiles(run)) {
     cleanupRun(run, RunOutcome::Failed);
     return 1;
   }
-  printBanner(run.settings, run.files.screen);
+  printBanner(run.settings, run.reporter.screen);
   if (run.settings.logEnabled) printBanner(run.settings, run.files.log.get());
   if (int status = preprocessInput(run); status) return status;
   return runBlocks(run);
@@ -208,7 +209,7 @@ ErrorCode runIBlock(RunContext& run) {
   }
   if (code > 0) return code;
   if (code == kNothingWritten) {
-    if (run.blockNumber == 1) diagnostics::printMessage(run, "\n\n\t(N.B. No I-Block Data Written)");
+    if (run.blockNumber == 1) diagnostics::printMessage(run.reporter, "\n\n\t(N.B. No I-Block Data Written)");
   } else {
     // The picture takes the block as written, before its formats go.
     if (run.settings.pictureEnabled) output::addPictureBlock(run);

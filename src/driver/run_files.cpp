@@ -47,12 +47,12 @@ bool writtenDirectly(const std::string& path) {
 }
 
 void reportCannotOpen(RunContext& run, const std::string& path, int error) {
-  std::fprintf(run.files.screen, "\nERROR: Can't open \"%s\" (%s).\n\n", path.c_str(),
+  std::fprintf(run.reporter.screen, "\nERROR: Can't open \"%s\" (%s).\n\n", path.c_str(),
                platform::reasonText(error).c_str());
 }
 
 void reportClash(RunContext& run, const std::string& path, const char* other) {
-  std::fprintf(run.files.screen, "\nERROR: You can't use a filename multiple times! (\"%s\" is %s)\n\n",
+  std::fprintf(run.reporter.screen, "\nERROR: You can't use a filename multiple times! (\"%s\" is %s)\n\n",
                path.c_str(), other);
 }
 
@@ -111,7 +111,7 @@ bool outputsAreDistinct(RunContext& run, Output* outputs, int count) {
 bool openNameless(RunContext& run, OwnedStream& stream) {
   stream.reset(platform::openTemporaryFile());
   if (stream) return true;
-  std::fprintf(run.files.screen, "\nERROR: Can't open temporary file (%s)\n\n",
+  std::fprintf(run.reporter.screen, "\nERROR: Can't open temporary file (%s)\n\n",
                platform::reasonText(errno).c_str());
   return false;
 }
@@ -150,6 +150,8 @@ bool openRunFiles(RunContext& run) {
   // Scores of millions of lines, and their pictures, are written in large pieces.
   bufferStream(f.output, f.outputBuffer);
   if (f.picture) bufferStream(f.picture, f.pictureBuffer);
+  // From here on, every message is copied to the log.
+  if (s.logEnabled) run.reporter.log = f.log.get();
   return true;
 }
 
@@ -163,7 +165,7 @@ bool outputsAreNotRead(RunContext& run) {
     if (!identities[i].known) continue;
     for (size_t k = 1; k < read.size(); ++k) {
       if (identities[i] == read[k]) {
-        diagnostics::printMessage(run, "\nERROR: You can't use a filename multiple times! (\"%s\" is an include file)\n\n",
+        diagnostics::printMessage(run.reporter, "\nERROR: You can't use a filename multiple times! (\"%s\" is an include file)\n\n",
                                   {*outputs[i].path});
         return false;
       }
@@ -188,7 +190,7 @@ bool writesSucceeded(RunContext& run) {
     FILE* stream = outputs[i].stream->get();
     std::string reason;
     if (!stream || streamWritten(stream, reason)) continue;
-    diagnostics::printMessage(run, "\nERROR: Can't write \"%s\" (%s).\n\n", {*outputs[i].path, reason});
+    diagnostics::printMessage(run.reporter, "\nERROR: Can't write \"%s\" (%s).\n\n", {*outputs[i].path, reason});
     return false;
   }
   return true;
@@ -196,6 +198,7 @@ bool writesSucceeded(RunContext& run) {
 
 bool closeRunFiles(RunContext& run, RunOutcome outcome) {
   RunFiles& f = run.files;
+  run.reporter.log = nullptr;  // what is reported from here on goes to the screen alone
   f.input.reset();
   f.temporary.reset();
   run.picture.spool.reset();  // the picture's nameless scratch stream
@@ -212,7 +215,7 @@ bool closeRunFiles(RunContext& run, RunOutcome outcome) {
     if (!keep) {
       platform::discard(place.partial);
     } else if (!platform::replaceWith(place.partial, *output.path)) {
-      std::fprintf(f.screen, "\nERROR: Can't write \"%s\" (%s).\n\n", output.path->c_str(),
+      std::fprintf(run.reporter.screen, "\nERROR: Can't write \"%s\" (%s).\n\n", output.path->c_str(),
                    platform::reasonText(errno).c_str());
       moved = false;
     }

@@ -272,9 +272,9 @@ ErrorCode intervalTooSmall(RunContext& run, float beat) {
   // The shortest text that reads back as the beat: a position such as 8192 shows as itself.
   char text[32];
   char* end = std::to_chars(text, text + sizeof text, beat).ptr;
-  diagnostics::printMessage(run, "\n\nERROR: Line %L: %s\n",
+  diagnostics::printMessage(run.reporter, "\n\nERROR: Line %L: %s\n",
                             {run.cursor.lineNumber, diagnostics::errorMessage(kIntervalTooSmall)});
-  diagnostics::printMessage(run, "Added to beat %s, it leaves the beat where it is.\n",
+  diagnostics::printMessage(run.reporter, "Added to beat %s, it leaves the beat where it is.\n",
                             {std::string_view(text, static_cast<size_t>(end - text))});
   return kSelfReportedLine;
 }
@@ -314,7 +314,7 @@ void applyDurationCode(RunContext& run, Event*& cursor, float x) {
       break;
     case Code::Subtract:
       result = old - d;
-      if (result < 0) diagnostics::warnAtCursor(run, kWarnNegativeDuration);
+      if (result < 0) diagnostics::warnAtCursor(run.reporter, kWarnNegativeDuration);
       break;
     case Code::Beats:
       // With -T the beats run from the event's own beat, along the tempo curve.

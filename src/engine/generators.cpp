@@ -146,7 +146,7 @@ ErrorCode runLater(RunContext& run, GeneratorRun& gen, StatementContext& stateme
   gen.count = coveredEvents(run, statement, gen.span, gen.firstBeat, gen.lastBeat);
   for (gen.step = 0; gen.step < gen.count; ++gen.step) {
     if (state.filledCount >= state.eventCount) {
-      diagnostics::warnAtCursor(run, kWarnDataTruncated);
+      diagnostics::warnAtCursor(run.reporter, kWarnDataTruncated);
       statement.stopped = true;
       break;
     }
@@ -188,7 +188,7 @@ ErrorCode executeGenerator(RunContext& run, StatementContext& statement, int kin
 ErrorCode generateP2Step(RunContext& run, GeneratorRun& gen, StatementContext& statement) {
   IBlockState& state = run.iblock;
   if (limitReached(run)) {
-    diagnostics::warnAtCursor(run, kWarnDataTruncated);
+    diagnostics::warnAtCursor(run.reporter, kWarnDataTruncated);
     statement.stopped = true;
     return kBlockFull;
   }
@@ -258,9 +258,9 @@ uint64_t coveredEvents(RunContext& run, StatementContext& statement, float span,
   // to find the block full and say so.
   if (state.filledCount >= state.eventCount) return 1;
   uint64_t n = countEventsInSpan(firstBeat, lastBeat, statement.fillCursor, run.events, span);
-  if (span - kSpanSlack > lastBeat - firstBeat && !run.settings.silent) {
-    diagnostics::warnAtCursor(run, kWarnDurationAltered);
-    diagnostics::printMessage(run, "Old duration = %f, New duration = %f\n",
+  if (span - kSpanSlack > lastBeat - firstBeat && !run.reporter.silent) {
+    diagnostics::warnAtCursor(run.reporter, kWarnDurationAltered);
+    diagnostics::printMessage(run.reporter, "Old duration = %f, New duration = %f\n",
                               {span, lastBeat - firstBeat});
   }
   return n;

@@ -48,7 +48,7 @@ ErrorCode execute(RunContext& run, StatementContext& statement, const std::vecto
   uint64_t n = coveredEvents(run, statement, span, firstBeat, lastBeat);
   for (uint64_t step = 0; step < n; ++step) {
     if (state.filledCount >= state.eventCount) {
-      diagnostics::warnAtCursor(run, kWarnDataTruncated);
+      diagnostics::warnAtCursor(run.reporter, kWarnDataTruncated);
       statement.stopped = true;
       break;
     }

@@ -27,7 +27,7 @@ ErrorCode parseArgument(RunContext& run, ErrorCode formatError, Scan scan) {
 // rd and dv accept 0..100; above 1 is allowed with a warning.
 ErrorCode checkDeviation(RunContext& run, float value) {
   if (value > 100 || value < 0) return kBadDeviation;
-  if (value > 1) diagnostics::warnAtCursor(run, kWarnDeviationAboveOne);
+  if (value > 1) diagnostics::warnAtCursor(run.reporter, kWarnDeviationAboveOne);
   return kOk;
 }
 

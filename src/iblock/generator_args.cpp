@@ -258,7 +258,7 @@ ErrorCode readEquation(RunContext& run, GenSegment& s, bool& usedPfield) {
     ExOperation& operation = s.operations.emplace_back();
     operation.opCode = static_cast<float>(op);
     if (ErrorCode code = readOperand(run, operation.isPfield, operation.operand, usedPfield); code) return code;
-    if (op == 3 && operation.isPfield == 1) diagnostics::warnAtCursor(run, kWarnDivisionByPfield);
+    if (op == 3 && operation.isPfield == 1) diagnostics::warnAtCursor(run.reporter, kWarnDivisionByPfield);
     if (op == 3 && operation.isPfield == 0 && operation.operand == 0) return kDivisionByZero;
     source::skipSpaceInLine(cursor.line, cursor.pos);
   } while (charAt(run) != ']');
@@ -348,8 +348,8 @@ ErrorCode readWholeBlockSpan(RunContext& run, float& span) {
     span = -numeric::nearestWhole(f * static_cast<float>(state.eventCount));
   else
     span = f * state.blockLength;
-  if (!run.settings.silent)
-    diagnostics::printMessage(run, "\n\tLine %L: T evaluated at = %f", {cursor.lineNumber, span});
+  if (!run.reporter.silent)
+    diagnostics::printMessage(run.reporter, "\n\tLine %L: T evaluated at = %f", {cursor.lineNumber, span});
   return kOk;
 }
 
@@ -402,7 +402,7 @@ ErrorCode seArgs(RunContext& run, std::vector<GenSegment>& segments, float& span
 
 ErrorCode exArgs(RunContext& run, std::vector<GenSegment>& segments, float& span) {
   if (run.iblock.pfield == 2) return kBadReference;
-  if (run.iblock.pfield == 3) diagnostics::warnAtCursor(run, kWarnExDurationCodes);
+  if (run.iblock.pfield == 3) diagnostics::warnAtCursor(run.reporter, kWarnExDurationCodes);
   if (ErrorCode code = parseSpan(run, span, segments); code) return code;
   bool usedPfield = false;  // one reference anywhere in the command is enough
   return readSegments(run, segments, [&](GenSegment& s) { return readExSegment(run, s, usedPfield); });

@@ -69,10 +69,10 @@ ErrorCode readPfieldCount(RunContext& run) {
   int32_t count = 0;
   if (!source::scanInt16(count, cursor.line, cursor.pos)) return kBadPfieldCount;
   if (count < kMinPfields || count > kMaxPfields) {
-    diagnostics::printMessage(run, "\n\nERROR: Bad number of p-fields (3 - %d)\n", {kMaxPfields});
+    diagnostics::printMessage(run.reporter, "\n\nERROR: Bad number of p-fields (3 - %d)\n", {kMaxPfields});
     return kSelfReportedLine;
   }
-  if (count >= kWarnPfields) diagnostics::warnAtCursor(run, kWarnManyPfields);
+  if (count >= kWarnPfields) diagnostics::warnAtCursor(run.reporter, kWarnManyPfields);
   state.pfieldCount = count;
   size_t entries = static_cast<size_t>(count - 1);
   try {
@@ -91,7 +91,7 @@ ErrorCode readStart(RunContext& run) {
   IBlockState& state = run.iblock;
   float start = 0;
   if (!source::scanFloat(start, cursor.line, cursor.pos) || start < 0) return kBadStart;
-  if (start > kWarnStart) diagnostics::warnAtCursor(run, kWarnLateStart);
+  if (start > kWarnStart) diagnostics::warnAtCursor(run.reporter, kWarnLateStart);
   state.startTime = start;
   state.startBeat = start;
   return kOk;
@@ -104,10 +104,10 @@ ErrorCode checkEventBudget(RunContext& run, uint64_t events) {
   size_t bytes = engine::eventBytes(run.iblock.pfieldCount);
   if (events <= run.events.byteLimit / bytes) return kOk;
   double mebibytes = std::ceil(static_cast<double>(events) * static_cast<double>(bytes) / 1048576.0);
-  diagnostics::printMessage(run, "\n\nERROR: Line %L: The i-block asks for %s events (%s MiB), more than\n",
+  diagnostics::printMessage(run.reporter, "\n\nERROR: Line %L: The i-block asks for %s events (%s MiB), more than\n",
                             {run.cursor.lineNumber, std::to_string(events),
                              std::to_string(static_cast<uint64_t>(mebibytes))});
-  diagnostics::printMessage(run, "the memory for the events of one block allows.\n");
+  diagnostics::printMessage(run.reporter, "the memory for the events of one block allows.\n");
   return kSelfReportedLine;
 }
 
@@ -132,11 +132,11 @@ ErrorCode readLength(RunContext& run) {
     return c == '{' ? kLengthSkipped : kBadLength;
   }
   if (beats > kMaxBeats) {
-    diagnostics::printMessage(run, "\n\nERROR: Line %L: Maximum number of beats = %f\n",
+    diagnostics::printMessage(run.reporter, "\n\nERROR: Line %L: Maximum number of beats = %f\n",
                               {cursor.lineNumber, kMaxBeats});
     return kSelfReportedLine;
   }
-  if (beats > kWarnBeats) diagnostics::warnAtCursor(run, kWarnLongBlock);
+  if (beats > kWarnBeats) diagnostics::warnAtCursor(run.reporter, kWarnLongBlock);
   return kOk;
 }
 
@@ -144,7 +144,7 @@ ErrorCode readLength(RunContext& run) {
 ErrorCode readStatement(RunContext& run) {
   source::SourceCursor& cursor = run.cursor;
   IBlockState& state = run.iblock;
-  if (state.loopOpen) diagnostics::warnAtCursor(run, kWarnLoopTerminated);
+  if (state.loopOpen) diagnostics::warnAtCursor(run.reporter, kWarnLoopTerminated);
   ++cursor.pos;
   int32_t number = 0;
   if (!source::scanInt16(number, cursor.line, cursor.pos)) return kBadPfield;
@@ -260,7 +260,7 @@ ErrorCode parseIBlock(RunContext& run) {
   ErrorCode code = parseIBlockHeader(run);
   if (code > 0) return code;
   if (code < 0) {
-    diagnostics::warnAtCursor(run, kWarnBlockSkipped);
+    diagnostics::warnAtCursor(run.reporter, kWarnBlockSkipped);
     return kBlockSkipped;
   }
   for (;;) {

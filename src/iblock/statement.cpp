@@ -130,12 +130,12 @@ ErrorCode readItems(RunContext& run, StatementContext& statement) {
 ErrorCode closeStatement(RunContext& run, StatementContext& statement) {
   IBlockState& state = run.iblock;
   if (!state.hasData) {
-    diagnostics::printMessage(run, "\nERROR: P%d is blank ... OY!\n\n", {state.pfield});
+    diagnostics::printMessage(run.reporter, "\nERROR: P%d is blank ... OY!\n\n", {state.pfield});
     return kSelfReported;
   }
   if (ErrorCode code = fillToEnd(run, statement); code > 0) return code;
   if (state.pfield >= 3 && state.blockLength < 0 && state.eventCount != statement.eventsAtStart)
-    diagnostics::printMessage(run, "\n\tP%d: Fused data changed \"events\" from %d to %d",
+    diagnostics::printMessage(run.reporter, "\n\tP%d: Fused data changed \"events\" from %d to %d",
                               {state.pfield, statement.eventsAtStart, state.eventCount});
   engine::releaseLoopList(statement.loopList);
   return kOk;

@@ -21,7 +21,7 @@ namespace {
 
 // Sets `stopped` with the given warning: the block is full.
 ErrorCode stopFull(RunContext& run, StatementContext& statement, int warning) {
-  diagnostics::warnAtCursor(run, warning);
+  diagnostics::warnAtCursor(run.reporter, warning);
   statement.stopped = true;
   return kOk;
 }

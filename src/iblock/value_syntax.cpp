@@ -79,8 +79,8 @@ bool runsIntoNote(char c) { return (c >= 'a' && c <= 'g') || (c >= 'A' && c <= '
 // Warns that the note written from `start` to `pos` runs into the letter at `pos`, naming the
 // text and the spelling most likely meant: "eb4" is e and b4, and a flat is written "ef4".
 void warnNoteRunsOn(RunContext& run, const char* line, int start, int pos) {
-  diagnostics::warnAtCursor(run, kWarnNoteRunsOn);
-  if (run.settings.silent) return;
+  diagnostics::warnAtCursor(run.reporter, kWarnNoteRunsOn);
+  if (run.reporter.silent) return;
   int end = pos + 1;
   while (line[end] == 's' || line[end] == 'f' || line[end] == 'n' || line[end] == '+' || line[end] == '-') ++end;
   while (source::isDigit(line[end])) ++end;
@@ -97,7 +97,7 @@ void warnNoteRunsOn(RunContext& run, const char* line, int start, int pos) {
     case 'X': meant = note + "x" + next.substr(1); how = "a repeat is written"; break;
     default: break;
   }
-  diagnostics::printMessage(run, "\"%s%s\" reads as %s, then %s; %s \"%s\".\n",
+  diagnostics::printMessage(run.reporter, "\"%s%s\" reads as %s, then %s; %s \"%s\".\n",
                             {note, next, note, next, how, meant});
 }
 

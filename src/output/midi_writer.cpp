@@ -95,7 +95,7 @@ struct TraceBuffer {
 
   explicit TraceBuffer(RunContext& r) : run(r) {}
   void flush() {
-    if (used) diagnostics::printMessage(run, "%s", {std::string_view(text, used)});
+    if (used) diagnostics::printMessage(run.reporter, "%s", {std::string_view(text, used)});
     used = 0;
   }
   void put(const char* s) {
@@ -126,7 +126,7 @@ uint64_t convertNotes(RunContext& run, EventList& list, int pfieldCount) {
   uint64_t length = 0;
   TickClock clock;
   std::unique_ptr<TraceBuffer> trace;
-  if (!run.settings.silent) trace = std::make_unique<TraceBuffer>(run);
+  if (!run.reporter.silent) trace = std::make_unique<TraceBuffer>(run);
   Event* first = engine::firstEvent(list);
   Event* e = first;
   do {

@@ -53,8 +53,8 @@ double applyOperation(char op, double x, double m) {
 double randomTerm(RunContext& run) {
   int32_t r = numeric::nextRandom(run.random);
   double value = static_cast<float>(r % 32767) / 32767.0f;
-  if (!run.settings.silent)
-    diagnostics::printMessage(run, "\n\tLine %L: '?' evaluated at = %f",
+  if (!run.reporter.silent)
+    diagnostics::printMessage(run.reporter, "\n\tLine %L: '?' evaluated at = %f",
                               {run.cursor.lineNumber, value});
   return value;
 }
@@ -104,14 +104,14 @@ ErrorCode combine(const Equation& eq, double& value) {
 
 ErrorCode valueTooLarge(RunContext& run, std::string_view label) {
   // Only values whose integer part fits 64 bits can be written out digit for digit.
-  diagnostics::printErrorHead(run, run.cursor.lineNumber);
-  diagnostics::printMessage(run, "The value of const \"%s\" is too large to be written out.\n", {label});
+  diagnostics::printErrorHead(run.reporter, run.cursor.lineNumber);
+  diagnostics::printMessage(run.reporter, "The value of const \"%s\" is too large to be written out.\n", {label});
   return kSelfReportedLine;
 }
 
 ErrorCode lineTooLong(RunContext& run, std::string_view label) {
-  diagnostics::printErrorHead(run, run.cursor.lineNumber);
-  diagnostics::printMessage(run, "Expanding const \"%s\" makes the line exceed the", {label});
+  diagnostics::printErrorHead(run.reporter, run.cursor.lineNumber);
+  diagnostics::printMessage(run.reporter, "Expanding const \"%s\" makes the line exceed the", {label});
   return charactersExceeded(run, run.cursor.lineLimit);
 }
 
@@ -182,8 +182,8 @@ ErrorCode expandConstantRef(RunContext& run, int& pos) {
   std::string text;
   if (!formatConstantValue(value, text)) return valueTooLarge(run, label);
   if (!spliceText(line, start, pos, text, run.cursor.lineLimit)) return lineTooLong(run, label);
-  if (!run.settings.silent)
-    diagnostics::printMessage(run, "\n\tExpanding const \"%s\" (%f) into line %L...",
+  if (!run.reporter.silent)
+    diagnostics::printMessage(run.reporter, "\n\tExpanding const \"%s\" (%f) into line %L...",
                               {label, value, run.cursor.lineNumber});
   pos = start;
   return kOk;
@@ -227,8 +227,8 @@ ErrorCode findConstant(RunContext& run, std::string_view name, double& value) {
     value = found->second.value;
     return kOk;
   }
-  diagnostics::printErrorHead(run, run.cursor.lineNumber);
-  diagnostics::printMessage(run, "There is no constant \"%s\" in your input file!\n", {name});
+  diagnostics::printErrorHead(run.reporter, run.cursor.lineNumber);
+  diagnostics::printMessage(run.reporter, "There is no constant \"%s\" in your input file!\n", {name});
   return kSelfReportedLine;
 }
 

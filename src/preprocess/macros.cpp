@@ -19,8 +19,8 @@ void readNameChars(const char* text, int& pos, std::string& name) {
 }
 
 ErrorCode noSuchMacro(RunContext& run, std::string_view name) {
-  diagnostics::printErrorHead(run, run.cursor.lineNumber);
-  diagnostics::printMessage(run, "There is no macro \"%s\" in your input file!\n", {name});
+  diagnostics::printErrorHead(run.reporter, run.cursor.lineNumber);
+  diagnostics::printMessage(run.reporter, "There is no macro \"%s\" in your input file!\n", {name});
   return kSelfReportedLine;
 }
 
@@ -50,8 +50,8 @@ ErrorCode readParameterName(RunContext& run, std::string& name) {
 
 ErrorCode tooManyParameters(RunContext& run) {
   // More parameters than a call can bind: refused rather than silently truncated.
-  diagnostics::printErrorHead(run, run.cursor.lineNumber);
-  diagnostics::printMessage(run, "The macro has exceeded the maximum number\nof parameters allowed (%d).\n",
+  diagnostics::printErrorHead(run.reporter, run.cursor.lineNumber);
+  diagnostics::printMessage(run.reporter, "The macro has exceeded the maximum number\nof parameters allowed (%d).\n",
                             {kMaxMacroParams});
   return kSelfReportedLine;
 }
@@ -76,8 +76,8 @@ ErrorCode readParameters(RunContext& run, std::vector<std::string>& argNames) {
 }
 
 ErrorCode bodyTooLong(RunContext& run) {
-  diagnostics::printErrorHead(run, run.cursor.lineNumber);
-  diagnostics::printMessage(run, "The macro body has exceeded the");
+  diagnostics::printErrorHead(run.reporter, run.cursor.lineNumber);
+  diagnostics::printMessage(run.reporter, "The macro body has exceeded the");
   return charactersExceeded(run, kMaxMacroBodyLength + 1);
 }
 
@@ -201,8 +201,8 @@ ErrorCode readArguments(const char* buffer, int& pos, const Macro& macro, MacroB
 ErrorCode selfExpanding(RunContext& run, std::string_view name) {
   // A replacement that (directly or through other macros) calls itself again would be
   // expanded without end; the nesting limit turns that into an error naming the macro.
-  diagnostics::printErrorHead(run, run.cursor.lineNumber);
-  diagnostics::printMessage(run, "Macro \"%s\" keeps expanding into itself (more than %d nested expansions).\n",
+  diagnostics::printErrorHead(run.reporter, run.cursor.lineNumber);
+  diagnostics::printMessage(run.reporter, "Macro \"%s\" keeps expanding into itself (more than %d nested expansions).\n",
                             {name, source::kMaxExpansionDepth});
   return kSelfReportedLine;
 }
@@ -210,15 +210,15 @@ ErrorCode selfExpanding(RunContext& run, std::string_view name) {
 ErrorCode tooManyExpansions(RunContext& run, std::string_view name) {
   // Each level of a macro that calls the one below it twice doubles the work while the text
   // stays short; neither the nesting limit nor the line length would stop it in time.
-  diagnostics::printErrorHead(run, run.cursor.lineNumber);
-  diagnostics::printMessage(run, "Macro \"%s\" takes the line past %d macro expansions (the most for one line).\n",
+  diagnostics::printErrorHead(run.reporter, run.cursor.lineNumber);
+  diagnostics::printMessage(run.reporter, "Macro \"%s\" takes the line past %d macro expansions (the most for one line).\n",
                             {name, source::kMaxExpansionsPerLine});
   return kSelfReportedLine;
 }
 
 ErrorCode lineTooLong(RunContext& run, std::string_view name, int limit) {
-  diagnostics::printErrorHead(run, run.cursor.lineNumber);
-  diagnostics::printMessage(run, "Expanding macro \"%s\" makes the line exceed the", {name});
+  diagnostics::printErrorHead(run.reporter, run.cursor.lineNumber);
+  diagnostics::printMessage(run.reporter, "Expanding macro \"%s\" makes the line exceed the", {name});
   return charactersExceeded(run, limit);
 }
 
@@ -259,8 +259,8 @@ ErrorCode spliceMacro(RunContext& run, char* buffer, int start, int end, std::st
   // The cursor's line may grow to its own limit; a work buffer holds a macro body's length.
   int limit = buffer == run.cursor.line ? run.cursor.lineLimit : source::kMaxLineLength;
   if (!spliceText(buffer, start, end, text, limit)) return lineTooLong(run, name, limit);
-  if (!run.settings.silent)
-    diagnostics::printMessage(run, "\n\tExpanding macro \"%s\" into line %L...",
+  if (!run.reporter.silent)
+    diagnostics::printMessage(run.reporter, "\n\tExpanding macro \"%s\" into line %L...",
                               {name, run.cursor.lineNumber});
   int shift = textLength - (end - start);
   for (int k = 0; k < nesting.count; ++k)
@@ -286,13 +286,13 @@ bool spliceText(char* buffer, int start, int end, std::string_view text, int lim
 }
 
 ErrorCode charactersExceeded(RunContext& run, int limit) {
-  diagnostics::printMessage(run, " maximum number\nof characters allowed (%d).\n", {limit});
+  diagnostics::printMessage(run.reporter, " maximum number\nof characters allowed (%d).\n", {limit});
   return kSelfReportedLine;
 }
 
 ErrorCode nameTooLong(RunContext& run, std::string_view kind, int longest) {
-  diagnostics::printErrorHead(run, run.cursor.lineNumber);
-  diagnostics::printMessage(run, "The %s name has exceeded the", {kind});
+  diagnostics::printErrorHead(run.reporter, run.cursor.lineNumber);
+  diagnostics::printMessage(run.reporter, "The %s name has exceeded the", {kind});
   return charactersExceeded(run, longest + 1);
 }
 

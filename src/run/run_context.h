@@ -2,7 +2,7 @@
 // The run context: every run-wide record of one run of Velk, created at its start and
 // released by cleanupRun. It is passed explicitly, so a process can hold many runs.
 
-#include "diagnostics/line_map.h"
+#include "diagnostics/report.h"
 #include "engine/event_list.h"
 #include "globals/settings.h"
 #include "numeric/random.h"
@@ -37,7 +37,8 @@ struct RunContext {
   preprocess::ConditionalState conditionals;  // #if nesting
   output::PictureState picture;            // -p: the written blocks, until the picture is drawn
   int blockNumber = 1;                     // number of the next i-block to be written
-  diagnostics::LineMap lineMap;               // the file and line each combined line came from
+  // The screen, the log's copy, -s, the line map and the caret, which is the cursor.
+  diagnostics::Reporter reporter{stderr, nullptr, false, {}, &cursor};
 };
 
 }  // namespace velk

@@ -60,7 +60,6 @@ struct RunFiles {
   OutputPlace logPlace;        // where the log goes
   OutputPlace picturePlace;    // where the picture goes
   std::vector<platform::FileIdentity> readFiles;  // the input and every include file
-  FILE* screen = stderr;       // where messages go; tests point it elsewhere
   FILE* standardOutput = stdout;  // the few texts that go to the standard output
 };
 

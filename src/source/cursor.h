@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "diagnostics/codes.h"
+#include "diagnostics/report.h"
 
 namespace velk {
 struct RunContext;
@@ -29,16 +30,15 @@ struct LineInput {
   size_t end = 0;  // bytes of buffer in use
 };
 
-struct SourceCursor {
-  SourceCursor() : text(kLineBufferSize, '\0'), line(text.data()) {}
+// The cursor is the reporter's caret: its `line` (the current line, zero-terminated, pointing
+// into `text`), `pos` (the next character to examine) and `lineNumber` (lines read so far).
+struct SourceCursor : diagnostics::Caret {
+  SourceCursor() : text(kLineBufferSize, '\0') { line = text.data(); }
   SourceCursor(const SourceCursor&) = delete;  // `line` points into `text`
   SourceCursor& operator=(const SourceCursor&) = delete;
 
   std::vector<char> text;        // storage of the current line, at least kLineBufferSize bytes
-  char* line;                    // the current line, zero-terminated; points into text
-  int pos = 0;                   // index of the next character to examine in line
   int lineLimit = kMaxLineLength;  // the longest the current line may grow by expansion
-  int64_t lineNumber = 0;        // lines read so far; used in messages
   FILE* stream = nullptr;        // the preprocessed input
   LineInput input;               // what has been read of the stream ahead of the line
   bool ended = false;            // the input has ended (the last read reached its end)

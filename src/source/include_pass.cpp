@@ -41,7 +41,7 @@ struct CombinedText {
 
 // One file being copied: its place in the line map and the line it is on.
 struct SourceFile {
-  int index;            // in run.lineMap.files
+  int index;            // in run.reporter.lineMap.files
   int64_t line = 1;     // its own line being copied
   std::string folder;   // where it was found, for the include files it names
 };
@@ -49,7 +49,7 @@ struct SourceFile {
 // The first byte of a combined line names the file the line belongs to; a new run of the map
 // begins where that does not continue the run before.
 void startLine(RunContext& run, CombinedText& text, const SourceFile& file) {
-  std::vector<diagnostics::LineRun>& runs = run.lineMap.runs;
+  std::vector<diagnostics::LineRun>& runs = run.reporter.lineMap.runs;
   bool continues = !runs.empty() && runs.back().file == file.index &&
                    runs.back().firstOwn + (text.line - runs.back().firstCombined) == file.line;
   if (!continues) runs.push_back({text.line, file.index, file.line});
@@ -99,7 +99,7 @@ struct SkippedLines {
 bool overLimit(const CombinedText& text) { return text.bytes > kMaxCombinedBytes; }
 
 ErrorCode combinedTextTooLong(RunContext& run) {
-  diagnostics::printMessage(run, "\nERROR: The input with its include files exceeds %d bytes.\n\n",
+  diagnostics::printMessage(run.reporter, "\nERROR: The input with its include files exceeds %d bytes.\n\n",
                             {kMaxCombinedBytes});
   return kSelfReported;
 }
@@ -111,7 +111,7 @@ ErrorCode readTextStart(RunContext& run, ByteSource& in, const std::string& name
   const unsigned char* b = in.buffer.data();
   if (in.length == 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) in.pos = 3;
   if (in.length >= 2 && ((b[0] == 0xFF && b[1] == 0xFE) || (b[0] == 0xFE && b[1] == 0xFF))) {
-    diagnostics::printMessage(run, "\nERROR: \"%s\" is UTF-16 text: save it as UTF-8 and run again.\n\n",
+    diagnostics::printMessage(run.reporter, "\nERROR: \"%s\" is UTF-16 text: save it as UTF-8 and run again.\n\n",
                               {name});
     return kSelfReported;
   }
@@ -154,8 +154,8 @@ ErrorCode readIncludeName(RunContext& run, ByteSource& in, SourceFile& file, Ski
   int count = 0;
   for (int c = readByte(in); c != EOF && c != '|'; c = readByte(in)) {
     if (++count > kMaxIncludeNameLength) {
-      diagnostics::printMessage(run, "\nERROR: Include filename has exceeded maximum");
-      diagnostics::printMessage(run, "\nlength of %d characters.\n\n", {kMaxIncludeNameLength});
+      diagnostics::printMessage(run.reporter, "\nERROR: Include filename has exceeded maximum");
+      diagnostics::printMessage(run.reporter, "\nlength of %d characters.\n\n", {kMaxIncludeNameLength});
       return kSelfReported;
     }
     skipped.note(file, c);
@@ -175,8 +175,8 @@ std::string folderOf(const std::string& path) {
 
 // Adds file `name`, found as `path`, to the line map: the record for copying it.
 SourceFile addSourceFile(RunContext& run, const std::string& name, const std::string& path) {
-  run.lineMap.files.push_back(name);
-  return SourceFile{static_cast<int>(run.lineMap.files.size()) - 1, 1, folderOf(path)};
+  run.reporter.lineMap.files.push_back(name);
+  return SourceFile{static_cast<int>(run.reporter.lineMap.files.size()) - 1, 1, folderOf(path)};
 }
 
 // Opens include file `name`: as given, and for a relative name that is not found there, next
@@ -195,12 +195,12 @@ FILE* openInclude(const std::string& name, const SourceFile& from, std::string& 
 
 ErrorCode badIncludeName(RunContext& run, const std::string& name, const std::vector<std::string>& tried) {
   if (tried.size() < 2) {
-    diagnostics::printMessage(run, "\nBad include file name: \"%s\"\n\n", {name});
+    diagnostics::printMessage(run.reporter, "\nBad include file name: \"%s\"\n\n", {name});
     return kSelfReported;
   }
   std::string places;
   for (size_t k = 0; k < tried.size(); ++k) places += (k ? " and \"" : "\"") + tried[k] + "\"";
-  diagnostics::printMessage(run, "\nBad include file name: \"%s\" (tried %s)\n\n", {name, places});
+  diagnostics::printMessage(run.reporter, "\nBad include file name: \"%s\" (tried %s)\n\n", {name, places});
   return kSelfReported;
 }
 
@@ -214,7 +214,7 @@ ErrorCode includeFile(RunContext& run, CombinedText& text, ByteSource& in, Sourc
     c = readByte(in);
   }
   if (c != '|') {
-    diagnostics::printMessage(run, "\n\nInclude filename must be preceeded by a |.\n");
+    diagnostics::printMessage(run.reporter, "\n\nInclude filename must be preceeded by a |.\n");
     return kSelfReported;
   }
   std::string name;
@@ -227,13 +227,13 @@ ErrorCode includeFile(RunContext& run, CombinedText& text, ByteSource& in, Sourc
   // A device never ends (/dev/zero) or waits for a keyboard: it is no file to include.
   if (platform::kindOfStream(included) == platform::FileKind::Device) {
     std::fclose(included);
-    diagnostics::printMessage(run, "\nERROR: Include file \"%s\" is a device, not a file.\n\n", {name});
+    diagnostics::printMessage(run.reporter, "\nERROR: Include file \"%s\" is a device, not a file.\n\n", {name});
     return kSelfReported;
   }
   run.files.readFiles.push_back(platform::identifyStream(included));
   // An informational note, which -s silences for MIDI output; the score's screen text keeps it.
-  if (!(run.settings.silent && run.settings.midiOutput))
-    diagnostics::printMessage(run, "\n\tOpening include file \"%s\"...", {name});
+  if (!(run.reporter.silent && run.settings.midiOutput))
+    diagnostics::printMessage(run.reporter, "\n\tOpening include file \"%s\"...", {name});
   SourceFile file = addSourceFile(run, name, path);
   ErrorCode code = copyFile(run, text, included, file, name, includeCount);
   std::fclose(included);
@@ -245,7 +245,7 @@ ErrorCode copyFile(RunContext& run, CombinedText& text, FILE* stream, SourceFile
                    const std::string& name, int& includeCount) {
   int earlier = includeCount++;
   if (earlier >= kMaxIncludeFiles) {
-    diagnostics::printMessage(run, "\n\nToo many embedded include files! (Max = %d)\n", {kMaxIncludeFiles});
+    diagnostics::printMessage(run.reporter, "\n\nToo many embedded include files! (Max = %d)\n", {kMaxIncludeFiles});
     return kSelfReported;
   }
   static constexpr char kDirective[] = "include";

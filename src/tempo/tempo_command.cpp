@@ -24,9 +24,9 @@ bool outside(float v, float low, float high) { return v < low || v > high; }
 // Warning for a start tempo above kFastTempo or below kSlowTempo.
 void warnStartTempo(RunContext& run, float tempo) {
   if (tempo > kFastTempo)
-    diagnostics::warnAtCursor(run, kWarnFastStartTempo);
+    diagnostics::warnAtCursor(run.reporter, kWarnFastStartTempo);
   else if (tempo < kSlowTempo)
-    diagnostics::warnAtCursor(run, kWarnSlowStartTempo);
+    diagnostics::warnAtCursor(run.reporter, kWarnSlowStartTempo);
 }
 
 // Reads one float term; `error` when it is not a number.
@@ -41,7 +41,7 @@ void checkOrder(RunContext& run) {
   const std::vector<TempoSegment>& segments = run.tempo.segments;
   for (size_t i = 0; i < segments.size(); ++i) {
     if (previousEnd > segments[i].Stime)
-      diagnostics::printMessage(run, "\nWARNING: Tempo #%d conflicts with previous tempo's end time!", {i + 1});
+      diagnostics::printMessage(run.reporter, "\nWARNING: Tempo #%d conflicts with previous tempo's end time!", {i + 1});
     previousEnd = segments[i].Etime;
   }
 }
@@ -70,13 +70,13 @@ ErrorCode checkRanges(const TempoSegment& s) {
 }
 
 void warnAboutChange(RunContext& run, const TempoSegment& s) {
-  if (s.Stime > kLateTime) diagnostics::warnAtCursor(run, kWarnLateChange);
-  if (s.Etime > kLateTime) diagnostics::warnAtCursor(run, kWarnLongChange);
+  if (s.Stime > kLateTime) diagnostics::warnAtCursor(run.reporter, kWarnLateChange);
+  if (s.Etime > kLateTime) diagnostics::warnAtCursor(run.reporter, kWarnLongChange);
   warnStartTempo(run, s.Stempo);
   if (s.Etempo > kFastTempo)
-    diagnostics::warnAtCursor(run, kWarnFastEndTempo);
+    diagnostics::warnAtCursor(run.reporter, kWarnFastEndTempo);
   else if (s.Etempo < kSlowTempo)
-    diagnostics::warnAtCursor(run, kWarnSlowEndTempo);
+    diagnostics::warnAtCursor(run.reporter, kWarnSlowEndTempo);
 }
 
 // te ( Stime sep Etime sep Stempo sep Etempo [sep curve] )

@@ -30,7 +30,7 @@ namespace {
 // -t: one conversion of `beats` from `beat` at `tempo` into `seconds`.
 void traceConversion(RunContext& run, double beat, double tempo, double beats, double seconds) {
   if (run.settings.verboseTempo)
-    diagnostics::printMessage(run, "\n  > Beat %f Tempo = %f Val = %f (bts) %f (secs)",
+    diagnostics::printMessage(run.reporter, "\n  > Beat %f Tempo = %f Val = %f (bts) %f (secs)",
                               {beat, tempo, beats, seconds});
 }
 
@@ -56,16 +56,16 @@ double gridSecondsForBeats(RunContext& run, double from, double x) {
 void dumpTempoMap(RunContext& run) {
   static constexpr char kLetters[] = "FELUSX";
   const std::vector<TempoSegment>& segments = run.tempo.segments;
-  diagnostics::printMessage(run, "\n  Stored Tempos (There are %d defs):", {segments.size()});
+  diagnostics::printMessage(run.reporter, "\n  Stored Tempos (There are %d defs):", {segments.size()});
   for (size_t i = 0; i < segments.size(); ++i) {
     const TempoSegment& s = segments[i];
     int type = static_cast<int>(s.Type);
     char letter = (type >= 0 && type <= 5) ? kLetters[type] : '?';
-    diagnostics::printMessage(run, "\n\t%d: Stime %f, Etime %f, Stempo %f, Etempo %f, Type %c",
+    diagnostics::printMessage(run.reporter, "\n\t%d: Stime %f, Etime %f, Stempo %f, Etempo %f, Type %c",
                               {i + 1, s.Stime, s.Etime, s.Stempo, s.Etempo, letter});
-    if (s.Type == 3.0f) diagnostics::printMessage(run, ", Vcurve = %f", {s.Vcurve});
+    if (s.Type == 3.0f) diagnostics::printMessage(run.reporter, ", Vcurve = %f", {s.Vcurve});
   }
-  diagnostics::printMessage(run, "\n");
+  diagnostics::printMessage(run.reporter, "\n");
 }
 
 }  // namespace velk::tempo

@@ -11,7 +11,7 @@ using velk::testing::TextRun;
 
 std::string printed(std::string_view format, std::initializer_list<MsgArg> args = {}) {
   TextRun t;
-  printMessage(t.run(), format, args);
+  printMessage(t->reporter, format, args);
   return t.screen();
 }
 
@@ -35,11 +35,11 @@ TEST(PrintMessage, Conversions) {
 TEST(PrintMessage, LogGetsTheSameCharactersOnlyWhileEnabled) {
   TextRun t;
   t.enableLog();
-  printMessage(t.run(), "%s %d %f%%\n", {"a", 7, 2.5});
+  printMessage(t->reporter, "%s %d %f%%\n", {"a", 7, 2.5});
   EXPECT_EQ(t.screen(), "a 7    2.50%\n");
   EXPECT_EQ(t.log(), t.screen());
-  t->settings.logEnabled = 0;
-  printMessage(t.run(), "screen only");
+  t->reporter.log = nullptr;  // the log closed
+  printMessage(t->reporter, "screen only");
   EXPECT_EQ(t.log(), "a 7    2.50%\n");
 }
 
@@ -64,8 +64,8 @@ TEST(ReportError, FormsByCode) {
   };
   for (const ErrorCase& c : cases) {
     TextRun t;
-    t->settings.silent = 1;  // errors are never silenced
-    reportError(t.run(), c.code, 42, "ab\tcd ", 3);
+    t->reporter.silent = true;  // errors are never silenced
+    reportError(t->reporter, c.code, 42, "ab\tcd ", 3);
     EXPECT_EQ(t.screen(), c.expected) << c.code;
   }
 }
@@ -74,7 +74,7 @@ TEST(ReportError, LogReceivesTheSameTextAsTheScreen) {
   for (int code : {3, 10, 1000}) {
     TextRun t;
     t.enableLog();
-    reportError(t.run(), code, 7, "rs(x) ", 3);
+    reportError(t->reporter, code, 7, "rs(x) ", 3);
     EXPECT_FALSE(t.screen().empty());
     EXPECT_EQ(t.log(), t.screen()) << code;
   }
@@ -91,13 +91,13 @@ TEST(ReportWarning, FormsByCodeAndSilence) {
   for (const ErrorCase& c : cases) {
     TextRun t;
     t.enableLog();
-    reportWarning(t.run(), c.code, 3, "rd(2) ", 5);
+    reportWarning(t->reporter, c.code, 3, "rd(2) ", 5);
     EXPECT_EQ(t.screen(), c.expected) << c.code;
     EXPECT_EQ(t.log(), c.expected) << c.code;
     TextRun quiet;
     quiet.enableLog();
-    quiet->settings.silent = 1;
-    reportWarning(quiet.run(), c.code, 3, "rd(2) ", 5);
+    quiet->reporter.silent = true;
+    reportWarning(quiet->reporter, c.code, 3, "rd(2) ", 5);
     EXPECT_EQ(quiet.screen(), "") << c.code;
     EXPECT_EQ(quiet.log(), "") << c.code;
   }
@@ -108,8 +108,49 @@ TEST(ReportWarning, AtCursorUsesTheCursor) {
   source::setLine(t->cursor, "rd(1.5) x");
   t->cursor.lineNumber = 12;
   t->cursor.pos = 7;
-  warnAtCursor(t.run(), 26);
+  warnAtCursor(t->reporter, 26);
   EXPECT_EQ(t.screen(), "\n\nWARNING: Line 12: Yowza! Should RD be > 1 (100%)?\nrd(1.5) x\n       ^\n");
+}
+
+// A reporter on its own, with no run around it, writing to a stream of the test.
+struct BareReporter {
+  BareReporter() { reporter.screen = std::tmpfile(); }
+  ~BareReporter() { std::fclose(reporter.screen); }
+  std::string screen() {
+    std::fflush(reporter.screen);
+    std::string text(static_cast<size_t>(std::ftell(reporter.screen)), '\0');
+    std::rewind(reporter.screen);
+    text.resize(std::fread(text.data(), 1, text.size(), reporter.screen));
+    return text;
+  }
+  Reporter reporter;
+};
+
+struct LayoutCase {
+  Severity severity;
+  MessagePlace place;
+  const char* expected;
+};
+
+TEST(PrintReport, LayoutBySeverityAndPlace) {
+  const LayoutCase cases[] = {
+      {Severity::Error, {}, "\nERROR: P7 is 50% off\n\n"},
+      {Severity::Warning, {}, "\nWARNING: P7 is 50% off"},
+      {Severity::Error, {true, 4, "p7 x", 3}, "\n\nERROR: Line 4: P7 is 50% off\np7 x\n   ^\n"},
+      {Severity::Warning, {true, 4, "p7 x", 3}, "\n\nWARNING: Line 4: P7 is 50% off\np7 x\n   ^\n"},
+  };
+  for (const LayoutCase& c : cases) {
+    BareReporter bare;
+    bare.reporter.silent = true;  // the printer itself never looks at -s
+    printReport(bare.reporter, c.severity, c.place, "P%d is %s off", {7, "50%"});
+    EXPECT_EQ(bare.screen(), c.expected) << c.place.atLine;
+  }
+}
+
+TEST(ReportWarning, AtCursorWithoutACaretHasAnEmptyLine) {
+  BareReporter bare;
+  warnAtCursor(bare.reporter, 26);
+  EXPECT_EQ(bare.screen(), "\n\nWARNING: Line 0: Yowza! Should RD be > 1 (100%)?\n\n\n");
 }
 
 struct EchoCase {
@@ -132,7 +173,7 @@ TEST(EchoLine, MarkerLine) {
   };
   for (const EchoCase& c : cases) {
     TextRun t;
-    echoLine(t->files.screen, c.line, c.pos);
+    echoLine(t->reporter.screen, c.line, c.pos);
     EXPECT_EQ(t.screen(), c.expected) << c.line << " @" << c.pos;
   }
 }

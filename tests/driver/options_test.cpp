@@ -14,7 +14,7 @@ using velk::testing::TextRun;
 
 std::string usageText() {
   TextRun t;
-  printUsage(t->files.screen);
+  printUsage(t->reporter.screen);
   return t.screen();
 }
 
@@ -103,7 +103,7 @@ TEST(ParseOptions, Rules) {
     for (const char* a : c.arguments) label += std::string(a) + " ";
     TextRun t;
     RunSettings settings;
-    CommandLine line = parseOptions(settings, static_cast<int>(argv.size()), argv.data(), t->files.screen,
+    CommandLine line = parseOptions(settings, static_cast<int>(argv.size()), argv.data(), t->reporter.screen,
                                     t->files.standardOutput);
     int result = line == CommandLine::Refused ? 1 : 0;  // as the exit status
     EXPECT_EQ(result, c.result) << label;
@@ -137,7 +137,7 @@ TEST(ParseOptions, LongOptions) {
     argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
     TextRun t;
     RunSettings settings;
-    EXPECT_EQ(parseOptions(settings, static_cast<int>(argv.size()), argv.data(), t->files.screen,
+    EXPECT_EQ(parseOptions(settings, static_cast<int>(argv.size()), argv.data(), t->reporter.screen,
                            t->files.standardOutput),
               c.line) << c.arguments[0];
     EXPECT_EQ(t.standardOutput(), c.standardOutput) << c.arguments[0];
@@ -172,7 +172,7 @@ TEST(PrintBanner, FileLinesByOption) {
   s.outputPath = "a.sco";
   auto bannerTail = [&]() {
     TextRun t;
-    printBanner(s, t->files.screen);
+    printBanner(s, t->reporter.screen);
     std::string text = t.screen();
     return text.substr(text.find("Files\n\n") + 7);
   };
@@ -227,7 +227,7 @@ TEST(CheckFileNames, RepeatedNames) {
     if (!c.exp) s.expansionPath = c.out;
     if (!c.pic) s.picturePath = c.in;
     TextRun t;
-    EXPECT_EQ(checkFileNames(s, t->files.screen) ? 0 : 1, c.result)
+    EXPECT_EQ(checkFileNames(s, t->reporter.screen) ? 0 : 1, c.result)
         << c.in << c.out << (c.log ? c.log : "-") << (c.exp ? c.exp : "-") << (c.pic ? c.pic : "-");
     EXPECT_EQ(t.screen(), c.result ? std::string("\nERROR: You can't use a filename multiple times! (\"") +
                                          c.named + "\" is given twice)\n\n"

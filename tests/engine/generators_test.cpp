@@ -30,7 +30,7 @@ struct Block {
 Block parse(const std::string& text, float tempo = 60, bool silent = false) {
   TextRun fixture(text);
   RunContext& run = fixture.run();
-  run.settings.silent = silent;
+  run.reporter.silent = silent;
   run.tempo.segments[0].Stempo = run.tempo.segments[0].Etempo = tempo;
   fixture.readNextLine();
   Block b;

@@ -25,7 +25,7 @@ Times gridTimes(const std::string& globals, const std::string& block) {
   testing::TextRun fixture;
   RunContext& run = fixture.run();
   run.settings.beatGrid = 1;
-  run.settings.silent = 1;
+  run.reporter.silent = true;
   Times t;
   if (!globals.empty()) fixture.readGlobals(globals);
   fixture.feed(block);

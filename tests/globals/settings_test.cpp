@@ -66,7 +66,7 @@ TEST(ParseRd, WarningFormAndSilence) {
   EXPECT_EQ(t.screen(), "\n\nWARNING: Line 1: Yowza! Should RD be > 1 (100%)?\nrd(2) rs(1) \n     ^\n");
 
   TextRun quiet("rd(2)\n");
-  quiet->settings.silent = 1;
+  quiet->reporter.silent = true;
   ASSERT_EQ(source::readLine(quiet.run()), 0);
   quiet->cursor.pos = 2;
   EXPECT_EQ(parseRd(quiet.run()), 0);

@@ -168,7 +168,7 @@ TEST(GeneratorArgs, SpanInBeatsEventsAndT) {
 TEST(GeneratorArgs, TIsSilentUnderS) {
   TextRun fixture("(T 1 1)\n");
   RunContext& run = fixture.run();
-  run.settings.silent = 1;
+  run.reporter.silent = true;
   run.iblock.blockLength = 8;
   fixture.readNextLine();
   std::vector<GenSegment> segments;

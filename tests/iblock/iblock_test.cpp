@@ -251,7 +251,7 @@ TEST(IBlockTest, IntervalsThatCannotMoveTheBeatOn) {
   for (const Case& c : cases) {
     TextRun fixture(c.input);
     RunContext& run = fixture.run();
-    run.settings.silent = 1;
+    run.reporter.silent = true;
     run.settings.beatGrid = c.grid;
     fixture.readNextLine();
     EXPECT_EQ(parseIBlock(run), c.code) << c.input;

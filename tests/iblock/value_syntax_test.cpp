@@ -148,7 +148,7 @@ TEST(ValueSyntaxTest, NoteNamesRunningIntoAnotherNoteAreWarned) {
   }
   // -s silences the detail line with the warning.
   TextRun quiet("eb4\n");
-  quiet->settings.silent = 1;
+  quiet->reporter.silent = true;
   ASSERT_EQ(quiet.readNextLine(), 0);
   quiet->iblock.inputMode = source::kNo;
   float value = 0;

@@ -34,6 +34,7 @@ const std::map<std::string, int> kLayerOf = {
 };
 const char* const kRunContextFolder = "run";
 const char* const kPlatformFolder = "platform";
+const char* const kReporterFolder = "diagnostics";
 
 // The folder a path of the form "folder/file" names, or "" for a path without one.
 std::string folderOf(const std::string& include) {
@@ -68,7 +69,10 @@ std::vector<std::string> layeringFaults(const fs::path& root) {
       }
       if (line.rfind("#include \"", 0) != 0) continue;
       std::string target = folderOf(line.substr(10, line.find('"', 10) - 10));
-      if (target == folder || target == kRunContextFolder || isRunContext) continue;
+      // The reporter knows nothing of a run: diagnostics/ is the one folder without the
+      // run context's exemption.
+      bool runContextAllowed = target == kRunContextFolder && folder != kReporterFolder;
+      if (target == folder || runContextAllowed || isRunContext) continue;
       auto layer = kLayerOf.find(target);
       if (layer == kLayerOf.end())
         faults.push_back(where + "includes \"" + target + "/\", which has no layer");

@@ -63,7 +63,7 @@ TEST_F(ConditionalTest, FalseSectionsAreSkippedButCounted) {
   };
   for (const KeepCase& c : cases) {
     reset();
-    run().settings.silent = 1;
+    run().reporter.silent = true;
     defineSwitches();
     int code = 0;
     EXPECT_EQ(delivered(c.text, code), c.seen) << c.text;

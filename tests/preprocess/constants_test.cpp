@@ -36,7 +36,7 @@ class EquationTest : public ConstantTest {
  protected:
   int evaluate(const char* text, double& value) {
     addConstant(run().constants, "a", 2.5);
-    run().settings.silent = 1;
+    run().reporter.silent = true;
     int pos = 0;
     return evaluateConstEquation(run(), text, pos, value);
   }
@@ -102,7 +102,7 @@ TEST_F(ConstantTest, RandomTermsDrawFromTheSharedGenerator) {
   std::string text = screen();
   EXPECT_EQ(text.rfind("\n\tLine 3: '?' evaluated at = ", 0), 0u) << text;
   reset();
-  run().settings.silent = 1;
+  run().reporter.silent = true;
   double value = 0;
   int pos = 0;
   EXPECT_EQ(evaluateConstEquation(run(), "[?]", pos, value), 0);
@@ -119,7 +119,7 @@ TEST_F(ConstantTest, DefinitionsAndTheirErrors) {
                {"#const c x\n", 500}, {"#const a 1\n#const a 1\n", 100}, {"#const c ~z\n", 1000}};
   for (const auto& c : cases) {
     reset();
-    run().settings.silent = 1;
+    run().reporter.silent = true;
     EXPECT_EQ(readGlobals(c.text), c.code) << c.text;
   }
 }
@@ -129,7 +129,7 @@ TEST_F(ConstantTest, CommandLineDefinitions) {
   EXPECT_EQ(defineConstantOption(run(), "Tempo_2=-.5"), 0);
   EXPECT_EQ(dumpConstTable(run().constants), "Tempo_2 = -0.500\nseed = 7.000\n");
   // A #const of a name given with -D is a second definition, as between two #const lines.
-  run().settings.silent = 1;
+  run().reporter.silent = true;
   EXPECT_EQ(readGlobals("#const other 1\n#const seed 3\n"), 100);
   const struct {
     const char* text;
@@ -156,7 +156,7 @@ TEST_F(ReferenceTest, ReferencesBecomeTheirValueText) {
   EXPECT_EQ(screen(), "\n\tExpanding const \"a\" (   2.50) into line 1...");
 
   reset();
-  run().settings.silent = 1;
+  run().reporter.silent = true;
   addConstant(run().constants, "a", 2.5);
   EXPECT_EQ(expand("~[a*2]~a_b ~a;~a"), 1000);  // "a_b" is one name
   EXPECT_EQ(expand("(~[a*2])~a /*~a*/ ~a;~a"), 0);
@@ -189,13 +189,13 @@ TEST_F(ReferenceTest, TimeVariablesReadTheRunTotalsAndTheTempo) {
 }
 
 TEST_F(ReferenceTest, ValuesThatCannotBeWrittenOrDoNotFitAreErrors) {
-  run().settings.silent = 1;
+  run().reporter.silent = true;
   addConstant(run().constants, "huge", 1e19);
   EXPECT_EQ(expand("~huge"), 1000);
   EXPECT_EQ(screen(),
             "\n\nERROR: Line 1: The value of const \"huge\" is too large to be written out.\n");
   reset();
-  run().settings.silent = 1;
+  run().reporter.silent = true;
   addConstant(run().constants, "k", 1);
   EXPECT_EQ(expand(std::string(4090, 'x') + "~k"), 0);
   EXPECT_EQ(expand(std::string(4091, 'x') + "~k"), 1000);

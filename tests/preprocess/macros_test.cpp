@@ -155,7 +155,7 @@ TEST_F(ExpansionTest, BadCalls) {
   };
   for (const CallErrorCase& c : cases) {
     reset();
-    run().settings.silent = 1;
+    run().reporter.silent = true;
     EXPECT_EQ(expand(c.definitions, c.text), c.code) << c.text;
     EXPECT_EQ(screen(), c.message) << c.text;
   }
@@ -190,14 +190,14 @@ TEST_F(ExpansionTest, ALineHasABudgetOfExpansions) {
   };
   for (const auto& c : cases) {
     reset();
-    run().settings.silent = 1;
+    run().reporter.silent = true;
     EXPECT_EQ(expand(c.definitions, c.text), c.code) << c.definitions;
     std::string message = c.code ? "\n\nERROR: Line 1: " + std::string(c.message) + kBudgetPassed : "";
     EXPECT_EQ(screen(), message) << c.definitions;
   }
   // The budget is the line's: each line of a file may use it.
   reset();
-  run().settings.silent = 1;
+  run().reporter.silent = true;
   EXPECT_EQ(expand(doublingMacros(15, false), "$m15"), 0);
   feed("$m15 two");
   EXPECT_EQ(source::readLine(run()), 0);
@@ -206,7 +206,7 @@ TEST_F(ExpansionTest, ALineHasABudgetOfExpansions) {
 
 TEST_F(ExpansionTest, AnExpansionNeverOverflowsTheLine) {
   std::string definition = "#define big #" + std::string(2000, 'x') + "#\n";
-  run().settings.silent = 1;
+  run().reporter.silent = true;
   EXPECT_EQ(expand(definition, "$big $big $big"), 1000);
   EXPECT_EQ(screen(),
             "\n\nERROR: Line 1: Expanding macro \"big\" makes the line exceed the maximum number\n"
@@ -220,7 +220,7 @@ TEST_F(ExpansionTest, EveryReplacementIsAnnouncedUnlessSilent) {
             "\n\tExpanding macro \"a\" into line 1..."
             "\n\tExpanding macro \"f\" into line 1...");
   reset();
-  run().settings.silent = 1;
+  run().reporter.silent = true;
   EXPECT_EQ(expand("#define f(a) #<$a>#\n", "$f(1)"), 0);
   EXPECT_EQ(line(), "<1>");
   EXPECT_EQ(screen(), "");

@@ -9,7 +9,7 @@ class ExpansionHookTest : public velk::testing::TextRunTest {
  protected:
   // The lines of `text` as the reader hands them out, joined by "|".
   std::string readAll(std::string_view text) {
-    run().settings.silent = 1;
+    run().reporter.silent = true;
     addMacro(run().macros, {"m", {}, "M"});
     addConstant(run().constants, "a", 2.5);
     feed(text);

@@ -67,7 +67,7 @@ class TextRun {
   // Turns on -l with a log of its own.
   void enableLog() {
     run_->settings.logEnabled = 1;
-    log_ = give(run_->files.log);
+    run_->reporter.log = log_ = give(run_->files.log);
   }
   // Turns on -x with an expansions file of its own.
   void enableExpansions() {
@@ -93,7 +93,7 @@ class TextRun {
     closeStreams();
     run_ = std::make_unique<RunContext>();
     preprocess::installReadHooks(run_->hooks);
-    run_->files.screen = screen_ = std::tmpfile();
+    run_->reporter.screen = screen_ = std::tmpfile();
     run_->files.standardOutput = standardOutput_ = std::tmpfile();
   }
 

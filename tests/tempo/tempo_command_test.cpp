@@ -110,7 +110,7 @@ TEST_F(TempoCommandTest, BoundsAreAcceptedAndWarningsComeInOrder) {
 }
 
 TEST_F(TempoCommandTest, WarningsAreSilencedWithS) {
-  run->settings.silent = 1;
+  run->reporter.silent = true;
   ASSERT_EQ(te("(400)"), 0);
   EXPECT_EQ(screenText(), "");
 }
