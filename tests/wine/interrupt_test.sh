@@ -15,14 +15,31 @@ printf '#include |stall|\n' > "$work/in.vk"
 printf 'the previous score\n' > "$work/out.sco"
 mkdir "$work/tmp"
 cd "$work"
-WINETMP="Z:${work//\//\\}\\tmp" "$wine" "$velk" -s -l out.log in.vk out.sco 2>/dev/null &
-pid=$!
-# The run has opened its outputs once their unfinished files stand beside the targets.
-for _ in $(seq 200); do
-  [ "$(ls | grep -c '\.velk')" -ge 2 ] && break
-  sleep 0.05
-done
-if [ "$(ls | grep -c '\.velk')" -lt 2 ]; then echo "no unfinished outputs appeared"; kill -9 $pid; exit 1; fi
+# velk.exe cannot end by itself while the FIFO is held open: a run that ends before its
+# outputs appear never started in Wine, and is started once more (as wine_retry.py would).
+start_velk() {
+  WINETMP="Z:${work//\//\\}\\tmp" "$wine" "$velk" -s -l out.log in.vk out.sco 2>/dev/null &
+  pid=$!
+  # The run has opened its outputs once their unfinished files stand beside the targets.
+  for _ in $(seq 200); do
+    [ "$(ls | grep -c '\.velk')" -ge 2 ] && return 0
+    kill -0 $pid 2>/dev/null || return 2
+    sleep 0.05
+  done
+  return 1
+}
+started=0
+start_velk || started=$?
+if [ $started = 2 ]; then
+  wait $pid
+  note="Wine failed (velk.exe ended with status $? before its outputs appeared); retried once: interrupt_test.sh"
+  echo "$note"
+  [ -n "${VELK_WINE_RETRIES:-}" ] && echo "$note" >> "$VELK_WINE_RETRIES"
+  rm -rf tmp/* ./*.velk*
+  started=0
+  start_velk || started=$?
+fi
+if [ $started != 0 ]; then echo "no unfinished outputs appeared"; kill -9 $pid; exit 1; fi
 if [ -z "$(ls -A tmp)" ]; then echo "no temporary file in the run's TMP"; kill -9 $pid; exit 1; fi
 kill -s INT $pid
 for _ in $(seq 200); do kill -0 $pid 2>/dev/null || break; sleep 0.05; done

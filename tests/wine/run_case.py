@@ -9,6 +9,8 @@ change unless expected/ holds its new form, nothing else may be left in the work
 and the run's temporary folder (the prefix has no TEMP or TMP of its own, so WINETMP gives
 velk its TMP) must be empty afterwards. Only the screen is compared apart from the console's
 line ends (CR LF) and the build stamp ("Velk (@BUILD@)"); files must match to the byte.
+A run that failed in Wine rather than in velk.exe (see wine_retry.py) is run once more, from a
+fresh working folder.
 Cases that name POSIX devices (/dev/full, /dev/zero) run too: Wine's Z: drive is the root
 of this machine, so velk.exe meets the same devices.
 
@@ -22,6 +24,8 @@ import shutil
 import subprocess
 import sys
 import tempfile
+
+from wine_retry import note_retry, wine_failure
 
 STAMP = re.compile(rb"\nVelk \([^)\n]*\)\n")
 
@@ -64,7 +68,9 @@ def windows_path(path):
     return "Z:" + str(path).replace("/", "\\")
 
 
-def run_case(wine, velk, case_dir, scratch):
+def run_case(wine, velk, case_dir, scratch, may_retry):
+    """True when everything agrees, False when not, or the reason why Wine failed when it did
+    and `may_retry`."""
     expected_dir = case_dir / "expected"
     work, tmp = scratch / "work", scratch / "tmp"
     work.mkdir()
@@ -88,6 +94,11 @@ def run_case(wine, velk, case_dir, scratch):
         path = expected_dir / name
         return path.read_bytes() if path.exists() else b""
 
+    if may_retry:
+        screen = expected_bytes("@stdout") + expected_bytes("@stderr")
+        reason = wine_failure(done.returncode, done.stdout, done.stderr, screen_expected=screen)
+        if reason:
+            return reason
     ok = True
     status = expected_bytes("@status") or b"0\n"
     ok &= compare("exit status", status, f"{done.returncode}\n".encode())
@@ -126,8 +137,13 @@ def main(argv):
         return 2
     wine, velk = argv[1], str(pathlib.Path(argv[2]).resolve())
     case_dir = pathlib.Path(argv[3]).resolve()
-    with tempfile.TemporaryDirectory(prefix="velk-wine-") as scratch:
-        return 0 if run_case(wine, velk, case_dir, pathlib.Path(scratch)) else 1
+    for may_retry in (True, False):
+        with tempfile.TemporaryDirectory(prefix="velk-wine-") as scratch:
+            outcome = run_case(wine, velk, case_dir, pathlib.Path(scratch), may_retry)
+        if isinstance(outcome, bool):
+            return 0 if outcome else 1
+        note_retry(case_dir.name, outcome)
+    return 1
 
 
 if __name__ == "__main__":
