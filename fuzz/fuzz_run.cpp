@@ -31,7 +31,7 @@ const std::string& workFolder() {
 void runOnce(const std::string& input, const char* option) {
   auto run = std::make_unique<velk::RunContext>();
   FILE* screen = std::fopen("/dev/null", "w");
-  run->files.screen = screen;
+  run->reporter.screen = screen;
   run->files.standardOutput = screen;
   // A fuzzed block may ask for billions of events; a smaller budget keeps each run short
   // under the sanitizers and still exercises the out-of-memory path. (A block of 800,000
