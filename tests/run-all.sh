@@ -4,7 +4,8 @@
 # Windows build (mingw-w64) with every case and example under Wine and its zip, and the suite
 # built with clang and libc++ (the nearest to macOS's compiler and library). The last two
 # builds must be free of warnings.
-#   VELK_FUZZ_RUNS=N   inputs the fuzzer tries (default 80000; 0 leaves fuzzing out)
+#   VELK_FUZZ_RUNS=N   inputs the fuzzer tries, in 8 shards with fixed seeds (default 80000;
+#                      0 leaves fuzzing out)
 # Every phase runs even when an earlier one failed, so that one run shows every failure; each
 # phase's result and time are printed as it ends and again together at the end, and the
 # status is 1 when any phase failed.
