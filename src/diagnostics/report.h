@@ -28,6 +28,7 @@ struct Reporter {
   bool silent = false;          // -s: no warnings or informational notes
   LineMap lineMap;              // the file and line each combined line came from
   const Caret* caret = nullptr; // the line being read, for warnAtCursor; nullptr for none
+  bool quiet = false;           // -q: errors only (no hints either); silent is set with it
 };
 
 // The severity of a reported message, which names it on the screen.

@@ -14,75 +14,198 @@ void printProgramLine(FILE* stream) {
 
 bool beginsWithDash(const char* argument) { return argument[0] == '-'; }
 
-// -l, -x and -D: the value is the rest of the argument (-lrun.log, -slrun.log) or the next
-// one. Returns false after the missing-value message.
-bool takeValue(std::string& path, const char* rest, int& index, int argc, const char* const* argv,
-               const char* missingMessage, FILE* standardOutput) {
-  if (*rest) {
-    path = rest;
-  } else if (index + 1 < argc && !beginsWithDash(argv[index + 1])) {
-    path = argv[++index];
-  } else {
-    std::fprintf(standardOutput, "%s\n", missingMessage);
-    return false;
-  }
-  return true;
+// What reading one option leaves the parse to do.
+enum class OptionStep {
+  Next,      // read the next argument
+  Answered,  // the option answered the run (--help, --version)
+  Refused,   // a mistake, reported
+};
+
+// The two streams an option may write to.
+struct OptionStreams {
+  FILE* screen;          // usage after a mistake
+  FILE* standardOutput;  // missing-value messages, --help, --version
+};
+
+// Applies one option to the settings; `value` is its value, empty for an option without one.
+using OptionHandler = OptionStep (*)(RunSettings& settings, const std::string& value,
+                                     const OptionStreams& streams);
+
+// One option of the command line, by its letter (-l), its long name (--log) or both.
+struct OptionRow {
+  char letter;          // the letter after "-", 0 for a long option alone
+  const char* name;     // the name after "--", nullptr for a letter alone
+  const char* missing;  // takes a value: the message when it is missing; nullptr: takes none
+  OptionHandler apply;
+};
+
+OptionStep setLog(RunSettings& s, const std::string& value, const OptionStreams&) {
+  s.logEnabled = 1;
+  s.logPath = value;
+  return OptionStep::Next;
 }
 
-// An option Velk does not know ("-q", "--quiet"): named, then the usage.
-bool unknownOption(const std::string& option, FILE* screen) {
-  std::fprintf(screen, "\nUnknown option %s\n", option.c_str());
-  printUsage(screen);
+OptionStep setExpansions(RunSettings& s, const std::string& value, const OptionStreams&) {
+  s.expansionEnabled = 1;
+  s.expansionPath = value;
+  return OptionStep::Next;
+}
+
+OptionStep addDefinition(RunSettings& s, const std::string& value, const OptionStreams&) {
+  s.definitions.push_back(value);
+  return OptionStep::Next;
+}
+
+OptionStep setPicture(RunSettings& s, const std::string& value, const OptionStreams&) {
+  s.pictureEnabled = 1;
+  s.picturePath = value;
+  return OptionStep::Next;
+}
+
+OptionStep setMidi(RunSettings& s, const std::string&, const OptionStreams&) {
+  s.midiOutput = 1;
+  return OptionStep::Next;
+}
+
+OptionStep setMidiPiece(RunSettings& s, const std::string&, const OptionStreams&) {
+  // -m and -M together give the whole piece, which holds the first block as well.
+  s.midiOutput = 1;
+  s.midiWholePiece = 1;
+  return OptionStep::Next;
+}
+
+OptionStep setSilent(RunSettings& s, const std::string&, const OptionStreams&) {
+  s.silent = 1;
+  return OptionStep::Next;
+}
+
+OptionStep setQuiet(RunSettings& s, const std::string&, const OptionStreams&) {
+  // Errors only: what -s silences, and the banner, the summaries and the hints as well.
+  s.silent = 1;
+  s.quiet = 1;
+  return OptionStep::Next;
+}
+
+OptionStep setVerboseTempo(RunSettings& s, const std::string&, const OptionStreams&) {
+  s.verboseTempo = 1;
+  return OptionStep::Next;
+}
+
+OptionStep setBeatGrid(RunSettings& s, const std::string&, const OptionStreams&) {
+  s.beatGrid = 1;
+  return OptionStep::Next;
+}
+
+OptionStep answerHelp(RunSettings&, const std::string&, const OptionStreams& streams) {
+  printUsage(streams.standardOutput);
+  return OptionStep::Answered;
+}
+
+OptionStep answerVersion(RunSettings&, const std::string&, const OptionStreams& streams) {
+  std::fprintf(streams.standardOutput, "velk %s\n", VELK_VERSION);
+  return OptionStep::Answered;
+}
+
+// Every option Velk knows. A new option is one row here and its handler above.
+constexpr OptionRow kOptions[] = {
+    {'D', nullptr, "\nError: No constant (name=value) after -D\n", addDefinition},
+    {'h', "help", nullptr, answerHelp},
+    {'l', nullptr, "\nError: No logfile name\n", setLog},
+    {'m', nullptr, nullptr, setMidi},
+    {'M', nullptr, nullptr, setMidiPiece},
+    {'p', nullptr, "\nError: No picture file name\n", setPicture},
+    {'q', "quiet", nullptr, setQuiet},
+    {'s', nullptr, nullptr, setSilent},
+    {'t', nullptr, nullptr, setVerboseTempo},
+    {'T', nullptr, nullptr, setBeatGrid},
+    {'V', "version", nullptr, answerVersion},
+    {'x', nullptr, "\nError: No macro-expansion file name\n", setExpansions},
+};
+
+const OptionRow* findLetter(char letter) {
+  for (const OptionRow& row : kOptions)
+    if (row.letter == letter) return &row;
+  return nullptr;
+}
+
+const OptionRow* findName(const std::string& name) {
+  for (const OptionRow& row : kOptions)
+    if (row.name && name == row.name) return &row;
+  return nullptr;
+}
+
+// Whether `argument` may stand as the value of `row` when it is the next argument: anything
+// not beginning with "-", and for the picture a lone "-", the standard output.
+bool isValueArgument(const OptionRow& row, const char* argument) {
+  return !beginsWithDash(argument) || (row.letter == 'p' && std::string(argument) == "-");
+}
+
+// The value of `row` taken from the next argument. False after the missing-value message.
+bool takeNextValue(const OptionRow& row, std::string& value, int& index, int argc,
+                   const char* const* argv, const OptionStreams& streams) {
+  if (index + 1 < argc && isValueArgument(row, argv[index + 1])) {
+    value = argv[++index];
+    return true;
+  }
+  std::fprintf(streams.standardOutput, "%s\n", row.missing);
   return false;
 }
 
+// An option Velk does not know ("-Q", "--verbose"): named, then the usage.
+OptionStep unknownOption(const std::string& option, FILE* screen) {
+  std::fprintf(screen, "\nUnknown option %s\n", option.c_str());
+  printUsage(screen);
+  return OptionStep::Refused;
+}
+
 // One argument of options, a cluster of letters: "-sm" is "-s -m". A letter that takes a
-// file name ends the cluster. False after a message.
-bool readCluster(RunSettings& settings, int& index, int argc, const char* const* argv, FILE* screen,
-                 FILE* standardOutput) {
+// value ends the cluster: the value is the rest of the argument (-lrun.log, -slrun.log) or
+// the next one.
+OptionStep readCluster(RunSettings& settings, int& index, int argc, const char* const* argv,
+                       const OptionStreams& streams) {
   for (const char* letter = argv[index] + 1; *letter; ++letter) {
-    switch (*letter) {
-      case 'l':
-        settings.logEnabled = takeValue(settings.logPath, letter + 1, index, argc, argv,
-                                        "\nError: No logfile name\n", standardOutput);
-        return settings.logEnabled;
-      case 'x':
-        settings.expansionEnabled = takeValue(settings.expansionPath, letter + 1, index, argc, argv,
-                                              "\nError: No macro-expansion file name\n", standardOutput);
-        return settings.expansionEnabled;
-      case 'D': {
-        std::string definition;
-        if (!takeValue(definition, letter + 1, index, argc, argv,
-                       "\nError: No constant (name=value) after -D\n", standardOutput))
-          return false;
-        settings.definitions.push_back(std::move(definition));
-        return true;
-      }
-      case 'm':
-        settings.midiOutput = 1;
-        break;
-      case 'M':
-        // -m and -M together give the whole piece, which holds the first block as well.
-        settings.midiOutput = 1;
-        settings.midiWholePiece = 1;
-        break;
-      case 'p':
-        settings.pictureEnabled = takeValue(settings.picturePath, letter + 1, index, argc, argv,
-                                            "\nError: No picture file name\n", standardOutput);
-        return settings.pictureEnabled;
-      case 's':
-        settings.silent = 1;
-        break;
-      case 't':
-        settings.verboseTempo = 1;
-        break;
-      case 'T':
-        settings.beatGrid = 1;
-        break;
-      default:
-        return unknownOption(std::string("-") + *letter, screen);
+    const OptionRow* row = findLetter(*letter);
+    if (!row) return unknownOption(std::string("-") + *letter, streams.screen);
+    std::string value;
+    if (row->missing) {
+      if (letter[1]) value = letter + 1;
+      else if (!takeNextValue(*row, value, index, argc, argv, streams)) return OptionStep::Refused;
     }
+    OptionStep step = row->apply(settings, value, streams);
+    if (step != OptionStep::Next || row->missing) return step;
   }
+  return OptionStep::Next;
+}
+
+// One long option: "--name", "--name=value" or "--name value".
+OptionStep readLongOption(RunSettings& settings, int& index, int argc, const char* const* argv,
+                          const OptionStreams& streams) {
+  std::string argument = argv[index] + 2;
+  size_t equals = argument.find('=');
+  std::string name = argument.substr(0, equals);
+  const OptionRow* row = findName(name);
+  // "--quiet=yes" gives a value to an option that takes none: it is not that option.
+  if (!row || (!row->missing && equals != std::string::npos)) return unknownOption(argv[index], streams.screen);
+  std::string value;
+  if (row->missing) {
+    if (equals != std::string::npos) value = argument.substr(equals + 1);
+    else if (!takeNextValue(*row, value, index, argc, argv, streams)) return OptionStep::Refused;
+  }
+  return row->apply(settings, value, streams);
+}
+
+// The two file names from argument `index` on: exactly two, or two with "--" between them
+// ("velk in.vk -- -out.sco"). False when the names are not two.
+bool readFileNames(RunSettings& settings, int index, int argc, const char* const* argv) {
+  int left = argc - index;
+  if (left == 3 && std::string(argv[index + 1]) == "--") {
+    settings.inputPath = argv[index];
+    settings.outputPath = argv[index + 2];
+    return true;
+  }
+  if (left != 2) return false;
+  settings.inputPath = argv[index];
+  settings.outputPath = argv[index + 1];
   return true;
 }
 
@@ -90,44 +213,47 @@ bool readCluster(RunSettings& settings, int& index, int argc, const char* const*
 
 CommandLine parseOptions(RunSettings& settings, int argc, const char* const* argv, FILE* screen,
                          FILE* standardOutput) {
-  int index = 1;
+  const OptionStreams streams{screen, standardOutput};
   if (argc <= 1) {
     printUsage(screen);
     return CommandLine::Refused;
   }
-  // The long options of the GNU conventions stand on their own, anywhere on the line.
+  // --help and --version stand on their own, anywhere before a "--".
   for (int k = 1; k < argc; ++k) {
     std::string argument = argv[k];
-    if (argument == "--help") {
-      printUsage(standardOutput);
-      return CommandLine::Answered;
-    }
-    if (argument == "--version") {
-      std::fprintf(standardOutput, "velk %s\n", VELK_VERSION);
-      return CommandLine::Answered;
-    }
+    if (argument == "--") break;
+    if (argument == "--help") return answerHelp(settings, "", streams), CommandLine::Answered;
+    if (argument == "--version") return answerVersion(settings, "", streams), CommandLine::Answered;
   }
-  for (;;) {
+  for (int index = 1; index < argc; ++index) {
     const char* argument = argv[index];
-    if (!beginsWithDash(argument)) {
-      if (argc - index != 2) break;
-      settings.inputPath = argument;
-      settings.outputPath = argv[index + 1];
-      return CommandLine::Run;
+    std::string word = argument;
+    if (word == "--") {
+      // The end of the options: what follows are the two file names, whatever they begin with.
+      if (readFileNames(settings, index + 1, argc, argv)) return CommandLine::Run;
+      break;
     }
-    if (argument[1] == '\0') break;  // a lone "-" names no option
-    if (argument[1] == '-') {
-      unknownOption(argument, screen);
-      return CommandLine::Refused;
+    // A name, or "-", the standard input.
+    if (!beginsWithDash(argument) || word == "-") {
+      if (readFileNames(settings, index, argc, argv)) return CommandLine::Run;
+      break;
     }
-    if (!readCluster(settings, index, argc, argv, screen, standardOutput)) return CommandLine::Refused;
-    if (++index >= argc) break;
+    OptionStep step = argument[1] == '-' ? readLongOption(settings, index, argc, argv, streams)
+                                         : readCluster(settings, index, argc, argv, streams);
+    if (step == OptionStep::Answered) return CommandLine::Answered;
+    if (step == OptionStep::Refused) return CommandLine::Refused;
   }
   printUsage(screen);
   return CommandLine::Refused;
 }
 
 bool checkFileNames(const RunSettings& s, FILE* screen) {
+  // "-" names the standard input as the input and the standard output as an output, so the
+  // input's "-" is no other file's; two outputs cannot share the standard output.
+  if (s.pictureEnabled && s.picturePath == "-" && s.outputPath == "-") {
+    std::fputs("\nERROR: The output and the picture can't both go to the standard output (\"-\").\n\n", screen);
+    return false;
+  }
   // The names of the run's files, those of options not given left out.
   const std::pair<int, const std::string*> names[] = {{1, &s.inputPath},
                                                       {1, &s.outputPath},
@@ -137,6 +263,7 @@ bool checkFileNames(const RunSettings& s, FILE* screen) {
   for (size_t j = 1; j < std::size(names); ++j) {
     for (size_t i = 0; i < j; ++i) {
       if (!names[i].first || !names[j].first || *names[i].second != *names[j].second) continue;
+      if (i == 0 && s.inputPath == "-") continue;
       // Name the file: the one given for a second purpose.
       std::fprintf(screen, "\nERROR: You can't use a filename multiple times! (\"%s\" is given twice)\n\n",
                    names[j].second->c_str());
@@ -161,13 +288,16 @@ void printUsage(FILE* stream) {
   std::fputs("  Usage: velk [options] infile outfile\n"
              "  Options:\n"
              "  -D name=value define a constant, as \"#const name value\" would (repeatable)\n"
+             "  -h, --help    this summary\n"
              "  -l <logfile>  screen ouput (text)\n"
              "  -m            outfile is a MIDI file (format 1)\n"
              "  -M            outfile is a MIDI file of every i-block\n"
              "  -p <svgfile>  picture of the score (SVG)\n"
+             "  -q, --quiet   errors only: no banner, summaries, warnings or hints\n"
              "  -s            suppress non-error messages\n"
              "  -t            verbose tempo information\n"
              "  -T            one beat grid: beats timed by the integral of the tempo curve\n"
+             "  -V, --version the version\n"
              "  -x <expfile>  macro expansions (text)\n\n",
              stream);
 }

@@ -124,10 +124,12 @@ void summariseBlock(RunContext& run) {
         tempo::beatAtSeconds(run.tempo, end) - tempo::beatAtSeconds(run.tempo, end - secs);
     run.totals.cumulativeBeats = tempo::beatAtSeconds(run.tempo, run.totals.cumulativeSeconds);
   }
-  diagnostics::printMessage(run.reporter, "\n\n%d events generated in block #%d (i%d).\n",
-                            {count, run.blockNumber, run.iblock.instrument});
-  diagnostics::printMessage(run.reporter, "Total i-block duration: %f (secs), %f (beats)\n", {secs, beats});
-  diagnostics::printMessage(run.reporter, "Cumulative i-block duration: %f (secs)\n", {end});
+  if (!run.reporter.quiet) {
+    diagnostics::printMessage(run.reporter, "\n\n%d events generated in block #%d (i%d).\n",
+                              {count, run.blockNumber, run.iblock.instrument});
+    diagnostics::printMessage(run.reporter, "Total i-block duration: %f (secs), %f (beats)\n", {secs, beats});
+    diagnostics::printMessage(run.reporter, "Cumulative i-block duration: %f (secs)\n", {end});
+  }
   ++run.blockNumber;
   // The screen is buffered (see main); on a terminal each block's summary is shown as soon
   // as it is done, while a screen sent to a file or pipe is written in large pieces.
@@ -139,7 +141,7 @@ int finishRun(RunContext& run) {
   bool written = closePicture(run) && writesSucceeded(run);
   written = cleanupRun(run, written ? RunOutcome::Completed : RunOutcome::Failed) && written;
   if (!written) return 1;
-  diagnostics::printMessage(run.reporter, "\n");
+  if (!run.reporter.quiet) diagnostics::printMessage(run.reporter, "\n");
   return 0;
 }
 
@@ -170,8 +172,9 @@ int runBlocks(RunContext& run) {
     if (ErrorCode code = output::writeMidiPiece(run.files.output.get(), run.piece); code > 0)
       return failAtCursor(run, code);
   }
-  diagnostics::printMessage(run.reporter, "\n\nGlobal cumulative duration of all i-blocks = %f (secs)\n",
-                            {run.totals.cumulativeSeconds});
+  if (!run.reporter.quiet)
+    diagnostics::printMessage(run.reporter, "\n\nGlobal cumulative duration of all i-blocks = %f (secs)\n",
+                              {run.totals.cumulativeSeconds});
   return finishRun(run);
 }
 
@@ -180,14 +183,18 @@ int runSteps(RunContext& run, int argc, const char* const* argv) {
   CommandLine line = parseOptions(run.settings, argc, argv, run.reporter.screen, run.files.standardOutput);
   if (line != CommandLine::Run) return line == CommandLine::Answered ? 0 : 1;
   run.reporter.silent = run.settings.silent != 0;
+  run.reporter.quiet = run.settings.quiet != 0;
   if (!checkFileNames(run.settings, run.reporter.screen)) return 1;
   if (!defineOptionConstants(run)) return 1;
   if (!openRunFiles(run)) {
     cleanupRun(run, RunOutcome::Failed);
     return 1;
   }
-  printBanner(run.settings, run.reporter.screen);
-  if (run.settings.logEnabled) printBanner(run.settings, run.files.log.get());
+  // -q: errors only, on the screen and in its copy, the log.
+  if (!run.reporter.quiet) {
+    printBanner(run.settings, run.reporter.screen);
+    if (run.settings.logEnabled) printBanner(run.settings, run.files.log.get());
+  }
   if (int status = preprocessInput(run); status) return status;
   return runBlocks(run);
 }
@@ -209,7 +216,8 @@ ErrorCode runIBlock(RunContext& run) {
   }
   if (code > 0) return code;
   if (code == kNothingWritten) {
-    if (run.blockNumber == 1) diagnostics::printMessage(run.reporter, "\n\n\t(N.B. No I-Block Data Written)");
+    if (run.blockNumber == 1 && !run.reporter.quiet)
+      diagnostics::printMessage(run.reporter, "\n\n\t(N.B. No I-Block Data Written)");
   } else {
     // The picture takes the block as written, before its formats go.
     if (run.settings.pictureEnabled) output::addPictureBlock(run);

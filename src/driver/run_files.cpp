@@ -128,7 +128,9 @@ void bufferStream(OwnedStream& stream, std::unique_ptr<char[]>& buffer) {
 bool openRunFiles(RunContext& run) {
   RunSettings& s = run.settings;
   RunFiles& f = run.files;
-  f.input.reset(platform::openFile(s.inputPath, "rb"));
+  // "-" as the input is the standard input: the piece comes from a pipe or a here-document.
+  if (s.inputPath == "-") f.input.reset(platform::duplicateStream(f.standardInput, "rb"));
+  else f.input.reset(platform::openFile(s.inputPath, "rb"));
   if (!f.input) {
     reportCannotOpen(run, s.inputPath, errno);
     return false;

@@ -134,7 +134,8 @@ ErrorCode closeStatement(RunContext& run, StatementContext& statement) {
     return kSelfReported;
   }
   if (ErrorCode code = fillToEnd(run, statement); code > 0) return code;
-  if (state.pfield >= 3 && state.blockLength < 0 && state.eventCount != statement.eventsAtStart)
+  if (state.pfield >= 3 && state.blockLength < 0 && state.eventCount != statement.eventsAtStart &&
+      !run.reporter.quiet)
     diagnostics::printMessage(run.reporter, "\n\tP%d: Fused data changed \"events\" from %d to %d",
                               {state.pfield, statement.eventsAtStart, state.eventCount});
   engine::releaseLoopList(statement.loopList);

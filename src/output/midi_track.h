@@ -51,7 +51,8 @@ template <typename Visit>
 ErrorCode dropBlockRests(RunContext& run, engine::EventList& list, Visit&& visit) {
   if (!list.last) return kNothingWritten;
   if (dropRests(list, visit)) return kOk;
-  diagnostics::printMessage(run.reporter, "\n\nOops i-block %d is all rests! ", {run.iblock.instrument});
+  if (!run.reporter.quiet)
+    diagnostics::printMessage(run.reporter, "\n\nOops i-block %d is all rests! ", {run.iblock.instrument});
   return kNothingWritten;
 }
 

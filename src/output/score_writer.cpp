@@ -58,9 +58,10 @@ ErrorCode writeScoreBlock(RunContext& run, EventList& list, int pfieldCount) {
     buffer->flush();
     return kOk;
   }
-  diagnostics::printMessage(run.reporter,
-                            "\n\nOops i-block %d is all rests (check p2=0 and p3 != 400+n OR 1000+n?)! ",
-                            {run.iblock.instrument});
+  if (!run.reporter.quiet)
+    diagnostics::printMessage(run.reporter,
+                              "\n\nOops i-block %d is all rests (check p2=0 and p3 != 400+n OR 1000+n?)! ",
+                              {run.iblock.instrument});
   return kNothingWritten;
 }
 

@@ -21,6 +21,7 @@ struct RunSettings {
   int midiOutput = 0;         // -m or -M given: write a Standard MIDI File instead of a score
   int midiWholePiece = 0;     // -M given: the MIDI file holds every i-block, not only the first
   int silent = 0;             // -s given: no warnings or informational notes
+  int quiet = 0;              // -q given: errors only (no banner, summaries or hints); sets silent
   int verboseTempo = 0;       // -t given: tempo map listing and conversion trace
   int beatGrid = 0;           // -T given: beats become seconds through the tempo map's integral
   int expansionEnabled = 0;   // -x given
@@ -61,6 +62,7 @@ struct RunFiles {
   OutputPlace picturePlace;    // where the picture goes
   std::vector<platform::FileIdentity> readFiles;  // the input and every include file
   FILE* standardOutput = stdout;  // the few texts that go to the standard output
+  FILE* standardInput = stdin;    // the input when it is named "-"
 };
 
 // Run-wide durations, in seconds.

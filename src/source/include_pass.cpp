@@ -232,7 +232,7 @@ ErrorCode includeFile(RunContext& run, CombinedText& text, ByteSource& in, Sourc
   }
   run.files.readFiles.push_back(platform::identifyStream(included));
   // An informational note, which -s silences for MIDI output; the score's screen text keeps it.
-  if (!(run.reporter.silent && run.settings.midiOutput))
+  if (!(run.reporter.silent && run.settings.midiOutput) && !run.reporter.quiet)
     diagnostics::printMessage(run.reporter, "\n\tOpening include file \"%s\"...", {name});
   SourceFile file = addSourceFile(run, name, path);
   ErrorCode code = copyFile(run, text, included, file, name, includeCount);

@@ -26,6 +26,7 @@ std::string dump(const RunSettings& s) {
                      std::to_string(s.midiWholePiece) + std::to_string(s.silent) +
                      std::to_string(s.verboseTempo) + std::to_string(s.expansionEnabled);
   if (s.beatGrid) line += " T";
+  if (s.quiet) line += " q";
   for (const std::string& d : s.definitions) line += " D " + d;
   if (s.pictureEnabled) line += " p " + s.picturePath;
   return line;
@@ -56,7 +57,7 @@ TEST(ParseOptions, Rules) {
       {{"-slrun.log", "in", "out"}, 0, "in|out|run.log| 100100", false, ""},
       {{"-sx", "e.txt", "-ml", "r.log", "in", "out"}, 0, "in|out|r.log|e.txt 110101", false, ""},
       {{"-ls", "in", "out"}, 0, "in|out|s| 100000", false, ""},
-      {{"-mq", "in", "out"}, 1, "", true, "", 'q'},  // an unknown letter anywhere in a cluster
+      {{"-mQ", "in", "out"}, 1, "", true, "", 'Q'},  // an unknown letter anywhere in a cluster
       {{"-l", "run.log", "in", "out"}, 0, "in|out|run.log| 100000", false, ""},
       {{"-lrun.log", "in", "out"}, 0, "in|out|run.log| 100000", false, ""},
       {{"-x", "e.txt", "in", "out"}, 0, "in|out||e.txt 000001", false, ""},
@@ -71,7 +72,26 @@ TEST(ParseOptions, Rules) {
       {{"in", "out", "-l"}, 1, "", true, ""},  // three names left: usage
       {{"-x"}, 1, "", false, kNoExpansion},
       {{"-x", "-s", "in", "out"}, 1, "", false, kNoExpansion},
-      {{"-q", "in", "out"}, 1, "", true, "", 'q'},
+      {{"-Q", "in", "out"}, 1, "", true, "", 'Q'},
+      // -q: errors only, so -s as well.
+      {{"-q", "in", "out"}, 0, "in|out|| 000100 q", false, ""},
+      {{"--quiet", "-m", "in", "out"}, 0, "in|out|| 010100 q", false, ""},
+      {{"-mq", "in", "out"}, 0, "in|out|| 010100 q", false, ""},
+      // "-" as the input is the standard input; "--" ends the options, before the names or
+      // between them.
+      {{"-", "out"}, 0, "-|out|| 000000", false, ""},
+      {{"-s", "-", "-"}, 0, "-|-|| 000100", false, ""},
+      {{"--", "-in", "-out"}, 0, "-in|-out|| 000000", false, ""},
+      {{"-s", "--", "-m", "out"}, 0, "-m|out|| 000100", false, ""},
+      {{"in", "--", "-out"}, 0, "in|-out|| 000000", false, ""},
+      {{"in", "--"}, 0, "in|--|| 000000", false, ""},  // an output may still be called "--"
+      {{"--", "in"}, 1, "", true, ""},
+      {{"--", "in", "out", "extra"}, 1, "", true, ""},
+      {{"in", "--", "out", "extra"}, 1, "", true, ""},
+      // -p takes "-", the standard output; the other names may not begin with "-".
+      {{"-p", "-", "in", "out"}, 0, "in|out|| 000000 p -", false, ""},
+      {{"-p", "-x", "in", "out"}, 1, "", false, kNoPicture},
+      {{"-l", "-", "in", "out"}, 1, "", false, kNoLog},
       {{"in", "-"}, 0, "in|-|| 000000", false, ""},  // "-": the score goes to the standard output
       {{"-p", "pic.svg", "in", "out"}, 0, "in|out|| 000000 p pic.svg", false, ""},
       {{"-ppic.svg", "-m", "in", "out"}, 0, "in|out|| 010000 p pic.svg", false, ""},
@@ -131,6 +151,13 @@ TEST(ParseOptions, LongOptions) {
       {{"-m", "in", "out", "--help"}, CommandLine::Answered, usage, ""},
       {{"--version"}, CommandLine::Answered, std::string("velk ") + VELK_VERSION + "\n", ""},
       {{"--verbose", "in", "out"}, CommandLine::Refused, "", "\nUnknown option --verbose\n" + usage},
+      {{"-h"}, CommandLine::Answered, usage, ""},
+      {{"-sh", "in", "out"}, CommandLine::Answered, usage, ""},
+      {{"-V", "in", "out"}, CommandLine::Answered, std::string("velk ") + VELK_VERSION + "\n", ""},
+      // After "--" a name is a name: --help here is the output file.
+      {{"in", "--", "--help"}, CommandLine::Run, "", ""},
+      // A value for an option that takes none makes another, unknown option.
+      {{"--quiet=yes", "in", "out"}, CommandLine::Refused, "", "\nUnknown option --quiet=yes\n" + usage},
   };
   for (const Case& c : cases) {
     std::vector<const char*> argv = {"velk"};
@@ -154,13 +181,16 @@ TEST(PrintUsage, Text) {
       "  Usage: velk [options] infile outfile\n"
       "  Options:\n"
       "  -D name=value define a constant, as \"#const name value\" would (repeatable)\n"
+      "  -h, --help    this summary\n"
       "  -l <logfile>  screen ouput (text)\n"
       "  -m            outfile is a MIDI file (format 1)\n"
       "  -M            outfile is a MIDI file of every i-block\n"
       "  -p <svgfile>  picture of the score (SVG)\n"
+      "  -q, --quiet   errors only: no banner, summaries, warnings or hints\n"
       "  -s            suppress non-error messages\n"
       "  -t            verbose tempo information\n"
       "  -T            one beat grid: beats timed by the integral of the tempo curve\n"
+      "  -V, --version the version\n"
       "  -x <expfile>  macro expansions (text)\n\n";
   ASSERT_GE(usage.size(), tail.size());
   EXPECT_EQ(usage.substr(usage.size() - tail.size()), tail);
@@ -214,6 +244,9 @@ TEST(CheckFileNames, RepeatedNames) {
       {"a", "b", "c", nullptr, "c", 1, "c"},
       {"a", "b", nullptr, "c", "c", 1, "c"},
       {"a", "./a", nullptr, nullptr, nullptr, 0},  // compared as exact strings
+      // The input's "-" is the standard input, an output's the standard output.
+      {"-", "-", nullptr, nullptr, nullptr, 0},
+      {"-", "b", "c", nullptr, "-", 0},
   };
   for (const NamesCase& c : cases) {
     RunSettings s;
@@ -232,6 +265,21 @@ TEST(CheckFileNames, RepeatedNames) {
     EXPECT_EQ(t.screen(), c.result ? std::string("\nERROR: You can't use a filename multiple times! (\"") +
                                          c.named + "\" is given twice)\n\n"
                                    : "");
+  }
+}
+
+// The score and the picture cannot share the standard output, whichever the output kind.
+TEST(CheckFileNames, OneStandardOutput) {
+  for (int midi : {0, 1}) {
+    RunSettings s;
+    s.inputPath = "in";
+    s.outputPath = "-";
+    s.midiOutput = midi;
+    s.pictureEnabled = 1;
+    s.picturePath = "-";
+    TextRun t;
+    EXPECT_FALSE(checkFileNames(s, t->reporter.screen));
+    EXPECT_EQ(t.screen(), "\nERROR: The output and the picture can't both go to the standard output (\"-\").\n\n");
   }
 }
 

@@ -2,6 +2,7 @@
 //
 // A case is a folder:
 //   cmd          the arguments of velk, separated by white space (one line)
+//   @stdin       what velk reads on its standard input (not copied; /dev/null without it)
 //   anything     input files, copied into a fresh working folder (sub-folders too)
 //   expected/    @status (the exit status), @stdout, @stderr (a missing file means empty),
 //                and every file velk must leave in the working folder, byte for byte. An input
@@ -82,13 +83,14 @@ std::vector<std::string> readArguments(const fs::path& file) {
 }
 
 int runVelk(const std::string& binary, const std::vector<std::string>& arguments,
-            const fs::path& work, const fs::path& tmp, const fs::path& out, const fs::path& err) {
+            const fs::path& work, const fs::path& tmp, const fs::path& in, const fs::path& out,
+            const fs::path& err) {
   pid_t child = fork();
   if (child == 0) {
     if (chdir(work.c_str()) != 0) _exit(126);
     setenv("TMPDIR", tmp.c_str(), 1);
     if (!freopen(out.c_str(), "w", stdout) || !freopen(err.c_str(), "w", stderr)) _exit(126);
-    if (!freopen("/dev/null", "r", stdin)) _exit(126);
+    if (!freopen(in.c_str(), "r", stdin)) _exit(126);
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(binary.c_str()));
     for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
@@ -128,12 +130,13 @@ int main(int argc, char** argv) {
   std::set<std::string> inputs;
   for (const auto& entry : fs::directory_iterator(caseDir)) {
     std::string name = entry.path().filename().string();
-    if (name == "expected" || name == "cmd") continue;
+    if (name == "expected" || name == "cmd" || name == "@stdin") continue;
     fs::copy(entry.path(), work / name, fs::copy_options::recursive);
     inputs.insert(name);
   }
 
-  int status = runVelk(binary, readArguments(caseDir / "cmd"), work, tmp, scratch / "stdout",
+  fs::path input = fs::exists(caseDir / "@stdin") ? caseDir / "@stdin" : fs::path("/dev/null");
+  int status = runVelk(binary, readArguments(caseDir / "cmd"), work, tmp, input, scratch / "stdout",
                        scratch / "stderr");
   std::string actualStdout = normaliseBanner(readFile(scratch / "stdout"));
   std::string actualStderr = normaliseBanner(readFile(scratch / "stderr"));
