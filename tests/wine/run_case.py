@@ -77,7 +77,7 @@ def run_case(wine, velk, case_dir, scratch, may_retry):
     tmp.mkdir()
     inputs = set()
     for entry in case_dir.iterdir():
-        if entry.name in ("expected", "cmd"):
+        if entry.name in ("expected", "cmd", "@stdin"):
             continue
         if entry.is_dir():
             shutil.copytree(entry, work / entry.name)
@@ -87,7 +87,10 @@ def run_case(wine, velk, case_dir, scratch, may_retry):
 
     arguments = (case_dir / "cmd").read_text().split()
     env = dict(os.environ, WINETMP=windows_path(tmp), WINEDEBUG="-all")
-    done = subprocess.run([wine, velk, *arguments], cwd=work, env=env, stdin=subprocess.DEVNULL,
+    # "@stdin", when the case has one, is what velk reads on its standard input.
+    stdin_file = case_dir / "@stdin"
+    stdin = open(stdin_file, "rb") if stdin_file.exists() else subprocess.DEVNULL
+    done = subprocess.run([wine, velk, *arguments], cwd=work, env=env, stdin=stdin,
                           capture_output=True)
 
     def expected_bytes(name):
