@@ -89,6 +89,11 @@ void printReport(Reporter& reporter, Severity severity, const MessagePlace& plac
   echoToScreenAndLog(reporter, place.line, place.pos);
 }
 
+void printTrace(Reporter& reporter, std::string_view text) {
+  FILE* stream = reporter.outputOnStandardOutput ? reporter.screen : reporter.standardOutput;
+  std::fwrite(text.data(), 1, text.size(), stream);
+}
+
 void printErrorHead(Reporter& reporter, int64_t lineNumber) {
   printMessage(reporter, "\n\nERROR: Line %L: ", {lineNumber});
 }

@@ -29,6 +29,8 @@ struct Reporter {
   LineMap lineMap;              // the file and line each combined line came from
   const Caret* caret = nullptr; // the line being read, for warnAtCursor; nullptr for none
   bool quiet = false;           // -q: errors only (no hints either); silent is set with it
+  FILE* standardOutput = stdout;     // the standard output: --help, --version and the traces
+  bool outputOnStandardOutput = false;  // an output is written there ("-"): traces go to the screen
 };
 
 // The severity of a reported message, which names it on the screen.
@@ -76,6 +78,11 @@ void printMessage(Reporter& reporter, std::string_view format, std::initializer_
 // with its caret. Every error and warning of Velk is written here; -s is not looked at.
 void printReport(Reporter& reporter, Severity severity, const MessagePlace& place, std::string_view format,
                  std::initializer_list<MsgArg> args = {});
+
+// Writes the trace text `text` as it is, to the standard output, or to the screen while an
+// output of the run is written to the standard output, so that nothing but that output reaches
+// it. The log gets no copy, and -s is not looked at.
+void printTrace(Reporter& reporter, std::string_view text);
 
 // Writes the head of an error on combined line `lineNumber`, "\n\nERROR: Line %L: "; the
 // caller writes the rest of the message after it.

@@ -180,7 +180,7 @@ int runBlocks(RunContext& run) {
 
 int runSteps(RunContext& run, int argc, const char* const* argv) {
   preprocess::installReadHooks(run.hooks);
-  CommandLine line = parseOptions(run.settings, argc, argv, run.reporter.screen, run.files.standardOutput);
+  CommandLine line = parseOptions(run.settings, argc, argv, run.reporter.screen, run.reporter.standardOutput);
   if (line != CommandLine::Run) return line == CommandLine::Answered ? 0 : 1;
   run.reporter.silent = run.settings.silent != 0;
   run.reporter.quiet = run.settings.quiet != 0;

@@ -67,8 +67,10 @@ bool openOutput(RunContext& run, Output& output) {
     reportCannotOpen(run, path, EISDIR);
     return false;
   }
-  if (isStandardOutput(path))
-    output.stream->reset(platform::duplicateStream(run.files.standardOutput, mode));
+  if (isStandardOutput(path)) {
+    output.stream->reset(platform::duplicateStream(run.reporter.standardOutput, mode));
+    run.reporter.outputOnStandardOutput = true;
+  }
   else if (kind == platform::FileKind::Device || kind == platform::FileKind::Other)
     output.stream->reset(platform::openFile(path, mode));
   else

@@ -52,7 +52,9 @@ float curvePoint(RunContext& run, const GeneratorRun& gen, const GenSegment& s, 
     return numeric::curveAtStep(static_cast<int64_t>(gen.step), static_cast<int64_t>(gen.count), type, a, b,
                        s.curveParam);
   float t = e->beat - gen.firstBeat;
-  std::fprintf(run.files.standardOutput, "\ntime = %f", static_cast<double>(t));
+  char trace[128];  // a float's %f has at most 39 digits before its point
+  int length = std::snprintf(trace, sizeof trace, "\ntime = %f", static_cast<double>(t));
+  diagnostics::printTrace(run.reporter, std::string_view(trace, static_cast<size_t>(length)));
   return numeric::curveAt(type, t, gen.lastBeat - gen.firstBeat, a, b, s.curveParam);
 }
 

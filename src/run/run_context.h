@@ -20,6 +20,10 @@
 namespace velk {
 
 struct RunContext {
+  RunContext() { reporter.caret = &cursor; }
+  RunContext(const RunContext&) = delete;  // the reporter's caret points at the cursor
+  RunContext& operator=(const RunContext&) = delete;
+
   RunSettings settings;                    // the command line
   RunFiles files;                          // the open streams
   RunTotals totals;                        // run-wide durations
@@ -37,8 +41,9 @@ struct RunContext {
   preprocess::ConditionalState conditionals;  // #if nesting
   output::PictureState picture;            // -p: the written blocks, until the picture is drawn
   int blockNumber = 1;                     // number of the next i-block to be written
-  // The screen, the log's copy, -s, the line map and the caret, which is the cursor.
-  diagnostics::Reporter reporter{stderr, nullptr, false, {}, &cursor};
+  // The screen, the log's copy, -s, the line map, the traces' stream and the caret, which is
+  // the cursor.
+  diagnostics::Reporter reporter;
 };
 
 }  // namespace velk

@@ -61,7 +61,6 @@ struct RunFiles {
   OutputPlace logPlace;        // where the log goes
   OutputPlace picturePlace;    // where the picture goes
   std::vector<platform::FileIdentity> readFiles;  // the input and every include file
-  FILE* standardOutput = stdout;  // the few texts that go to the standard output
   FILE* standardInput = stdin;    // the input when it is named "-"
 };
 

@@ -153,6 +153,18 @@ TEST(ReportWarning, AtCursorWithoutACaretHasAnEmptyLine) {
   EXPECT_EQ(bare.screen(), "\n\nWARNING: Line 0: Yowza! Should RD be > 1 (100%)?\n\n\n");
 }
 
+TEST(PrintTrace, LeavesTheStandardOutputToAnOutputWrittenThere) {
+  for (bool outputThere : {false, true}) {
+    TextRun t;
+    t.enableLog();
+    t->reporter.outputOnStandardOutput = outputThere;
+    printTrace(t->reporter, "\ntime = 0.500000");
+    EXPECT_EQ(t.standardOutput(), outputThere ? "" : "\ntime = 0.500000");
+    EXPECT_EQ(t.screen(), outputThere ? "\ntime = 0.500000" : "");
+    EXPECT_EQ(t.log(), "");  // a trace is not copied to the log
+  }
+}
+
 struct EchoCase {
   const char* line;
   int pos;

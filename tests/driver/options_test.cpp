@@ -124,7 +124,7 @@ TEST(ParseOptions, Rules) {
     TextRun t;
     RunSettings settings;
     CommandLine line = parseOptions(settings, static_cast<int>(argv.size()), argv.data(), t->reporter.screen,
-                                    t->files.standardOutput);
+                                    t->reporter.standardOutput);
     int result = line == CommandLine::Refused ? 1 : 0;  // as the exit status
     EXPECT_EQ(result, c.result) << label;
     if (result == 0) {
@@ -165,7 +165,7 @@ TEST(ParseOptions, LongOptions) {
     TextRun t;
     RunSettings settings;
     EXPECT_EQ(parseOptions(settings, static_cast<int>(argv.size()), argv.data(), t->reporter.screen,
-                           t->files.standardOutput),
+                           t->reporter.standardOutput),
               c.line) << c.arguments[0];
     EXPECT_EQ(t.standardOutput(), c.standardOutput) << c.arguments[0];
     EXPECT_EQ(t.screen(), c.screen) << c.arguments[0];

@@ -14,6 +14,10 @@ writes for the same input:
       block summaries on the screen are those of the score. A run that fails as the score's
       does leaves the file empty.
 
+A case of any name whose command line writes its MIDI file to the standard output ("-") is
+run again: what reaches the standard output must be a file mido reads and the very bytes the
+same run writes to a named file, no trace mixed in.
+
 Usage: check_midi.py VELK CASES_DIR [INPUT.vk ...]: the midi_* cases, and each further input
 file (such as the MIDI example of the gallery) checked the same way. Exit status 0 when every
 file agrees, 1 on a mismatch, 77 (reported as skipped) when mido is not installed.
@@ -296,6 +300,36 @@ def check_first_block(folder, score_text):
     return problems
 
 
+def writes_midi_to_standard_output(case):
+    """Whether the case's command line writes a MIDI file (-m or -M) to the standard output."""
+    cmd = case / "cmd"
+    words = cmd.read_text().split() if cmd.is_file() else []
+    return "-" in words and any(w.startswith("-") and w != "-" and ("m" in w or "M" in w) for w in words)
+
+
+def check_standard_output(velk, case, work):
+    """Runs the case's command line, whose MIDI file goes to the standard output: what reaches
+    the standard output must be that file alone (a file mido reads, with the bytes the same
+    run writes to a named file)."""
+    folder = work / ("stdout-" + case.name)
+    shutil.copytree(case, folder, ignore=shutil.ignore_patterns("expected"))
+    words = (case / "cmd").read_text().split()
+    run = subprocess.run([velk] + words, cwd=folder, capture_output=True)
+    named = subprocess.run([velk] + [w if w != "-" else "named.mid" for w in words], cwd=folder,
+                           capture_output=True)
+    problems = []
+    if run.returncode != 0 or named.returncode != 0:
+        return [f"velk exited with {run.returncode} (to the standard output), {named.returncode} (to a file)"]
+    (folder / "stdout.mid").write_bytes(run.stdout)
+    try:
+        mido.MidiFile(str(folder / "stdout.mid"), clip=False)
+    except Exception as error:  # mido's reader raises several kinds for a broken file
+        problems.append(f"mido cannot read the standard output ({error!r}): it starts with {run.stdout[:24]!r}")
+    if run.stdout != (folder / "named.mid").read_bytes():
+        problems.append("the standard output differs from the MIDI file the same run writes to a file")
+    return problems
+
+
 def main():
     velk, cases_dir = str(pathlib.Path(sys.argv[1]).resolve()), pathlib.Path(sys.argv[2])
     inputs = [pathlib.Path(p).resolve() for p in sys.argv[3:]]
@@ -306,6 +340,9 @@ def main():
     with tempfile.TemporaryDirectory() as work:
         checks = [(case.name, lambda c=case: check_case(velk, c, pathlib.Path(work))) for case in cases]
         checks += [(s.name, lambda s=s: check_input(velk, s, pathlib.Path(work))) for s in inputs]
+        to_stdout = sorted(c for c in cases_dir.iterdir() if writes_midi_to_standard_output(c))
+        checks += [(c.name + " (standard output)", lambda c=c: check_standard_output(velk, c, pathlib.Path(work)))
+                   for c in to_stdout]
         failed = checks_report.report(checks)
     return 1 if failed else 0
 

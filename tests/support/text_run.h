@@ -94,7 +94,7 @@ class TextRun {
     run_ = std::make_unique<RunContext>();
     preprocess::installReadHooks(run_->hooks);
     run_->reporter.screen = screen_ = std::tmpfile();
-    run_->files.standardOutput = standardOutput_ = std::tmpfile();
+    run_->reporter.standardOutput = standardOutput_ = std::tmpfile();
   }
 
   // A fresh in-memory stream owned by the run (closed with it), kept here to be read back.
