@@ -10,21 +10,21 @@ namespace {
 
 // One write per piece rather than one per character: the screen and the log still receive
 // the same characters in the same order.
-void putBoth(FILE* screen, FILE* log, std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), screen);
-  if (log) std::fwrite(text.data(), 1, text.size(), log);
+void putBoth(platform::Stream* screen, platform::Stream* log, std::string_view text) {
+  if (screen) platform::putText(*screen, text);
+  if (log) platform::putText(*log, text);
 }
 
 void echoToScreenAndLog(Reporter& reporter, const char* line, int pos) {
-  echoLine(reporter.screen, line, pos);
-  if (reporter.log) echoLine(reporter.log, line, pos);
+  if (reporter.screen) echoLine(*reporter.screen, line, pos);
+  if (reporter.log) echoLine(*reporter.log, line, pos);
 }
 
 }  // namespace
 
 void printMessage(Reporter& reporter, std::string_view format, std::initializer_list<MsgArg> args) {
-  FILE* screen = reporter.screen;
-  FILE* log = reporter.log;
+  platform::Stream* screen = reporter.screen;
+  platform::Stream* log = reporter.log;
   const MsgArg* next = args.begin();
   char buffer[512];
   for (size_t i = 0; i < format.size(); ++i) {
@@ -90,8 +90,8 @@ void printReport(Reporter& reporter, Severity severity, const MessagePlace& plac
 }
 
 void printTrace(Reporter& reporter, std::string_view text) {
-  FILE* stream = reporter.outputOnStandardOutput ? reporter.screen : reporter.standardOutput;
-  std::fwrite(text.data(), 1, text.size(), stream);
+  platform::Stream* stream = reporter.outputOnStandardOutput ? reporter.screen : reporter.standardOutput;
+  if (stream) platform::putText(*stream, text);
 }
 
 void printErrorHead(Reporter& reporter, int64_t lineNumber) {
@@ -123,21 +123,21 @@ void warnAtCursor(Reporter& reporter, int code) {
   reportWarning(reporter, code, caret->lineNumber, caret->line, caret->pos);
 }
 
-void echoLine(FILE* stream, const char* line, int pos) {
+void echoLine(platform::Stream& stream, const char* line, int pos) {
   size_t length = std::strlen(line);
-  for (size_t i = 0; i < length; ++i) std::fputc(line[i] == '\n' ? 'L' : line[i], stream);
-  std::fputc('\n', stream);
+  for (size_t i = 0; i < length; ++i) platform::putChar(stream, line[i] == '\n' ? 'L' : line[i]);
+  platform::putChar(stream, '\n');
   if (length == 0) {
-    std::fputc('\n', stream);
+    platform::putChar(stream, '\n');
     return;
   }
   for (size_t i = 0; i < length && static_cast<long>(i) <= pos; ++i) {
     if (static_cast<long>(i) == pos)
-      std::fputc('^', stream);
+      platform::putChar(stream, '^');
     else
-      std::fputc(line[i] == '\t' ? '\t' : ' ', stream);
+      platform::putChar(stream, line[i] == '\t' ? '\t' : ' ');
   }
-  std::fputc('\n', stream);
+  platform::putChar(stream, '\n');
 }
 
 }  // namespace velk::diagnostics

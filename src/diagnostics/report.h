@@ -3,13 +3,13 @@
 // and warning reporters. The screen is the standard error stream; with -l the log gets a copy.
 
 #include <cstdint>
-#include <cstdio>
 #include <initializer_list>
 #include <string>
 #include <string_view>
 
 #include "diagnostics/codes.h"
 #include "diagnostics/line_map.h"
+#include "platform/stream.h"
 
 namespace velk::diagnostics {
 
@@ -23,13 +23,13 @@ struct Caret {
 
 // Everything a message needs, and nothing of the run beyond it.
 struct Reporter {
-  FILE* screen = stderr;        // where messages go; tests point it elsewhere
-  FILE* log = nullptr;          // -l: the log while it is open, which gets a copy of the screen
+  platform::Stream* screen = nullptr;  // where messages go: the run's screen stream
+  platform::Stream* log = nullptr;     // -l: the log while it is open, which gets a copy of the screen
   bool silent = false;          // -s: no warnings or informational notes
   LineMap lineMap;              // the file and line each combined line came from
   const Caret* caret = nullptr; // the line being read, for warnAtCursor; nullptr for none
   bool quiet = false;           // -q: errors only (no hints either); silent is set with it
-  FILE* standardOutput = stdout;     // the standard output: --help, --version and the traces
+  platform::Stream* standardOutput = nullptr;  // the standard output: --help, --version and the traces
   bool outputOnStandardOutput = false;  // an output is written there ("-"): traces go to the screen
 };
 
@@ -100,6 +100,6 @@ void warnAtCursor(Reporter& reporter, int code);
 
 // Writes `line` (line feeds shown as "L") and a marker line with "^" under position `pos`,
 // keeping the line's tabs so the caret lines up.
-void echoLine(FILE* stream, const char* line, int pos);
+void echoLine(platform::Stream& stream, const char* line, int pos);
 
 }  // namespace velk::diagnostics

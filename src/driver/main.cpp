@@ -3,14 +3,21 @@
 
 #include "driver/run.h"
 #include "engine/event_list.h"
+#include "platform/disk_files.h"
 
+// The command line's edge: a run on the disk, its screen the standard error stream.
 int main(int argc, char** argv) {
   // The context holds the line buffers; it lives on the heap to keep the stack small.
   auto run = std::make_unique<velk::RunContext>();
   // The events of one block may take the smaller of 4 GiB and half the machine's memory.
   run->events.byteLimit = velk::engine::eventBudgetBytes();
-  // Messages are many small pieces; an unbuffered screen would cost a system call for each.
-  // The run flushes the screen after every block, and exit flushes the rest.
-  std::setvbuf(stderr, nullptr, _IOFBF, size_t(1) << 16);
-  return velk::driver::runVelk(*run, argc, argv);
+  run->files.system = velk::platform::diskFileSystem();
+  // Messages are many small pieces; the screen's stream hands them on in large ones. The run
+  // flushes it after every block on a terminal, and at its end.
+  velk::platform::openStandardStream(run->files.screen, stderr);
+  velk::platform::openStandardStream(run->files.standardOutput, stdout);
+  int status = velk::driver::runVelk(*run, argc, argv);
+  velk::platform::closeStream(run->files.standardOutput, true);
+  velk::platform::closeStream(run->files.screen, true);
+  return status;
 }

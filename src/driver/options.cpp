@@ -7,9 +7,9 @@
 namespace velk::driver {
 namespace {
 
-void printProgramLine(FILE* stream) {
-  std::fprintf(stream, "\nVelk (%s, %s, %s)\n", VELK_VERSION, __DATE__, __TIME__);
-  std::fprintf(stream, "A generator of Csound scores and Standard MIDI Files\n\n");
+void printProgramLine(platform::Stream& stream) {
+  platform::printTo(stream, "\nVelk (%s, %s, %s)\n", VELK_VERSION, __DATE__, __TIME__);
+  platform::printTo(stream, "A generator of Csound scores and Standard MIDI Files\n\n");
 }
 
 bool beginsWithDash(const char* argument) { return argument[0] == '-'; }
@@ -23,8 +23,8 @@ enum class OptionStep {
 
 // The two streams an option may write to.
 struct OptionStreams {
-  FILE* screen;          // usage after a mistake
-  FILE* standardOutput;  // missing-value messages, --help, --version
+  platform::Stream& screen;          // usage after a mistake
+  platform::Stream& standardOutput;  // missing-value messages, --help, --version
 };
 
 // Applies one option to the settings; `value` is its value, empty for an option without one.
@@ -102,7 +102,7 @@ OptionStep answerHelp(RunSettings&, const std::string&, const OptionStreams& str
 }
 
 OptionStep answerVersion(RunSettings&, const std::string&, const OptionStreams& streams) {
-  std::fprintf(streams.standardOutput, "velk %s\n", VELK_VERSION);
+  platform::printTo(streams.standardOutput, "velk %s\n", VELK_VERSION);
   return OptionStep::Answered;
 }
 
@@ -147,13 +147,13 @@ bool takeNextValue(const OptionRow& row, std::string& value, int& index, int arg
     value = argv[++index];
     return true;
   }
-  std::fprintf(streams.standardOutput, "%s\n", row.missing);
+  platform::printTo(streams.standardOutput, "%s\n", row.missing);
   return false;
 }
 
 // An option Velk does not know ("-Q", "--verbose"): named, then the usage.
-OptionStep unknownOption(const std::string& option, FILE* screen) {
-  std::fprintf(screen, "\nUnknown option %s\n", option.c_str());
+OptionStep unknownOption(const std::string& option, platform::Stream& screen) {
+  platform::printTo(screen, "\nUnknown option %s\n", option.c_str());
   printUsage(screen);
   return OptionStep::Refused;
 }
@@ -211,8 +211,8 @@ bool readFileNames(RunSettings& settings, int index, int argc, const char* const
 
 }  // namespace
 
-CommandLine parseOptions(RunSettings& settings, int argc, const char* const* argv, FILE* screen,
-                         FILE* standardOutput) {
+CommandLine parseOptions(RunSettings& settings, int argc, const char* const* argv, platform::Stream& screen,
+                         platform::Stream& standardOutput) {
   const OptionStreams streams{screen, standardOutput};
   if (argc <= 1) {
     printUsage(screen);
@@ -247,11 +247,11 @@ CommandLine parseOptions(RunSettings& settings, int argc, const char* const* arg
   return CommandLine::Refused;
 }
 
-bool checkFileNames(const RunSettings& s, FILE* screen) {
+bool checkFileNames(const RunSettings& s, platform::Stream& screen) {
   // "-" names the standard input as the input and the standard output as an output, so the
   // input's "-" is no other file's; two outputs cannot share the standard output.
   if (s.pictureEnabled && s.picturePath == "-" && s.outputPath == "-") {
-    std::fputs("\nERROR: The output and the picture can't both go to the standard output (\"-\").\n\n", screen);
+    platform::putText(screen, "\nERROR: The output and the picture can't both go to the standard output (\"-\").\n\n");
     return false;
   }
   // The names of the run's files, those of options not given left out.
@@ -265,7 +265,7 @@ bool checkFileNames(const RunSettings& s, FILE* screen) {
       if (!names[i].first || !names[j].first || *names[i].second != *names[j].second) continue;
       if (i == 0 && s.inputPath == "-") continue;
       // Name the file: the one given for a second purpose.
-      std::fprintf(screen, "\nERROR: You can't use a filename multiple times! (\"%s\" is given twice)\n\n",
+      platform::printTo(screen, "\nERROR: You can't use a filename multiple times! (\"%s\" is given twice)\n\n",
                    names[j].second->c_str());
       return false;
     }
@@ -273,19 +273,19 @@ bool checkFileNames(const RunSettings& s, FILE* screen) {
   return true;
 }
 
-void printBanner(const RunSettings& settings, FILE* stream) {
+void printBanner(const RunSettings& settings, platform::Stream& stream) {
   printProgramLine(stream);
-  std::fprintf(stream, "\n\nInput\t= \"%s\"\nOutput\t= \"%s\" ", settings.inputPath.c_str(),
+  platform::printTo(stream, "\n\nInput\t= \"%s\"\nOutput\t= \"%s\" ", settings.inputPath.c_str(),
                settings.outputPath.c_str());
-  std::fprintf(stream, settings.midiOutput ? "[MIDI file (type 1)]\n" : "[Csound score-file]\n");
-  if (settings.logEnabled) std::fprintf(stream, "Log \t= \"%s\"\n", settings.logPath.c_str());
-  if (settings.expansionEnabled) std::fprintf(stream, "MExp\t= \"%s\"\n", settings.expansionPath.c_str());
-  if (settings.pictureEnabled) std::fprintf(stream, "Picture\t= \"%s\"\n", settings.picturePath.c_str());
+  platform::printTo(stream, settings.midiOutput ? "[MIDI file (type 1)]\n" : "[Csound score-file]\n");
+  if (settings.logEnabled) platform::printTo(stream, "Log \t= \"%s\"\n", settings.logPath.c_str());
+  if (settings.expansionEnabled) platform::printTo(stream, "MExp\t= \"%s\"\n", settings.expansionPath.c_str());
+  if (settings.pictureEnabled) platform::printTo(stream, "Picture\t= \"%s\"\n", settings.picturePath.c_str());
 }
 
-void printUsage(FILE* stream) {
+void printUsage(platform::Stream& stream) {
   printProgramLine(stream);
-  std::fputs("  Usage: velk [options] infile outfile\n"
+  platform::putText(stream, "  Usage: velk [options] infile outfile\n"
              "  Options:\n"
              "  -D name=value define a constant, as \"#const name value\" would (repeatable)\n"
              "  -h, --help    this summary\n"
@@ -298,8 +298,7 @@ void printUsage(FILE* stream) {
              "  -t            verbose tempo information\n"
              "  -T            one beat grid: beats timed by the integral of the tempo curve\n"
              "  -V, --version the version\n"
-             "  -x <expfile>  macro expansions (text)\n\n",
-             stream);
+             "  -x <expfile>  macro expansions (text)\n\n");
 }
 
 }  // namespace velk::driver

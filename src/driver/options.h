@@ -1,8 +1,7 @@
 #pragma once
 // The command line: `velk [options] infile outfile`, the banner and the usage text.
 
-#include <cstdio>
-
+#include "platform/stream.h"
 #include "run/run_settings.h"
 
 namespace velk::driver {
@@ -18,17 +17,17 @@ enum class CommandLine {
 // text (an unknown option named first) to `screen` or a missing-name message to
 // `standardOutput`; Answered after writing the usage (--help) or the version (--version) to
 // `standardOutput`.
-CommandLine parseOptions(RunSettings& settings, int argc, const char* const* argv, FILE* screen,
-                         FILE* standardOutput);
+CommandLine parseOptions(RunSettings& settings, int argc, const char* const* argv, platform::Stream& screen,
+                         platform::Stream& standardOutput);
 
 // Whether every file name of the run is used once; false after writing the repeated-name
 // error to `screen` when one name is used for two of the run's files.
-bool checkFileNames(const RunSettings& settings, FILE* screen);
+bool checkFileNames(const RunSettings& settings, platform::Stream& screen);
 
 // The start banner: program line, credits, the file names and the output kind.
-void printBanner(const RunSettings& settings, FILE* stream);
+void printBanner(const RunSettings& settings, platform::Stream& stream);
 
 // The program line, the credits and the option summary.
-void printUsage(FILE* stream);
+void printUsage(platform::Stream& stream);
 
 }  // namespace velk::driver

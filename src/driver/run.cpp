@@ -1,6 +1,5 @@
 #include "driver/run.h"
 
-#include <cerrno>
 #include <cstring>
 #include <new>
 #include <string>
@@ -16,7 +15,7 @@
 #include "output/midi_writer.h"
 #include "output/picture_writer.h"
 #include "output/score_writer.h"
-#include "platform/files.h"
+#include "platform/stream.h"
 #include "preprocess/conditionals.h"
 #include "preprocess/constants.h"
 #include "preprocess/read_hooks.h"
@@ -46,27 +45,21 @@ bool defineOptionConstants(RunContext& run) {
   return true;
 }
 
-// Draws the picture of the blocks written so far and closes its file. Every path that ends a
-// run comes here, so a failed run leaves the picture of what its score holds. False when the
-// picture could not be written (a full disk, for its file or its scratch stream), after the
-// message.
+// Draws the picture of the blocks written so far, once. Every path that ends a run comes
+// here, so a failed run leaves the picture of what its score holds; the file is settled with
+// the other outputs. False when the picture could not be written (a full disk, for its file
+// or its scratch stream), after the message.
 bool closePicture(RunContext& run) {
   RunFiles& f = run.files;
-  if (!f.picture) return true;
-  errno = 0;
+  if (!platform::isOpen(f.picture) || run.picture.drawn) return true;
+  run.picture.drawn = true;
   bool drawn = output::writePicture(run);
-  int error = errno;
   std::string reason;
-  bool written = streamWritten(f.picture.get(), reason) && drawn;
-  if (!drawn && reason.empty()) reason = writeFailureReason(error);
-  if (std::fclose(f.picture.release()) != 0 && written) {
-    written = false;
-    reason = writeFailureReason(errno);
-  }
+  bool written = streamWritten(run, f.picture, reason) && drawn;
   if (written) return true;
+  if (reason.empty()) reason = writeFailureReason(run, run.picture.spool.error);
   // A picture that could not be written whole is not kept, whatever becomes of the run.
-  if (!f.picturePlace.partial.empty()) platform::discard(f.picturePlace.partial);
-  f.picturePlace.partial.clear();
+  platform::closeStream(f.picture, false);
   diagnostics::printMessage(run.reporter, "\nERROR: Can't write \"%s\" (%s).\n\n", {run.settings.picturePath, reason});
   return false;
 }
@@ -83,14 +76,13 @@ int failAtCursor(RunContext& run, int code) {
 int preprocessInput(RunContext& run) {
   RunFiles& f = run.files;
   int includeCount = 0;
-  if (source::copyWithIncludes(run, f.input.get(), run.settings.inputPath, f.temporary.get(),
-                               includeCount) > 0) {
+  if (source::copyWithIncludes(run, f.input, run.settings.inputPath, f.temporary, includeCount) > 0) {
     cleanupRun(run, RunOutcome::Failed);
     return 1;
   }
   // Every byte of the combined text must reach the temporary file: a full disk there would
   // otherwise drop the rest of the piece without a word.
-  if (std::string reason; !streamWritten(f.temporary.get(), reason)) {
+  if (std::string reason; !streamWritten(run, f.temporary, reason)) {
     diagnostics::printMessage(run.reporter, "\nERROR: Can't write the temporary file (%s).\n\n", {reason});
     cleanupRun(run, RunOutcome::Failed);
     return 1;
@@ -99,9 +91,10 @@ int preprocessInput(RunContext& run) {
     cleanupRun(run, RunOutcome::Refused);
     return 1;
   }
-  f.input.reset();
-  run.cursor.stream = f.temporary.get();
-  if (std::fseek(f.temporary.get(), 0, SEEK_SET) != 0) return failAtCursor(run, kTemporaryReopenFailed);
+  platform::closeSource(f.input);
+  platform::Stream& combined = f.temporary;
+  if (!combined.sink.reread || combined.sink.reread(combined.sink.place, run.cursor.source) != 0)
+    return failAtCursor(run, kTemporaryReopenFailed);
   return 0;
 }
 
@@ -133,7 +126,7 @@ void summariseBlock(RunContext& run) {
   ++run.blockNumber;
   // The screen is buffered (see main); on a terminal each block's summary is shown as soon
   // as it is done, while a screen sent to a file or pipe is written in large pieces.
-  if (platform::isTerminal(run.reporter.screen)) std::fflush(run.reporter.screen);
+  if (run.files.screen.sink.interactive) platform::flushStream(run.files.screen);
 }
 
 // The run's last step: cleanup, then the closing line break. Status 1 when a write failed.
@@ -165,11 +158,11 @@ int runBlocks(RunContext& run) {
     if (code < 0) run.cursor.pos += static_cast<int>(std::strlen(run.cursor.line + run.cursor.pos));
   }
   if (!preprocess::allIfsClosed(run)) return failAtCursor(run, kUnclosedIf);
-  if (!run.settings.midiOutput) std::fputs("\ne\n", run.files.output.get());
+  if (!run.settings.midiOutput) platform::putText(run.files.output, "\ne\n");
   // -M writes the file once the whole input has been read, so a run that stops at an error
   // leaves it empty rather than passing part of the piece for all of it.
   if (run.settings.midiWholePiece) {
-    if (ErrorCode code = output::writeMidiPiece(run.files.output.get(), run.piece); code > 0)
+    if (ErrorCode code = output::writeMidiPiece(run.files.output, run.piece); code > 0)
       return failAtCursor(run, code);
   }
   if (!run.reporter.quiet)
@@ -180,11 +173,11 @@ int runBlocks(RunContext& run) {
 
 int runSteps(RunContext& run, int argc, const char* const* argv) {
   preprocess::installReadHooks(run.hooks);
-  CommandLine line = parseOptions(run.settings, argc, argv, run.reporter.screen, run.reporter.standardOutput);
+  CommandLine line = parseOptions(run.settings, argc, argv, run.files.screen, run.files.standardOutput);
   if (line != CommandLine::Run) return line == CommandLine::Answered ? 0 : 1;
   run.reporter.silent = run.settings.silent != 0;
   run.reporter.quiet = run.settings.quiet != 0;
-  if (!checkFileNames(run.settings, run.reporter.screen)) return 1;
+  if (!checkFileNames(run.settings, run.files.screen)) return 1;
   if (!defineOptionConstants(run)) return 1;
   if (!openRunFiles(run)) {
     cleanupRun(run, RunOutcome::Failed);
@@ -192,8 +185,8 @@ int runSteps(RunContext& run, int argc, const char* const* argv) {
   }
   // -q: errors only, on the screen and in its copy, the log.
   if (!run.reporter.quiet) {
-    printBanner(run.settings, run.reporter.screen);
-    if (run.settings.logEnabled) printBanner(run.settings, run.files.log.get());
+    printBanner(run.settings, run.files.screen);
+    if (run.settings.logEnabled) printBanner(run.settings, run.files.log);
   }
   if (int status = preprocessInput(run); status) return status;
   return runBlocks(run);
@@ -204,7 +197,7 @@ ErrorCode runIBlock(RunContext& run) {
   if (code > 0) return code;
   IBlockState& block = run.iblock;
   if (!run.settings.midiOutput && run.events.last) {
-    std::fprintf(run.files.output.get(), "\n;I-block #%d (i%d):", run.blockNumber, block.instrument);
+    platform::printTo(run.files.output, "\n;I-block #%d (i%d):", run.blockNumber, block.instrument);
     code = output::writeScoreBlock(run, run.events, block.pfieldCount);
   } else if (run.settings.midiWholePiece) {
     // The notes are kept and the list left without its rests, so the summary counts notes
@@ -212,7 +205,7 @@ ErrorCode runIBlock(RunContext& run) {
     code = output::addBlockToPiece(run, run.events, block.pfieldCount, run.piece);
   } else {
     // -m, or an empty list in either mode (which writes nothing).
-    code = output::writeMidiBlock(run, run.events, block.pfieldCount, run.files.output.get());
+    code = output::writeMidiBlock(run, run.events, block.pfieldCount, run.files.output);
   }
   if (code > 0) return code;
   if (code == kNothingWritten) {

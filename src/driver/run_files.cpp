@@ -1,10 +1,10 @@
 #include "driver/run_files.h"
 
-#include <cerrno>
 #include <string>
 
 #include "diagnostics/report.h"
-#include "platform/files.h"
+#include "platform/file_system.h"
+#include "platform/stream.h"
 
 namespace velk::driver {
 namespace {
@@ -14,8 +14,7 @@ constexpr int kMaxOutputs = 4;
 
 // One output of the run with what it is called in messages.
 struct Output {
-  OwnedStream* stream;
-  OutputPlace* place;
+  platform::Stream* stream;
   const std::string* path;
   const char* what;  // "the score", "the log" ...
   bool keptOnFailure;
@@ -27,12 +26,11 @@ int listOutputs(RunContext& run, Output (&outputs)[kMaxOutputs]) {
   RunSettings& s = run.settings;
   RunFiles& f = run.files;
   int count = 0;
-  outputs[count++] = {&f.output, &f.outputPlace, &s.outputPath,
-                      s.midiOutput ? "the MIDI file" : "the score", false};
-  if (s.expansionEnabled) outputs[count++] = {&f.expansions, &f.expansionsPlace, &s.expansionPath, "the -x file", true};
-  if (s.logEnabled) outputs[count++] = {&f.log, &f.logPlace, &s.logPath, "the log", true};
+  outputs[count++] = {&f.output, &s.outputPath, s.midiOutput ? "the MIDI file" : "the score", false};
+  if (s.expansionEnabled) outputs[count++] = {&f.expansions, &s.expansionPath, "the -x file", true};
+  if (s.logEnabled) outputs[count++] = {&f.log, &s.logPath, "the log", true};
   // The picture shows what the score holds; a failed run keeps the picture of its blocks.
-  if (s.pictureEnabled) outputs[count++] = {&f.picture, &f.picturePlace, &s.picturePath, "the picture", true};
+  if (s.pictureEnabled) outputs[count++] = {&f.picture, &s.picturePath, "the picture", true};
   return count;
 }
 
@@ -40,58 +38,52 @@ int listOutputs(RunContext& run, Output (&outputs)[kMaxOutputs]) {
 bool isStandardOutput(const std::string& path) { return path == "-"; }
 
 // A device or a FIFO is written as it is: it cannot be replaced, and nothing of it is lost.
-bool writtenDirectly(const std::string& path) {
+bool writtenDirectly(RunContext& run, const std::string& path) {
   if (isStandardOutput(path)) return true;
-  platform::FileKind kind = platform::kindOfPath(path);
+  platform::FileSystem& system = run.files.system;
+  platform::FileKind kind = system.kindOf(system.state, path);
   return kind == platform::FileKind::Device || kind == platform::FileKind::Other;
 }
 
+std::string reasonFor(RunContext& run, int error) { return run.files.system.reason(error); }
+
 void reportCannotOpen(RunContext& run, const std::string& path, int error) {
-  std::fprintf(run.reporter.screen, "\nERROR: Can't open \"%s\" (%s).\n\n", path.c_str(),
-               platform::reasonText(error).c_str());
+  platform::printTo(run.files.screen, "\nERROR: Can't open \"%s\" (%s).\n\n", path.c_str(),
+                    reasonFor(run, error).c_str());
 }
 
 void reportClash(RunContext& run, const std::string& path, const char* other) {
-  std::fprintf(run.reporter.screen, "\nERROR: You can't use a filename multiple times! (\"%s\" is %s)\n\n",
-               path.c_str(), other);
+  platform::printTo(run.files.screen, "\nERROR: You can't use a filename multiple times! (\"%s\" is %s)\n\n",
+                    path.c_str(), other);
 }
 
-// Opens `output` beside its target (or the target itself, for a device or a FIFO). Every
-// output is written in binary mode: a score, log or -x file has the same bytes, "\n" line ends
-// included, on every system.
+// Opens `output` through the run's file system: beside its target, or the target itself for
+// a device or a FIFO, or the standard output for "-".
 bool openOutput(RunContext& run, Output& output) {
-  const char* mode = "wb";
+  platform::FileSystem& system = run.files.system;
   const std::string& path = *output.path;
-  platform::FileKind kind = platform::kindOfPath(path);
-  if (kind == platform::FileKind::Folder) {
-    reportCannotOpen(run, path, EISDIR);
-    return false;
-  }
-  if (isStandardOutput(path)) {
-    output.stream->reset(platform::duplicateStream(run.reporter.standardOutput, mode));
-    run.reporter.outputOnStandardOutput = true;
-  }
-  else if (kind == platform::FileKind::Device || kind == platform::FileKind::Other)
-    output.stream->reset(platform::openFile(path, mode));
-  else
-    output.stream->reset(platform::createBeside(path, mode, output.place->partial));
-  if (*output.stream) return true;
-  reportCannotOpen(run, path, errno);
+  int error = isStandardOutput(path) ? system.openStandardOutput(system.state, *output.stream)
+                                     : system.openOutput(system.state, path, *output.stream);
+  // With an output on the standard output, the traces go to the screen.
+  if (error == 0 && isStandardOutput(path)) run.reporter.outputOnStandardOutput = true;
+  if (error == 0) return true;
+  reportCannotOpen(run, path, error);
   return false;
 }
 
 // The identity of each output's file in `identities`, left unknown for an output written
 // directly (which replaces nothing, so it can overwrite nothing the run reads).
-void identifyOutputs(const Output* outputs, int count, platform::FileIdentity* identities) {
+void identifyOutputs(RunContext& run, const Output* outputs, int count, platform::FileIdentity* identities) {
+  platform::FileSystem& system = run.files.system;
   for (int i = 0; i < count; ++i)
-    identities[i] = writtenDirectly(*outputs[i].path) ? platform::FileIdentity{}
-                                                       : platform::identifyPath(*outputs[i].path);
+    identities[i] = writtenDirectly(run, *outputs[i].path) ? platform::FileIdentity{}
+                                                            : system.identify(system.state, *outputs[i].path);
 }
 
 // The outputs compared with the input and with each other, before anything is written.
 bool outputsAreDistinct(RunContext& run, Output* outputs, int count) {
   platform::FileIdentity identities[kMaxOutputs];
-  identifyOutputs(outputs, count, identities);
+  identifyOutputs(run, outputs, count, identities);
   for (int i = 0; i < count; ++i) {
     if (!identities[i].known) continue;
     if (identities[i] == run.files.readFiles.front()) {
@@ -108,21 +100,15 @@ bool outputsAreDistinct(RunContext& run, Output* outputs, int count) {
   return true;
 }
 
-// A stream of the run with no name (see platform::openTemporaryFile): the temporary file and
-// the picture's notes. False after the message.
-bool openNameless(RunContext& run, OwnedStream& stream) {
-  stream.reset(platform::openTemporaryFile());
-  if (stream) return true;
-  std::fprintf(run.reporter.screen, "\nERROR: Can't open temporary file (%s)\n\n",
-               platform::reasonText(errno).c_str());
-  return false;
-}
-
-// Gives `stream` a buffer of its own, alive as long as the run's files.
-void bufferStream(OwnedStream& stream, std::unique_ptr<char[]>& buffer) {
-  constexpr size_t kStreamBufferSize = size_t(1) << 16;
-  buffer.reset(new char[kStreamBufferSize]);
-  std::setvbuf(stream.get(), buffer.get(), _IOFBF, kStreamBufferSize);
+// A stream of the run with no name: the temporary file and the picture's notes. False after
+// the message.
+bool openNameless(RunContext& run, platform::Stream& stream) {
+  platform::FileSystem& system = run.files.system;
+  if (int error = system.openScratch(system.state, stream); error) {
+    platform::printTo(run.files.screen, "\nERROR: Can't open temporary file (%s)\n\n", reasonFor(run, error).c_str());
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -130,32 +116,31 @@ void bufferStream(OwnedStream& stream, std::unique_ptr<char[]>& buffer) {
 bool openRunFiles(RunContext& run) {
   RunSettings& s = run.settings;
   RunFiles& f = run.files;
+  platform::FileIdentity identity;
+  platform::FileKind kind = platform::FileKind::Missing;
   // "-" as the input is the standard input: the piece comes from a pipe or a here-document.
-  if (s.inputPath == "-") f.input.reset(platform::duplicateStream(f.standardInput, "rb"));
-  else f.input.reset(platform::openFile(s.inputPath, "rb"));
-  if (!f.input) {
-    reportCannotOpen(run, s.inputPath, errno);
+  int error = s.inputPath == "-" ? f.system.openStandardInput(f.system.state, f.input, identity)
+                                 : f.system.openInput(f.system.state, s.inputPath, f.input, identity, kind);
+  if (error) {
+    reportCannotOpen(run, s.inputPath, error);
     return false;
   }
-  f.readFiles.push_back(platform::identifyStream(f.input.get()));
+  f.readFiles.push_back(identity);
   Output outputs[kMaxOutputs];
   int count = listOutputs(run, outputs);
   if (!outputsAreDistinct(run, outputs, count)) return false;
   for (int i = 0; i < count; ++i) {
     // The temporary file is opened just before the log (or the picture), as it always was,
     // so that a run failing on both names the same file first.
-    OwnedStream* stream = outputs[i].stream;
+    platform::Stream* stream = outputs[i].stream;
     bool late = stream == &f.log || stream == &f.picture;
-    if (late && !f.temporary && !openNameless(run, f.temporary)) return false;
+    if (late && !platform::isOpen(f.temporary) && !openNameless(run, f.temporary)) return false;
     if (stream == &f.picture && !openNameless(run, run.picture.spool)) return false;
     if (!openOutput(run, outputs[i])) return false;
   }
-  if (!f.temporary && !openNameless(run, f.temporary)) return false;
-  // Scores of millions of lines, and their pictures, are written in large pieces.
-  bufferStream(f.output, f.outputBuffer);
-  if (f.picture) bufferStream(f.picture, f.pictureBuffer);
+  if (!platform::isOpen(f.temporary) && !openNameless(run, f.temporary)) return false;
   // From here on, every message is copied to the log.
-  if (s.logEnabled) run.reporter.log = f.log.get();
+  if (s.logEnabled) run.reporter.log = &f.log;
   return true;
 }
 
@@ -164,7 +149,7 @@ bool outputsAreNotRead(RunContext& run) {
   int count = listOutputs(run, outputs);
   const std::vector<platform::FileIdentity>& read = run.files.readFiles;
   platform::FileIdentity identities[kMaxOutputs];
-  identifyOutputs(outputs, count, identities);
+  identifyOutputs(run, outputs, count, identities);
   for (int i = 0; i < count; ++i) {
     if (!identities[i].known) continue;
     for (size_t k = 1; k < read.size(); ++k) {
@@ -178,12 +163,14 @@ bool outputsAreNotRead(RunContext& run) {
   return true;
 }
 
-std::string writeFailureReason(int error) { return error ? platform::reasonText(error) : "write error"; }
+std::string writeFailureReason(RunContext& run, int error) {
+  return error > 0 ? reasonFor(run, error) : "write error";
+}
 
-bool streamWritten(FILE* stream, std::string& reason) {
-  errno = 0;
-  if (std::fflush(stream) == 0 && !std::ferror(stream)) return true;
-  reason = writeFailureReason(errno);
+bool streamWritten(RunContext& run, platform::Stream& stream, std::string& reason) {
+  int error = platform::flushStream(stream);
+  if (error == 0) return true;
+  reason = writeFailureReason(run, error);
   return false;
 }
 
@@ -191,9 +178,9 @@ bool writesSucceeded(RunContext& run) {
   Output outputs[kMaxOutputs];
   int count = listOutputs(run, outputs);
   for (int i = 0; i < count; ++i) {
-    FILE* stream = outputs[i].stream->get();
+    platform::Stream& stream = *outputs[i].stream;
     std::string reason;
-    if (!stream || streamWritten(stream, reason)) continue;
+    if (!platform::isOpen(stream) || streamWritten(run, stream, reason)) continue;
     diagnostics::printMessage(run.reporter, "\nERROR: Can't write \"%s\" (%s).\n\n", {*outputs[i].path, reason});
     return false;
   }
@@ -203,27 +190,25 @@ bool writesSucceeded(RunContext& run) {
 bool closeRunFiles(RunContext& run, RunOutcome outcome) {
   RunFiles& f = run.files;
   run.reporter.log = nullptr;  // what is reported from here on goes to the screen alone
-  f.input.reset();
-  f.temporary.reset();
-  run.picture.spool.reset();  // the picture's nameless scratch stream
-  run.cursor.stream = nullptr;
+  // The readers first: the cursor reads the temporary file, and in memory the input is read
+  // where it is kept.
+  platform::closeSource(run.cursor.source);
+  platform::closeSource(f.input);
+  platform::closeStream(f.temporary, false);
+  platform::closeStream(run.picture.spool, false);  // the picture's nameless scratch stream
   Output outputs[kMaxOutputs];
   int count = listOutputs(run, outputs);
   bool moved = true;
   for (int i = 0; i < count; ++i) {
     Output& output = outputs[i];
-    output.stream->reset();
-    OutputPlace& place = *output.place;
-    if (place.partial.empty()) continue;
     bool keep = outcome == RunOutcome::Completed || (outcome == RunOutcome::Failed && output.keptOnFailure);
-    if (!keep) {
-      platform::discard(place.partial);
-    } else if (!platform::replaceWith(place.partial, *output.path)) {
-      std::fprintf(run.reporter.screen, "\nERROR: Can't write \"%s\" (%s).\n\n", output.path->c_str(),
-                   platform::reasonText(errno).c_str());
+    // A stream that was never opened has nothing to keep or drop.
+    if (!platform::isOpen(*output.stream)) continue;
+    if (int error = platform::closeStream(*output.stream, keep); error && keep) {
+      platform::printTo(f.screen, "\nERROR: Can't write \"%s\" (%s).\n\n", output.path->c_str(),
+                        writeFailureReason(run, error).c_str());
       moved = false;
     }
-    place.partial.clear();
   }
   return moved;
 }

@@ -3,7 +3,6 @@
 // them at the end, and the temporary file. No output may be a file the run reads or another
 // output, whatever its spelling.
 
-#include <cstdio>
 #include <string>
 
 #include "run/run_context.h"
@@ -28,10 +27,11 @@ bool outputsAreNotRead(RunContext& run);
 
 // Flushes `stream`; false when a write to it failed, with the system's reason in `reason`
 // (see writeFailureReason).
-bool streamWritten(FILE* stream, std::string& reason);
+bool streamWritten(RunContext& run, platform::Stream& stream, std::string& reason);
 
-// The system's text for errno value `error`, or "write error" when it gave none (0).
-std::string writeFailureReason(int error);
+// The file system's text for error number `error`, or "write error" when it gave none (0 or
+// below).
+std::string writeFailureReason(RunContext& run, int error);
 
 // Flushes every output; false after printing the first write that failed.
 bool writesSucceeded(RunContext& run);

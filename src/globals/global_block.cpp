@@ -20,8 +20,8 @@ namespace {
 ErrorCode passThrough(RunContext& run) {
   source::SourceCursor& cursor = run.cursor;
   if (!run.settings.midiOutput) {
-    std::fputc('\n', run.files.output.get());
-    std::fputs(cursor.line + cursor.pos, run.files.output.get());
+    platform::putChar(run.files.output, '\n');
+    platform::putText(run.files.output, cursor.line + cursor.pos);
   }
   cursor.pos += static_cast<int>(std::strlen(cursor.line + cursor.pos));
   return kOk;

@@ -80,13 +80,13 @@ bool trackLength(const PieceTrack& track, uint64_t& length) {
   });
 }
 
-ErrorCode writeTrack(FILE* out, const PieceTrack& track) {
+ErrorCode writeTrack(platform::Stream& out, const PieceTrack& track) {
   uint64_t length = 0;
   if (!trackLength(track, length)) return kOutOfMemory;
   std::string name = trackName(track.instrument);
   writeTrackStart(out, length);
   writeBytes(out, {0x00, 0xFF, 0x03, static_cast<unsigned char>(name.size())});
-  std::fputs(name.c_str(), out);
+  platform::putText(out, name);
   unsigned char channel = channelOf(track.instrument);
   TickClock clock;
   bool walked = walkTrack(track, [&](float time, bool on, const PieceNote& n) {
@@ -143,7 +143,7 @@ PieceNote pieceNoteOf(const Event& e, int pfieldCount) {
   return note;
 }
 
-ErrorCode writeMidiPiece(FILE* out, MidiPiece& piece) {
+ErrorCode writeMidiPiece(platform::Stream& out, MidiPiece& piece) {
   if (piece.noteCount == 0) return kNothingWritten;
   float latestEnd = 0;
   for (PieceTrack& track : piece.tracks) {

@@ -6,12 +6,12 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <unordered_map>
 #include <vector>
 
 #include "diagnostics/codes.h"
 #include "platform/memory.h"
+#include "platform/stream.h"
 
 namespace velk {
 struct RunContext;
@@ -72,7 +72,7 @@ ErrorCode addBlockToPiece(RunContext& run, engine::EventList& list, int pfieldCo
 // is its last note-off. Orders each track's notes in time (blocks of one instrument may
 // overlap). Writes nothing and returns kNothingWritten for a piece without notes; ErrorCode
 // 32 when memory ran out (the file then incomplete); 0 otherwise.
-ErrorCode writeMidiPiece(FILE* out, MidiPiece& piece);
+ErrorCode writeMidiPiece(platform::Stream& out, MidiPiece& piece);
 
 // Frees the piece's notes and tracks; its byteLimit stays.
 void releaseMidiPiece(MidiPiece& piece);

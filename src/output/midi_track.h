@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <initializer_list>
 #include <new>
 #include <vector>
@@ -23,23 +22,23 @@ namespace velk::output {
 inline constexpr float kDefaultVelocity = 64.0f;
 inline constexpr float kDefaultKey = 60.0f;
 
-inline void writeBytes(FILE* out, std::initializer_list<unsigned char> bytes) {
-  for (unsigned char b : bytes) std::fputc(b, out);
+inline void writeBytes(platform::Stream& out, std::initializer_list<unsigned char> bytes) {
+  for (unsigned char b : bytes) platform::putChar(out, static_cast<char>(b));
 }
 
-inline void writeBigEndian32(FILE* out, uint32_t value) {
+inline void writeBigEndian32(platform::Stream& out, uint32_t value) {
   writeBytes(out, {static_cast<unsigned char>(value >> 24), static_cast<unsigned char>(value >> 16),
                    static_cast<unsigned char>(value >> 8), static_cast<unsigned char>(value)});
 }
 
 // "MTrk" and the track's length: the bytes after the length field.
-inline void writeTrackStart(FILE* out, uint64_t length) {
+inline void writeTrackStart(platform::Stream& out, uint64_t length) {
   writeBytes(out, {'M', 'T', 'r', 'k'});
   writeBigEndian32(out, static_cast<uint32_t>(length));
 }
 
 // The end of track, `delta` ticks after the event before it.
-inline void writeTrackEnd(FILE* out, uint64_t delta = 0) {
+inline void writeTrackEnd(platform::Stream& out, uint64_t delta = 0) {
   writeVarLen(out, delta);
   writeBytes(out, {0xFF, 0x2F, 0x00});
 }

@@ -149,15 +149,15 @@ int varLenSize(uint64_t value) {
   return size;
 }
 
-void writeVarLen(FILE* out, uint64_t value) {
+void writeVarLen(platform::Stream& out, uint64_t value) {
   unsigned char groups[10];
   int count = 0;
   do {
     groups[count++] = static_cast<unsigned char>(value & 0x7F);
     value >>= 7;
   } while (value);
-  while (count > 1) std::fputc(groups[--count] | 0x80, out);
-  std::fputc(groups[0], out);
+  while (count > 1) platform::putChar(out, static_cast<char>(groups[--count] | 0x80));
+  platform::putChar(out, static_cast<char>(groups[0]));
 }
 
 uint64_t ticksForSeconds(float seconds) {
@@ -168,13 +168,13 @@ uint64_t ticksForSeconds(float seconds) {
   return static_cast<uint64_t>(ticks);
 }
 
-void writeMidiHeader(FILE* out, int trackCount) {
+void writeMidiHeader(platform::Stream& out, int trackCount) {
   writeBytes(out, {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1});
   writeBytes(out, {static_cast<unsigned char>(trackCount >> 8), static_cast<unsigned char>(trackCount)});
   writeBytes(out, {0x01, 0xE0});
 }
 
-void writeConductorTrack(FILE* out, float endSeconds) {
+void writeConductorTrack(platform::Stream& out, float endSeconds) {
   uint64_t end = ticksForSeconds(endSeconds);
   writeTrackStart(out, static_cast<uint64_t>(18 + varLenSize(end)));
   writeBytes(out, {0x00, 0xFF, 0x58, 0x04, 0x04, 0x02, 0x18, 0x08});
@@ -190,7 +190,7 @@ ErrorCode convertToMidiEvents(RunContext& run, EventList& list, int pfieldCount,
   return kOk;
 }
 
-void writeNoteTrack(FILE* out, const EventList& list, int pfieldCount, uint64_t trackLength) {
+void writeNoteTrack(platform::Stream& out, const EventList& list, int pfieldCount, uint64_t trackLength) {
   if (!list.last) return;
   NoteFields fields(pfieldCount);
   writeTrackStart(out, trackLength + 4);
@@ -209,7 +209,7 @@ void writeNoteTrack(FILE* out, const EventList& list, int pfieldCount, uint64_t 
   writeTrackEnd(out);
 }
 
-ErrorCode writeMidiBlock(RunContext& run, engine::EventList& list, int pfieldCount, FILE* out) {
+ErrorCode writeMidiBlock(RunContext& run, engine::EventList& list, int pfieldCount, platform::Stream& out) {
   uint64_t trackLength = 0;
   if (ErrorCode code = convertToMidiEvents(run, list, pfieldCount, trackLength); code != kOk) return code;
   const engine::Event& last = *list.last;

@@ -3,9 +3,9 @@
 // minute, so one second is 480 ticks): a header, a conductor track and one note track.
 
 #include <cstdint>
-#include <cstdio>
 
 #include "diagnostics/codes.h"
+#include "platform/stream.h"
 
 namespace velk {
 struct RunContext;
@@ -20,7 +20,7 @@ namespace velk::output {
 int varLenSize(uint64_t value);
 
 // Writes `value` as a variable-length quantity, most significant 7-bit group first.
-void writeVarLen(FILE* out, uint64_t value);
+void writeVarLen(platform::Stream& out, uint64_t value);
 
 // The ticks of a time in seconds: single(t * 480), truncated toward zero.
 uint64_t ticksForSeconds(float seconds);
@@ -37,20 +37,20 @@ ErrorCode convertToMidiEvents(RunContext& run, engine::EventList& list, int pfie
                               uint64_t& trackLength);
 
 // "MThd", length 6, format 1, the track count, division 480.
-void writeMidiHeader(FILE* out, int trackCount);
+void writeMidiHeader(platform::Stream& out, int trackCount);
 
 // Time signature 4/4, tempo 60 per minute, end of track at `endSeconds`.
-void writeConductorTrack(FILE* out, float endSeconds);
+void writeConductorTrack(platform::Stream& out, float endSeconds);
 
 // The note track of a converted list: "MTrk", trackLength + 4, each event as its delta
 // time and three bytes (velocity and key kept within 0..127), then the end of track.
 // Writes nothing for an empty list.
-void writeNoteTrack(FILE* out, const engine::EventList& list, int pfieldCount, uint64_t trackLength);
+void writeNoteTrack(platform::Stream& out, const engine::EventList& list, int pfieldCount, uint64_t trackLength);
 
 // The -m file of one block: converts the list, then writes the header, the conductor track
 // (ending a second after the last event) and the note track to `out`. kNothingWritten when
 // nothing is to be written (an empty list, or all rests: `out` then stays empty), or an
 // ErrorCode.
-ErrorCode writeMidiBlock(RunContext& run, engine::EventList& list, int pfieldCount, FILE* out);
+ErrorCode writeMidiBlock(RunContext& run, engine::EventList& list, int pfieldCount, platform::Stream& out);
 
 }  // namespace velk::output

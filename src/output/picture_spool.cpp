@@ -13,8 +13,12 @@ constexpr size_t kSpoolChunk = size_t(1) << 15;  // floats written or read at on
 void flushSpool(PictureState& pic) {
   if (pic.spoolBuffer.empty()) return;
   size_t n = pic.spoolBuffer.size();
-  if (!pic.spool || std::fwrite(pic.spoolBuffer.data(), sizeof(float), n, pic.spool.get()) != n)
+  if (!platform::isOpen(pic.spool)) {
     pic.spoolFailed = true;
+  } else {
+    platform::putBytes(pic.spool, reinterpret_cast<const char*>(pic.spoolBuffer.data()), n * sizeof(float));
+    if (pic.spool.error) pic.spoolFailed = true;
+  }
   pic.spoolBuffer.clear();
 }
 
@@ -38,7 +42,16 @@ void SpoolReader::refill(size_t n) {
   if (left > 0) std::memmove(chunk_.data(), chunk_.data() + pos_, left * sizeof(float));
   if (chunk_.size() < std::max(n, kSpoolChunk)) chunk_.resize(std::max(n, kSpoolChunk));
   pos_ = 0;
-  end_ = left + std::fread(chunk_.data() + left, sizeof(float), chunk_.size() - left, in_);
+  // A source hands out whole floats unless it ends or fails, which ends the notes.
+  size_t want = (chunk_.size() - left) * sizeof(float);
+  char* into = reinterpret_cast<char*>(chunk_.data() + left);
+  size_t got = 0;
+  while (got < want) {
+    size_t n = platform::readBytes(in_, into + got, want - got);
+    if (n == 0) break;
+    got += n;
+  }
+  end_ = left + got / sizeof(float);
 }
 
 }  // namespace velk::output

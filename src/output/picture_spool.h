@@ -3,10 +3,10 @@
 // duration and p4..pN, block after block, written in chunks and read back in chunks.
 
 #include <cstddef>
-#include <cstdio>
 #include <vector>
 
 #include "output/picture_state.h"
+#include "platform/stream.h"
 
 namespace velk::output {
 
@@ -26,13 +26,13 @@ struct SpooledNote {
 // Reads the notes back in chunks.
 class SpoolReader {
  public:
-  explicit SpoolReader(FILE* in) : in_(in) {}
+  explicit SpoolReader(platform::Source& in) : in_(in) {}
   // The next n floats, or nullptr when the stream ended early or failed.
   const float* next(size_t n);
 
  private:
   void refill(size_t n);
-  FILE* in_;
+  platform::Source& in_;
   std::vector<float> chunk_;
   size_t pos_ = 0, end_ = 0;
 };
@@ -41,8 +41,11 @@ class SpoolReader {
 // endBlock(block index) after each block. False when the stream could not be read back.
 template <typename Visit, typename EndBlock>
 bool visitNotes(PictureState& pic, Visit&& visit, EndBlock&& endBlock) {
-  FILE* in = pic.spool.get();
-  if (!in || std::fseek(in, 0, SEEK_SET) != 0) return false;
+  platform::Stream& spool = pic.spool;
+  platform::Source in;
+  if (!platform::isOpen(spool) || platform::flushStream(spool) != 0 || !spool.sink.reread ||
+      spool.sink.reread(spool.sink.place, in) != 0)
+    return false;
   SpoolReader reader(in);
   for (size_t b = 0; b < pic.blocks.size(); ++b) {
     const PictureBlock& block = pic.blocks[b];

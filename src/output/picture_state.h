@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "output/field_format.h"
+#include "platform/stream.h"
 #include "run/run_settings.h"
 
 namespace velk::output {
@@ -81,9 +82,10 @@ struct FieldRanges {
 enum LoudnessKind { kVelocity, kDecibels, kAmplitude, kLoudnessKinds };
 
 struct PictureState {
-  OwnedStream spool;                // start, duration and p4..pN of every note, block by block
+  platform::Stream spool;                    // start, duration and p4..pN of every note, block by block
   std::vector<float> spoolBuffer;   // notes on their way to the stream
   bool spoolFailed = false;         // a write to the stream failed
+  bool drawn = false;               // the picture has been drawn (it is drawn once)
   std::vector<PictureBlock> blocks;  // every written block, in order
   uint64_t noteCount = 0;           // notes of all blocks
   PlotRange time;                   // starts and ends of the notes, in seconds

@@ -133,13 +133,13 @@ namespace {
 // The SVG text of a picture, written to its stream.
 class Svg {
  public:
-  explicit Svg(FILE* out) : out_(out) {}
+  explicit Svg(platform::Stream& out) : out_(out) {}
   template <typename... Args>
   void print(const char* format, Args... args) {
-    std::fprintf(out_, format, args...);
+    platform::printTo(out_, format, args...);
   }
-  void put(const std::string& text) { std::fwrite(text.data(), 1, text.size(), out_); }
-  void put(const char* text) { std::fputs(text, out_); }
+  void put(const std::string& text) { platform::putText(out_, text); }
+  void put(const char* text) { platform::putText(out_, text); }
   // A line of the style class `style` from (x1, y1) to (x2, y2).
   void line(const char* style, double x1, double y1, double x2, double y2) {
     print("<line class=\"%s\" x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\"/>\n", style, x1, y1, x2, y2);
@@ -156,7 +156,7 @@ class Svg {
   }
 
  private:
-  FILE* out_;
+  platform::Stream& out_;
 };
 
 // The pieces one after the other.
@@ -697,10 +697,9 @@ bool writeNotes(Svg& svg, RunContext& run, const Layout& l, uint64_t& clipped) {
 bool writePicture(RunContext& run) {
   PictureState& pic = run.picture;
   flushSpool(pic);
-  if (pic.spool) std::fflush(pic.spool.get());
-  bool spooled = !pic.spoolFailed && (!pic.spool || !std::ferror(pic.spool.get()));
+  bool spooled = !pic.spoolFailed && (!platform::isOpen(pic.spool) || platform::flushStream(pic.spool) == 0);
   Layout l = makeLayout(pic);
-  Svg svg(run.files.picture.get());
+  Svg svg(run.files.picture);
   writeStart(svg, l);
   writeHeader(svg, run, l);
   writeTempoMarks(svg, pic, l);

@@ -169,13 +169,6 @@ FILE* openTemporaryFile() {
   return streamOnDescriptor(fd, "w+b");
 }
 
-FILE* duplicateStream(FILE* stream, const char* mode) {
-  std::fflush(stream);
-  int fd = dup(fileno(stream));
-  if (fd < 0) return nullptr;
-  return streamOnDescriptor(fd, mode);
-}
-
 bool isTerminal(FILE* stream) { return isatty(fileno(stream)) != 0; }
 
 }  // namespace velk::platform

@@ -1,13 +1,15 @@
 #pragma once
-// The file calls that differ between operating systems: opening a named file (never a
-// folder), what kind of file a name or stream is, the identity that tells two names of one
-// file apart from two files, new files written beside their target and moved onto it, the
-// run's private temporary file, and whether a stream is a terminal. files.cpp holds the POSIX
-// forms, files_windows.cpp the Windows ones.
+// The file calls that differ between operating systems, of which the disk's file system
+// (disk_files.h) is made: opening a named file (never a folder), what kind of file a name or
+// stream is, the identity that tells two names of one file apart from two files, new files
+// written beside their target and moved onto it, the run's private temporary file, and
+// whether a stream is a terminal. files.cpp holds the POSIX forms, files_windows.cpp the
+// Windows ones.
 
-#include <cstdint>
 #include <cstdio>
 #include <string>
+
+#include "platform/file_system.h"
 
 namespace velk::platform {
 
@@ -19,31 +21,9 @@ FILE* openFile(const std::string& path, const char* mode);
 // The system's text for the error number `error` (errno), e.g. "No such file or directory".
 std::string reasonText(int error);
 
-enum class FileKind {
-  Missing,  // no file of that name (or it cannot be examined)
-  Regular,  // a plain file
-  Folder,
-  Device,   // a character or block device (/dev/zero, a terminal)
-  Other,    // a FIFO, a socket
-};
-
+// FileKind and FileIdentity: see file_system.h.
 FileKind kindOfPath(const std::string& path);
 FileKind kindOfStream(FILE* stream);
-
-// What makes two names one file: its device and node (on Windows the volume's serial number
-// and the file's index), or for a name that does not exist yet, the folder it would be made in
-// and its name there (on Windows in lower case, as names differing in case are one file). Two
-// identities are equal exactly when writing to one name would change what the other reads.
-struct FileIdentity {
-  uint64_t device = 0;  // the file's device, or its folder's
-  uint64_t node = 0;    // the file's node, or its folder's
-  std::string name;     // empty for an existing file; the file name in that folder otherwise
-  bool known = false;   // false when not even the folder could be examined
-  bool operator==(const FileIdentity& other) const {
-    return known && other.known && device == other.device && node == other.node &&
-           name == other.name;
-  }
-};
 
 FileIdentity identifyPath(const std::string& path);
 FileIdentity identifyStream(FILE* stream);
@@ -69,10 +49,6 @@ void discard(const std::string& path);
 // on Windows the system deletes it when its last handle closes. nullptr on failure, with errno
 // set.
 FILE* openTemporaryFile();
-
-// A new stream on what `stream` writes to (the standard output, say), opened with `mode`,
-// which may be closed without closing `stream`. nullptr on failure, with errno set.
-FILE* duplicateStream(FILE* stream, const char* mode);
 
 // Whether `stream` is a terminal (so that what is written to it should be shown at once).
 bool isTerminal(FILE* stream);

@@ -300,16 +300,6 @@ FILE* openTemporaryFile() {
   return streamOf(handle, _O_RDWR, "w+b");
 }
 
-FILE* duplicateStream(FILE* stream, const char* mode) {
-  std::fflush(stream);
-  int descriptor = _dup(_fileno(stream));
-  if (descriptor < 0) return nullptr;
-  // The copy translates line ends as its mode says, whatever the original does: an output
-  // sent to the standard output keeps its "\n" line ends with "wb".
-  _setmode(descriptor, translationOf(mode));
-  return streamOnDescriptor(descriptor, mode);
-}
-
 bool isTerminal(FILE* stream) {
   // Only a console has a console mode; NUL is a character device too, but no terminal.
   DWORD mode = 0;

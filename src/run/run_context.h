@@ -20,7 +20,11 @@
 namespace velk {
 
 struct RunContext {
-  RunContext() { reporter.caret = &cursor; }
+  RunContext() {
+    reporter.caret = &cursor;
+    reporter.screen = &files.screen;
+    reporter.standardOutput = &files.standardOutput;
+  }
   RunContext(const RunContext&) = delete;  // the reporter's caret points at the cursor
   RunContext& operator=(const RunContext&) = delete;
 

@@ -1,12 +1,11 @@
 #pragma once
-// The run-wide records of the command line, the open streams and the durations.
+// The run-wide records of the command line, the files and the durations.
 
-#include <cstdio>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/files.h"
+#include "platform/file_system.h"
+#include "platform/stream.h"
 
 namespace velk {
 
@@ -29,39 +28,21 @@ struct RunSettings {
   int pictureEnabled = 0;     // -p given
 };
 
-// Closes a stream it owns.
-struct StreamCloser {
-  void operator()(FILE* stream) const { std::fclose(stream); }
-};
-
-// A stream the run owns: closed when it is reset or its record goes, on every path.
-using OwnedStream = std::unique_ptr<FILE, StreamCloser>;
-
-// Where one output of the run is written: a new file beside its target, moved onto the
-// target when the run is done with it, or (for a device or a FIFO) the target itself.
-struct OutputPlace {
-  std::string partial;  // the new file being written; empty when writing to the target itself
-};
-
-// The streams of one run. The run owns the files it opens; cleanupRun closes them in order,
-// moves each finished output onto its target and removes the unfinished ones, and whatever it
-// did not close closes with the record.
+// The files of one run, all through the run's file system (the disk or memory). The run owns
+// the streams it opens; cleanupRun closes them in order, keeping each finished output (on the
+// disk, moving it onto its target) and dropping the unfinished ones, and whatever it did not
+// close drops with the record.
 struct RunFiles {
-  // The stream buffers: declared first, so that they outlive the streams that use them.
-  std::unique_ptr<char[]> outputBuffer;   // the score's
-  std::unique_ptr<char[]> pictureBuffer;  // the picture's
-  OwnedStream input;           // the input
-  OwnedStream output;          // the score or MIDI file (both opened "wb")
-  OwnedStream expansions;      // -x file
-  OwnedStream log;             // -l file
-  OwnedStream picture;         // -p file
-  OwnedStream temporary;       // the include pre-pass writes here; then it is read back
-  OutputPlace outputPlace;     // where the score goes
-  OutputPlace expansionsPlace; // where the -x file goes
-  OutputPlace logPlace;        // where the log goes
-  OutputPlace picturePlace;    // where the picture goes
+  platform::FileSystem system;  // where the named files are; set by the edge before the run
+  platform::Source input;       // the input
+  platform::Stream output;      // the score or MIDI file
+  platform::Stream expansions;  // -x file
+  platform::Stream log;         // -l file
+  platform::Stream picture;     // -p file
+  platform::Stream temporary;   // the include pre-pass writes here; then it is read back
   std::vector<platform::FileIdentity> readFiles;  // the input and every include file
-  FILE* standardInput = stdin;    // the input when it is named "-"
+  platform::Stream screen;          // where messages go (the standard error stream)
+  platform::Stream standardOutput;  // the few texts that go to the standard output
 };
 
 // Run-wide durations, in seconds.

@@ -62,7 +62,7 @@ void reserveLine(SourceCursor& cursor, size_t length) {
 bool refill(SourceCursor& cursor) {
   LineInput& in = cursor.input;
   in.pos = 0;
-  in.end = std::fread(in.buffer.data(), 1, in.buffer.size(), cursor.stream);
+  in.end = platform::readBytes(cursor.source, in.buffer.data(), in.buffer.size());
   return in.end > 0;
 }
 
@@ -122,7 +122,7 @@ void skipSpaceInLine(const char* line, int& pos) {
 
 ErrorCode readLine(RunContext& run) {
   SourceCursor& cursor = run.cursor;
-  if (!cursor.stream) return kEndOfInput;
+  if (!cursor.source.read) return kEndOfInput;
   size_t length = readPhysicalLine(cursor);
   if (length == 0) return kEndOfInput;
   if (run.scan.definitionMarks.size() < cursor.text.size()) run.scan.definitionMarks.resize(cursor.text.size());
@@ -148,9 +148,9 @@ ErrorCode readLine(RunContext& run) {
 
   if (ErrorCode code = expandMacroCalls(run); code > 0) return code;
   if (ErrorCode code = expandConstants(run); code > 0) return code;
-  if (run.settings.expansionEnabled && run.files.expansions.get()) {
-    std::fputs(cursor.line, run.files.expansions.get());
-    std::fputc('\n', run.files.expansions.get());
+  if (run.settings.expansionEnabled && platform::isOpen(run.files.expansions)) {
+    platform::putText(run.files.expansions, cursor.line);
+    platform::putChar(run.files.expansions, '\n');
   }
   return kOk;
 }

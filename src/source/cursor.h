@@ -4,12 +4,12 @@
 // ErrorCode.
 
 #include <cstdint>
-#include <cstdio>
 #include <string_view>
 #include <vector>
 
 #include "diagnostics/codes.h"
 #include "diagnostics/report.h"
+#include "platform/stream.h"
 
 namespace velk {
 struct RunContext;
@@ -39,7 +39,7 @@ struct SourceCursor : diagnostics::Caret {
 
   std::vector<char> text;        // storage of the current line, at least kLineBufferSize bytes
   int lineLimit = kMaxLineLength;  // the longest the current line may grow by expansion
-  FILE* stream = nullptr;        // the preprocessed input
+  platform::Source source;       // the preprocessed input
   LineInput input;               // what has been read of the stream ahead of the line
   bool ended = false;            // the input has ended (the last read reached its end)
   bool skippingSection = false;  // a false #if section is being skipped: lines come raw
@@ -57,8 +57,8 @@ struct ExpansionScanState {
   bool marksSet = false;  // some definitionMarks are set (they are cleared only then)
 };
 
-// Whether the input has ended: no stream, or the last read reached the end of the text.
-inline bool inputEnded(const SourceCursor& cursor) { return !cursor.stream || cursor.ended; }
+// Whether the input has ended: no source, or the last read reached the end of the text.
+inline bool inputEnded(const SourceCursor& cursor) { return !cursor.source.read || cursor.ended; }
 
 // Makes `text` the cursor's line, read from its start (a test aid; the line grows as needed).
 void setLine(SourceCursor& cursor, std::string_view text);

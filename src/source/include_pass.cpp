@@ -1,11 +1,13 @@
 #include "source/include_pass.h"
 
 #include <array>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "diagnostics/report.h"
-#include "platform/files.h"
+#include "platform/file_system.h"
+#include "platform/stream.h"
 #include "run/run_context.h"
 #include "source/cursor.h"
 
@@ -15,7 +17,7 @@ namespace {
 // The input of one file, read in large pieces: most of a score is text the pass only copies,
 // and that is written out a run at a time instead of a byte at a time.
 struct ByteSource {
-  FILE* in;
+  platform::Source& in;
   std::vector<unsigned char> buffer = std::vector<unsigned char>(size_t(1) << 16);
   size_t pos = 0;
   size_t length = 0;
@@ -23,7 +25,7 @@ struct ByteSource {
 
 int readByte(ByteSource& source) {
   if (source.pos == source.length) {
-    source.length = std::fread(source.buffer.data(), 1, source.buffer.size(), source.in);
+    source.length = platform::readBytes(source.in, reinterpret_cast<char*>(source.buffer.data()), source.buffer.size());
     source.pos = 0;
     if (source.length == 0) return EOF;
   }
@@ -32,7 +34,7 @@ int readByte(ByteSource& source) {
 
 // Where the combined text stands: its current line, and whether that line has had a byte.
 struct CombinedText {
-  FILE* out;
+  platform::Stream& out;
   int64_t line = 1;         // the combined line being written, as the line reader counts them
   bool atLineStart = true;  // the line has no byte yet
   bool afterCR = false;     // the last byte was a carriage return (a line feed joins its end)
@@ -61,7 +63,7 @@ void writeBytes(RunContext& run, CombinedText& text, const SourceFile& file, con
                 size_t count) {
   if (count == 0) return;
   if (text.atLineStart) startLine(run, text, file);
-  std::fwrite(bytes, 1, count, text.out);
+  platform::putBytes(text.out, static_cast<const char*>(bytes), count);
   text.bytes += static_cast<int64_t>(count);
   text.afterCR = false;
 }
@@ -78,7 +80,7 @@ bool endsLine(bool& afterCR, int c) {
 void writeByte(RunContext& run, CombinedText& text, SourceFile& file, int c) {
   bool joinsEnd = c == '\n' && text.afterCR;
   if (text.atLineStart && !joinsEnd) startLine(run, text, file);
-  std::putc(c, text.out);
+  platform::putChar(text.out, static_cast<char>(c));
   ++text.bytes;
   if (endsLine(text.afterCR, c)) {
     ++text.line;
@@ -107,7 +109,14 @@ ErrorCode combinedTextTooLong(RunContext& run) {
 // The start of a file's text: a UTF-8 byte-order mark is passed over; UTF-16 text (which
 // would read as spaces and NUL bytes) is refused.
 ErrorCode readTextStart(RunContext& run, ByteSource& in, const std::string& name) {
-  in.length = std::fread(in.buffer.data(), 1, 3, in.in);
+  // The first three bytes, which a source may hand out in more than one piece.
+  char* start = reinterpret_cast<char*>(in.buffer.data());
+  in.length = 0;
+  while (in.length < 3) {
+    size_t n = platform::readBytes(in.in, start + in.length, 3 - in.length);
+    if (n == 0) break;
+    in.length += n;
+  }
   const unsigned char* b = in.buffer.data();
   if (in.length == 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) in.pos = 3;
   if (in.length >= 2 && ((b[0] == 0xFF && b[1] == 0xFE) || (b[0] == 0xFE && b[1] == 0xFF))) {
@@ -164,7 +173,7 @@ ErrorCode readIncludeName(RunContext& run, ByteSource& in, SourceFile& file, Ski
   return kOk;
 }
 
-ErrorCode copyFile(RunContext& run, CombinedText& text, FILE* stream, SourceFile& file,
+ErrorCode copyFile(RunContext& run, CombinedText& text, platform::Source& stream, SourceFile& file,
                    const std::string& name, int& includeCount);
 
 // The folder part of `path`, with its "/", or "" for a name without one.
@@ -180,17 +189,18 @@ SourceFile addSourceFile(RunContext& run, const std::string& name, const std::st
 }
 
 // Opens include file `name`: as given, and for a relative name that is not found there, next
-// to the file that names it. `tried` lists the names tried; nullptr when none opened.
-FILE* openInclude(const std::string& name, const SourceFile& from, std::string& path,
-                  std::vector<std::string>& tried) {
+// to the file that names it. `tried` lists the names tried; false when none opened.
+bool openInclude(platform::FileSystem& system, const std::string& name, const SourceFile& from,
+                 std::string& path, std::vector<std::string>& tried, platform::Source& source,
+                 platform::FileIdentity& identity, platform::FileKind& kind) {
   path = name;
   tried.push_back(name);
-  if (FILE* stream = platform::openFile(name, "rb")) return stream;
+  if (system.openInput(system.state, name, source, identity, kind) == 0) return true;
   bool relative = !name.empty() && name[0] != '/';
-  if (!relative || from.folder.empty()) return nullptr;
+  if (!relative || from.folder.empty()) return false;
   path = from.folder + name;
   tried.push_back(path);
-  return platform::openFile(path, "rb");
+  return system.openInput(system.state, path, source, identity, kind) == 0;
 }
 
 ErrorCode badIncludeName(RunContext& run, const std::string& name, const std::vector<std::string>& tried) {
@@ -222,26 +232,26 @@ ErrorCode includeFile(RunContext& run, CombinedText& text, ByteSource& in, Sourc
   // A folder counts as a file that cannot be opened, so that the user hears about the wrong name.
   std::string path;
   std::vector<std::string> tried;
-  FILE* included = openInclude(name, from, path, tried);
-  if (!included) return badIncludeName(run, name, tried);
+  platform::Source included;
+  platform::FileIdentity identity;
+  platform::FileKind kind = platform::FileKind::Missing;
+  if (!openInclude(run.files.system, name, from, path, tried, included, identity, kind))
+    return badIncludeName(run, name, tried);
   // A device never ends (/dev/zero) or waits for a keyboard: it is no file to include.
-  if (platform::kindOfStream(included) == platform::FileKind::Device) {
-    std::fclose(included);
+  if (kind == platform::FileKind::Device) {
     diagnostics::printMessage(run.reporter, "\nERROR: Include file \"%s\" is a device, not a file.\n\n", {name});
     return kSelfReported;
   }
-  run.files.readFiles.push_back(platform::identifyStream(included));
+  run.files.readFiles.push_back(identity);
   // An informational note, which -s silences for MIDI output; the score's screen text keeps it.
   if (!(run.reporter.silent && run.settings.midiOutput) && !run.reporter.quiet)
     diagnostics::printMessage(run.reporter, "\n\tOpening include file \"%s\"...", {name});
   SourceFile file = addSourceFile(run, name, path);
-  ErrorCode code = copyFile(run, text, included, file, name, includeCount);
-  std::fclose(included);
-  return code;
+  return copyFile(run, text, included, file, name, includeCount);
 }
 
 // Copies `stream` (file `file`, named `name`) into the combined text, its include files in place.
-ErrorCode copyFile(RunContext& run, CombinedText& text, FILE* stream, SourceFile& file,
+ErrorCode copyFile(RunContext& run, CombinedText& text, platform::Source& stream, SourceFile& file,
                    const std::string& name, int& includeCount) {
   int earlier = includeCount++;
   if (earlier >= kMaxIncludeFiles) {
@@ -288,8 +298,8 @@ ErrorCode copyFile(RunContext& run, CombinedText& text, FILE* stream, SourceFile
 
 }  // namespace
 
-ErrorCode copyWithIncludes(RunContext& run, FILE* in, const std::string& name, FILE* out,
-                           int& includeCount) {
+ErrorCode copyWithIncludes(RunContext& run, platform::Source& in, const std::string& name,
+                           platform::Stream& out, int& includeCount) {
   CombinedText text{out};
   SourceFile file = addSourceFile(run, name, name);
   return copyFile(run, text, in, file, name, includeCount);

@@ -3,10 +3,10 @@
 // `#include |name|` outside comments by the contents of the named file, recursively.
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 #include "diagnostics/codes.h"
+#include "platform/stream.h"
 
 namespace velk {
 struct RunContext;
@@ -28,7 +28,7 @@ inline constexpr int64_t kMaxCombinedBytes = int64_t(256) << 20;
 // `includeCount` counts every file copied and is never lowered. 0 on success, or
 // kSelfReported after printing its message (too many files, no "|", a name too long, a file
 // that cannot be opened or is a device, UTF-16 text, a combined text above the limit).
-ErrorCode copyWithIncludes(RunContext& run, FILE* in, const std::string& name, FILE* out,
-                           int& includeCount);
+ErrorCode copyWithIncludes(RunContext& run, platform::Source& in, const std::string& name,
+                           platform::Stream& out, int& includeCount);
 
 }  // namespace velk::source

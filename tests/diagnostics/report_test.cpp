@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/memory_files.h"
 #include "support/text_run.h"
 
 namespace velk::diagnostics {
@@ -114,15 +115,16 @@ TEST(ReportWarning, AtCursorUsesTheCursor) {
 
 // A reporter on its own, with no run around it, writing to a stream of the test.
 struct BareReporter {
-  BareReporter() { reporter.screen = std::tmpfile(); }
-  ~BareReporter() { std::fclose(reporter.screen); }
+  BareReporter() {
+    platform::openTextStream(stream, text);
+    reporter.screen = &stream;
+  }
   std::string screen() {
-    std::fflush(reporter.screen);
-    std::string text(static_cast<size_t>(std::ftell(reporter.screen)), '\0');
-    std::rewind(reporter.screen);
-    text.resize(std::fread(text.data(), 1, text.size(), reporter.screen));
+    platform::flushStream(stream);
     return text;
   }
+  std::string text;
+  platform::Stream stream;
   Reporter reporter;
 };
 
@@ -185,7 +187,7 @@ TEST(EchoLine, MarkerLine) {
   };
   for (const EchoCase& c : cases) {
     TextRun t;
-    echoLine(t->reporter.screen, c.line, c.pos);
+    echoLine(t->files.screen, c.line, c.pos);
     EXPECT_EQ(t.screen(), c.expected) << c.line << " @" << c.pos;
   }
 }

@@ -14,7 +14,7 @@ using velk::testing::TextRun;
 
 std::string usageText() {
   TextRun t;
-  printUsage(t->reporter.screen);
+  printUsage(t->files.screen);
   return t.screen();
 }
 
@@ -123,8 +123,8 @@ TEST(ParseOptions, Rules) {
     for (const char* a : c.arguments) label += std::string(a) + " ";
     TextRun t;
     RunSettings settings;
-    CommandLine line = parseOptions(settings, static_cast<int>(argv.size()), argv.data(), t->reporter.screen,
-                                    t->reporter.standardOutput);
+    CommandLine line = parseOptions(settings, static_cast<int>(argv.size()), argv.data(), t->files.screen,
+                                    t->files.standardOutput);
     int result = line == CommandLine::Refused ? 1 : 0;  // as the exit status
     EXPECT_EQ(result, c.result) << label;
     if (result == 0) {
@@ -164,8 +164,8 @@ TEST(ParseOptions, LongOptions) {
     argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
     TextRun t;
     RunSettings settings;
-    EXPECT_EQ(parseOptions(settings, static_cast<int>(argv.size()), argv.data(), t->reporter.screen,
-                           t->reporter.standardOutput),
+    EXPECT_EQ(parseOptions(settings, static_cast<int>(argv.size()), argv.data(), t->files.screen,
+                           t->files.standardOutput),
               c.line) << c.arguments[0];
     EXPECT_EQ(t.standardOutput(), c.standardOutput) << c.arguments[0];
     EXPECT_EQ(t.screen(), c.screen) << c.arguments[0];
@@ -202,7 +202,7 @@ TEST(PrintBanner, FileLinesByOption) {
   s.outputPath = "a.sco";
   auto bannerTail = [&]() {
     TextRun t;
-    printBanner(s, t->reporter.screen);
+    printBanner(s, t->files.screen);
     std::string text = t.screen();
     return text.substr(text.find("Files\n\n") + 7);
   };
@@ -260,7 +260,7 @@ TEST(CheckFileNames, RepeatedNames) {
     if (!c.exp) s.expansionPath = c.out;
     if (!c.pic) s.picturePath = c.in;
     TextRun t;
-    EXPECT_EQ(checkFileNames(s, t->reporter.screen) ? 0 : 1, c.result)
+    EXPECT_EQ(checkFileNames(s, t->files.screen) ? 0 : 1, c.result)
         << c.in << c.out << (c.log ? c.log : "-") << (c.exp ? c.exp : "-") << (c.pic ? c.pic : "-");
     EXPECT_EQ(t.screen(), c.result ? std::string("\nERROR: You can't use a filename multiple times! (\"") +
                                          c.named + "\" is given twice)\n\n"
@@ -278,7 +278,7 @@ TEST(CheckFileNames, OneStandardOutput) {
     s.pictureEnabled = 1;
     s.picturePath = "-";
     TextRun t;
-    EXPECT_FALSE(checkFileNames(s, t->reporter.screen));
+    EXPECT_FALSE(checkFileNames(s, t->files.screen));
     EXPECT_EQ(t.screen(), "\nERROR: The output and the picture can't both go to the standard output (\"-\").\n\n");
   }
 }

@@ -45,13 +45,13 @@ class TemporaryFile : public ::testing::Test {
     velk::testing::TextRun t;
     int status = t.runWith(arguments);
     screen = t.screen();
-    EXPECT_EQ(t->files.temporary, nullptr);
-    EXPECT_EQ(t->files.input, nullptr);
-    EXPECT_EQ(t->files.output, nullptr);
-    EXPECT_EQ(t->files.log, nullptr);
-    EXPECT_EQ(t->files.expansions, nullptr);
-    EXPECT_EQ(t->files.picture, nullptr);
-    EXPECT_EQ(t->picture.spool, nullptr);
+    EXPECT_FALSE(platform::isOpen(t->files.temporary));
+    EXPECT_EQ(t->files.input.read, nullptr);
+    EXPECT_FALSE(platform::isOpen(t->files.output));
+    EXPECT_FALSE(platform::isOpen(t->files.log));
+    EXPECT_FALSE(platform::isOpen(t->files.expansions));
+    EXPECT_FALSE(platform::isOpen(t->files.picture));
+    EXPECT_FALSE(platform::isOpen(t->picture.spool));
     return status;
   }
 

@@ -15,6 +15,11 @@
 //
 // With VELK_E2E_UPDATE=1 the runner writes what velk produced into expected/ instead of
 // comparing; review the change before committing it.
+//
+// `velk_e2e --api CASE_FOLDER` runs the same case through the library (include/velk.h)
+// instead: every file of the case is given to the run in memory under its name in the case
+// folder, and the run must give the same status, screen and files, byte for byte, and write
+// no input. The cases listed in kDiskOnly need what only a disk has.
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -31,9 +36,20 @@
 #include <string>
 #include <vector>
 
+#include "velk.h"
+
 namespace fs = std::filesystem;
 
 namespace {
+
+// The cases that run only on the command line, each for what it needs of a real disk.
+const std::set<std::string> kDiskOnly = {
+    "hard_dev_full",          // a device that is always full (/dev/full)
+    "hard_dev_full_midi",     // the same, for a MIDI file
+    "hard_log_dev_full",      // the same, for the log
+    "hard_picture_dev_full",  // the same, for the picture
+    "safe_device_include",    // an include file that is a device (/dev/zero)
+};
 
 std::string readFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -104,11 +120,76 @@ int runVelk(const std::string& binary, const std::vector<std::string>& arguments
   return WEXITSTATUS(status);
 }
 
+// The case run through the library: 0 when it gives what expected/ holds, 1 when not, 77
+// for a case that runs only on the disk.
+int runThroughLibrary(const fs::path& caseDir) {
+  if (kDiskOnly.count(caseDir.filename().string())) {
+    std::cout << "runs on the disk only: skipped\n";
+    return 77;
+  }
+  fs::path expectedDir = caseDir / "expected";
+  velk_run* run = velk_new();
+  std::set<std::string> inputs;
+  for (const auto& entry : fs::recursive_directory_iterator(caseDir)) {
+    std::string name = fs::relative(entry.path(), caseDir).generic_string();
+    if (!entry.is_regular_file() || name == "cmd" || name.rfind("expected/", 0) == 0) continue;
+    std::string bytes = readFile(entry.path());
+    // What the command line reads on its standard input is the run's file "<stdin>".
+    if (name == "@stdin") {
+      velk_add_file(run, "<stdin>", bytes.data(), bytes.size());
+      continue;
+    }
+    velk_add_file(run, name.c_str(), bytes.data(), bytes.size());
+    inputs.insert(name);
+  }
+  std::vector<std::string> arguments = readArguments(caseDir / "cmd");
+  std::vector<const char*> argv = {"velk"};
+  for (const std::string& a : arguments) argv.push_back(a.c_str());
+  int status = velk_main(run, static_cast<int>(argv.size()), argv.data());
+  auto fileOf = [&](const std::string& name, bool& exists) {
+    size_t size = 0;
+    const char* bytes = velk_file(run, name.c_str(), &size);
+    exists = bytes != nullptr;
+    return bytes ? std::string(bytes, size) : std::string();
+  };
+  auto expectedText = [&](const char* name) {
+    return fs::exists(expectedDir / name) ? readFile(expectedDir / name) : std::string();
+  };
+  bool ok = true, exists = false;
+  std::string expectedStatus = expectedText("@status");
+  ok &= compare("exit status", expectedStatus.empty() ? "0\n" : expectedStatus, std::to_string(status) + "\n");
+  ok &= compare("standard output", expectedText("@stdout"), normaliseBanner(fileOf("<stdout>", exists)));
+  ok &= compare("standard error", expectedText("@stderr"), normaliseBanner(fileOf("<stderr>", exists)));
+  std::set<std::string> expectedFiles;
+  if (fs::exists(expectedDir)) {
+    for (const auto& entry : fs::directory_iterator(expectedDir)) {
+      std::string name = entry.path().filename().string();
+      if (name[0] == '@') continue;
+      expectedFiles.insert(name);
+      std::string actual = fileOf(name, exists);
+      if (!exists) {
+        std::cerr << "MISSING output file " << name << "\n";
+        ok = false;
+        continue;
+      }
+      ok &= compare("file " + name, readFile(entry.path()), normaliseBanner(actual));
+    }
+  }
+  // An input the case does not expect to change is not written (or written as it was).
+  for (const std::string& name : inputs) {
+    std::string actual = fileOf(name, exists);
+    if (exists && !expectedFiles.count(name)) ok &= compare("input file " + name, readFile(caseDir / name), actual);
+  }
+  velk_free(run);
+  return ok ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--api") return runThroughLibrary(fs::absolute(argv[2]));
   if (argc != 3) {
-    std::cerr << "usage: velk_e2e VELK_BINARY CASE_FOLDER\n";
+    std::cerr << "usage: velk_e2e VELK_BINARY CASE_FOLDER\n       velk_e2e --api CASE_FOLDER\n";
     return 2;
   }
   std::string binary = fs::absolute(argv[1]).string();

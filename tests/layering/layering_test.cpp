@@ -33,6 +33,8 @@ const std::map<std::string, int> kLayerOf = {
     {"driver", 9},                       // main, options, the run loop
 };
 const char* const kRunContextFolder = "run";
+// The public header (include/velk.h), which the library's edge in driver/ implements.
+const char* const kPublicHeader = "#include \"velk.h\"";
 const char* const kPlatformFolder = "platform";
 const char* const kReporterFolder = "diagnostics";
 
@@ -68,6 +70,7 @@ std::vector<std::string> layeringFaults(const fs::path& root) {
         continue;
       }
       if (line.rfind("#include \"", 0) != 0) continue;
+      if (line == kPublicHeader && folder == "driver") continue;
       std::string target = folderOf(line.substr(10, line.find('"', 10) - 10));
       // The reporter knows nothing of a run: diagnostics/ is the one folder without the
       // run context's exemption.

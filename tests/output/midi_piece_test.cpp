@@ -40,7 +40,7 @@ struct PieceRun {
   }
   std::string file(const std::vector<Block>& blocks) {
     for (const Block& b : blocks) EXPECT_LE(add(b), kOk) << "instrument " << b.instrument;
-    status = writeMidiPiece(run->files.output.get(), run->piece);
+    status = writeMidiPiece(run->files.output, run->piece);
     return run.output();
   }
   testing::TextRun run;
@@ -220,7 +220,7 @@ TEST(MidiPiece, OneBlockGivesTheOrderOfMinusM) {
     fillList(single->events, notes, 5);
     uint64_t length = 0;
     ASSERT_EQ(convertToMidiEvents(single.run(), single->events, 5, length), kOk);
-    FILE* out = single->files.output.get();
+    platform::Stream& out = single->files.output;
     writeMidiHeader(out, 2);
     writeConductorTrack(out, 0);
     writeNoteTrack(out, single->events, 5, length);

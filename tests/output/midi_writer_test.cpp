@@ -37,7 +37,7 @@ struct MidiBlock {
   // Converts and writes the whole file as the driver does; the file's bytes.
   std::string file() {
     if (convert() != kOk) return run.output();
-    FILE* out = run->files.output.get();
+    platform::Stream& out = run->files.output;
     writeMidiHeader(out, 2);
     writeConductorTrack(out, list.last->start + list.last->duration + 1.0f);
     writeNoteTrack(out, list, pfieldCount, trackLength);
@@ -101,7 +101,7 @@ TEST(MidiWriter, VariableLengthQuantities) {
   };
   for (const Case& c : cases) {
     testing::TextRun t;
-    writeVarLen(t->files.output.get(), c.value);
+    writeVarLen(t->files.output, c.value);
     std::string bytes = t.output();
     EXPECT_EQ(hex(bytes), c.bytes) << c.value;
     EXPECT_EQ(static_cast<size_t>(varLenSize(c.value)), bytes.size()) << c.value;

@@ -27,7 +27,7 @@ struct CopyCase {
 CopyCase copied(const std::string& input) {
   TextRun t(input);
   int count = 0;
-  int result = copyWithIncludes(t.run(), t->cursor.stream, "input", t->files.output.get(), count);
+  int result = copyWithIncludes(t.run(), t->cursor.source, "input", t->files.output, count);
   return {input, result, t.output(), t.screen()};
 }
 
@@ -113,7 +113,7 @@ TEST_F(IncludePass, Failures) {
 TEST_F(IncludePass, TheCountOfFilesIsNeverLowered) {
   TextRun t("#include |" + a() + "|");
   int count = 11;
-  EXPECT_EQ(copyWithIncludes(t.run(), t->cursor.stream, "input", t->files.output.get(), count),
+  EXPECT_EQ(copyWithIncludes(t.run(), t->cursor.source, "input", t->files.output, count),
             kSelfReported);  // the 12th file is one too many
   EXPECT_EQ(count, 13);
   EXPECT_EQ(t.screen(), "\n\tOpening include file \"" + a() +

@@ -1,12 +1,12 @@
 #pragma once
-// A run of Velk on text in memory, for unit tests: the input is written to a tmpfile() that
-// becomes the cursor's stream, and the screen, the score output, the standard output and
-// (on request) the log and the expansions file are further tmpfile()s whose contents the
-// test reads back. runWith() makes a whole run from a command line instead.
+// A run of Velk on text in memory, for unit tests: the input is a reader of the text that
+// becomes the cursor's source, and the screen, the score output, the standard output and (on
+// request) the log and the expansions file write to texts that the test reads back.
+// runWith() makes a whole run on the disk from a command line instead, its screen and
+// standard output still in memory.
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -14,6 +14,8 @@
 
 #include "driver/run.h"
 #include "globals/global_block.h"
+#include "platform/disk_files.h"
+#include "platform/memory_files.h"
 #include "preprocess/read_hooks.h"
 #include "run/run_context.h"
 #include "source/cursor.h"
@@ -23,7 +25,6 @@ namespace velk::testing {
 class TextRun {
  public:
   explicit TextRun(std::string_view input = "") { reset(input); }
-  ~TextRun() { closeStreams(); }
   TextRun(const TextRun&) = delete;
   TextRun& operator=(const TextRun&) = delete;
 
@@ -33,15 +34,13 @@ class TextRun {
   // Starts over with a fresh run reading `input`, its streams empty (for tables of cases).
   void reset(std::string_view input = "") {
     prepareRun();
-    output_ = give(run_->files.output);
+    platform::openTextStream(run_->files.output, output_);
     feed(input);
   }
 
   // Makes `text` the rest of the input, counting its lines from 1.
   void feed(std::string_view text) {
-    FILE* stream = streamWith(text);
-    inputs_.push_back(stream);
-    run_->cursor.stream = stream;
+    platform::openTextSource(run_->cursor.source, text);
     run_->cursor.lineNumber = 0;
   }
 
@@ -55,8 +54,8 @@ class TextRun {
   }
 
   // A whole run with the command line `arguments` (after the program name), on a fresh run
-  // whose screen and standard output are in memory; the run opens its own input and output.
-  // Returns the exit status; the run is left as it ended.
+  // whose screen and standard output are in memory; the run opens its own input and output
+  // on the disk. Returns the exit status; the run is left as it ended.
   int runWith(const std::vector<std::string>& arguments) {
     prepareRun();
     std::vector<const char*> argv = {"velk"};
@@ -67,20 +66,21 @@ class TextRun {
   // Turns on -l with a log of its own.
   void enableLog() {
     run_->settings.logEnabled = 1;
-    run_->reporter.log = log_ = give(run_->files.log);
+    platform::openTextStream(run_->files.log, log_);
+    run_->reporter.log = &run_->files.log;
   }
   // Turns on -x with an expansions file of its own.
   void enableExpansions() {
     run_->settings.expansionEnabled = 1;
-    expansions_ = give(run_->files.expansions);
+    platform::openTextStream(run_->files.expansions, expansions_);
   }
 
   // Everything written so far to each stream ("" for one the run does not have).
-  std::string screen() { return readBack(screen_); }
-  std::string output() { return readBack(output_); }
-  std::string standardOutput() { return readBack(standardOutput_); }
-  std::string log() { return readBack(log_); }
-  std::string expansions() { return readBack(expansions_); }
+  std::string screen() { return readBack(run_->files.screen, screen_); }
+  std::string output() { return readBack(run_->files.output, output_); }
+  std::string standardOutput() { return readBack(run_->files.standardOutput, standardOutput_); }
+  std::string log() { return readBack(run_->files.log, log_); }
+  std::string expansions() { return readBack(run_->files.expansions, expansions_); }
 
   // The cursor's line, whole and from its read position on.
   std::string line() const { return run_->cursor.line; }
@@ -90,58 +90,24 @@ class TextRun {
   // Where a fresh run is prepared: every run of the fixture, on text or from a command line,
   // starts from here, so setup that each new run needs is added here and only here.
   void prepareRun() {
-    closeStreams();
+    run_.reset();  // its streams write to the texts below, which are cleared next
+    for (std::string* text : {&screen_, &output_, &standardOutput_, &log_, &expansions_}) text->clear();
     run_ = std::make_unique<RunContext>();
     preprocess::installReadHooks(run_->hooks);
-    run_->reporter.screen = screen_ = std::tmpfile();
-    run_->reporter.standardOutput = standardOutput_ = std::tmpfile();
+    run_->files.system = platform::diskFileSystem();  // include files, and whole runs
+    platform::openTextStream(run_->files.screen, screen_);
+    platform::openTextStream(run_->files.standardOutput, standardOutput_);
   }
 
-  // A fresh in-memory stream owned by the run (closed with it), kept here to be read back.
-  static FILE* give(OwnedStream& owner) {
-    owner.reset(std::tmpfile());
-    return owner.get();
-  }
-
-  // Closes the streams the fixture owns; those the run owns close with it.
-  void closeStreams() {
-    for (FILE* stream : inputs_) std::fclose(stream);
-    inputs_.clear();
-    for (FILE** stream : {&screen_, &standardOutput_}) {
-      if (*stream) std::fclose(*stream);
-      *stream = nullptr;
-    }
-    output_ = log_ = expansions_ = nullptr;
-  }
-
-  // Everything written to `stream` so far ("" for no stream); it stays positioned at its end.
-  static std::string readBack(FILE* stream) {
-    if (!stream) return std::string();
-    std::fflush(stream);
-    long end = std::ftell(stream);
-    std::string text(static_cast<size_t>(end), '\0');
-    std::rewind(stream);
-    size_t got = std::fread(text.data(), 1, text.size(), stream);
-    text.resize(got);
-    std::fseek(stream, 0, SEEK_END);
+  // Everything written to `text` so far, its stream flushed when it is still open.
+  static std::string readBack(platform::Stream& stream, const std::string& text) {
+    platform::flushStream(stream);
     return text;
   }
 
-  // A stream holding `text`, positioned at its start.
-  static FILE* streamWith(std::string_view text) {
-    FILE* stream = std::tmpfile();
-    std::fwrite(text.data(), 1, text.size(), stream);
-    std::rewind(stream);
-    return stream;
-  }
-
+  // The texts first: the run's streams write to them until the run goes.
+  std::string screen_, output_, standardOutput_, log_, expansions_;
   std::unique_ptr<RunContext> run_;
-  std::vector<FILE*> inputs_;  // every text fed since the run was prepared
-  FILE* screen_ = nullptr;
-  FILE* output_ = nullptr;
-  FILE* standardOutput_ = nullptr;
-  FILE* log_ = nullptr;
-  FILE* expansions_ = nullptr;
 };
 
 // The same run as a gtest fixture, for test classes that add helpers of their own.
