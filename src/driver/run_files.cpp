@@ -204,7 +204,10 @@ bool closeRunFiles(RunContext& run, RunOutcome outcome) {
     bool keep = outcome == RunOutcome::Completed || (outcome == RunOutcome::Failed && output.keptOnFailure);
     // A stream that was never opened has nothing to keep or drop.
     if (!platform::isOpen(*output.stream)) continue;
-    if (int error = platform::closeStream(*output.stream, keep); error && keep) {
+    // A stream whose writes failed has had its message (writesSucceeded reports the first);
+    // closing it may fail again for the same reason.
+    bool failedBefore = output.stream->error != 0;
+    if (int error = platform::closeStream(*output.stream, keep); error && keep && !failedBefore) {
       platform::printTo(f.screen, "\nERROR: Can't write \"%s\" (%s).\n\n", output.path->c_str(),
                         writeFailureReason(run, error).c_str());
       moved = false;
