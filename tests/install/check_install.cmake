@@ -8,8 +8,10 @@ execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "cmake --install failed: ${status}")
 endif()
-foreach(installed bin/velk share/man/man1/velk.1 share/doc/velk/README.md share/doc/velk/examples/first.vk
-                  share/doc/velk/examples/velk.orc share/doc/velk/examples/chords.inc)
+foreach(installed bin/velk share/man/man1/velk.1.gz share/doc/velk/README.md share/doc/velk/examples/first.vk
+                  share/doc/velk/examples/velk.orc share/doc/velk/examples/chords.inc
+                  share/bash-completion/completions/velk share/zsh/site-functions/_velk
+                  share/vim/vimfiles/syntax/velk.vim share/velk/vscode/package.json)
   if(NOT EXISTS "${prefix}/${installed}")
     message(FATAL_ERROR "not installed: ${installed}")
   endif()

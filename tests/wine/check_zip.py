@@ -3,8 +3,8 @@
   check_zip.py CPACK BUILD_DIR WINE
 
 Makes the zip from BUILD_DIR's CPack configuration in a scratch folder, checks that it holds
-velk.exe, the manual as plain text, the README, the guide and every example of the gallery,
-and that velk.exe needs no library beside it: unpacked alone, under Wine it turns the
+velk.exe (stripped), the manual as plain text, the README, the guide, every example of the
+gallery and the editor files, and that velk.exe needs no library beside it: unpacked alone, under Wine it turns the
 unpacked first example into the expected score.
 """
 
@@ -16,7 +16,22 @@ import tempfile
 import zipfile
 
 WANTED = ["velk.exe", "velk.txt", "README.md", "docs/language.md", "examples/velk.orc",
-          "examples/chords.inc"]
+          "examples/chords.inc", "editors/vim/syntax/velk.vim", "editors/vim/ftdetect/velk.vim",
+          "editors/vim/compiler/velk.vim", "editors/vscode/package.json",
+          "editors/vscode/extension.js"]
+
+
+def pe_symbols_and_sections(exe):
+    """The COFF symbol count of a PE file and the names of its sections."""
+    data = exe.read_bytes()
+    pe = int.from_bytes(data[0x3C:0x40], "little")
+    coff = pe + 4
+    sections = int.from_bytes(data[coff + 2:coff + 4], "little")
+    symbols = int.from_bytes(data[coff + 12:coff + 16], "little")
+    optional = int.from_bytes(data[coff + 16:coff + 18], "little")
+    table = coff + 20 + optional
+    names = [data[table + 40 * k:table + 40 * k + 8].rstrip(b"\0").decode("latin-1") for k in range(sections)]
+    return symbols, names
 
 
 def main(argv):
@@ -44,6 +59,13 @@ def main(argv):
         missing = [name for name in wanted if not (top / name).is_file()]
         if missing:
             print("not in the zip: " + ", ".join(missing))
+            return 1
+        # A stripped velk.exe: no symbol table and no debugging sections (".debug_info", or
+        # "/4" and the like, as long section names are written).
+        symbols, sections = pe_symbols_and_sections(top / "velk.exe")
+        debug = [name for name in sections if name.startswith((".debug", "/"))]
+        if symbols or debug:
+            print(f"velk.exe is not stripped: {symbols} symbols, sections {debug}")
             return 1
         manual = (top / "velk.txt").read_bytes()
         if b"SYNOPSIS" not in manual or b"\b" in manual or b"\x1b" in manual:
