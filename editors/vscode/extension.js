@@ -2,9 +2,8 @@
 // The velk task: runs Velk on a score file in the file's folder, shows its screen text in the
 // terminal as it comes, and turns its errors and warnings into problems of the right files.
 //
-// A problem matcher alone cannot do this: Velk's messages about the input's own lines name no
-// file, and VS Code drops a match without one. The task knows the file it ran Velk on, so it
-// reports those problems itself, and the include files' problems with them.
+// Velk runs with --diagnostics=gnu, so that every message about a line names its file as Velk
+// opened it; a message about the whole run names none, and the task puts it on the input.
 const path = require('path');
 const { spawn } = require('child_process');
 const vscode = require('vscode');
@@ -32,7 +31,8 @@ class VelkRun {
     const cwd = path.dirname(input);
     const output = this.definition.output || defaultOutput(path.basename(input), options);
     const program = vscode.workspace.getConfiguration('velk').get('executable') || 'velk';
-    const args = [...options, path.basename(input), output];
+    // Every message as FILE:LINE:COLUMN, include files named as Velk opened them.
+    const args = ['--diagnostics=gnu', ...options, path.basename(input), output];
     this.diagnostics.clear();
     this.write(`> ${program} ${args.join(' ')}\n`);
     let text = '';
@@ -66,7 +66,8 @@ class VelkRun {
     const byFile = new Map();
     for (const p of problems) {
       const line = Math.max(p.line - 1, 0);
-      const diagnostic = new vscode.Diagnostic(new vscode.Range(line, 0, line, Number.MAX_SAFE_INTEGER),
+      const column = Math.max(p.column - 1, 0);
+      const diagnostic = new vscode.Diagnostic(new vscode.Range(line, column, line, Number.MAX_SAFE_INTEGER),
                                                p.message, SEVERITY[p.severity]);
       diagnostic.source = 'velk';
       if (!byFile.has(p.file)) byFile.set(p.file, []);

@@ -1,34 +1,34 @@
 'use strict';
 // Velk's error and warning messages as file-and-line problems.
 //
-// A message names its file only when the line lies in an include file, or after one in the
-// main input:  ERROR: Line 7 (in "chords.inc", line 5): message
-// Otherwise the line is the input's own and the message names no file:  ERROR: Line 7: message
+// The velk task runs Velk with --diagnostics=gnu, which writes every error and warning about a
+// line as  FILE:LINE:COLUMN: error: message  with FILE as Velk opened it from the folder it ran
+// in (include files too), and a message about the run as a whole as  velk: error: message.
 // The first form is read with the pattern of the extension's problem matcher (package.json),
-// so that the velk task and the matcher of a hand-written task agree on it; the second can
-// only be placed by whoever knows which file Velk read, which the velk task does.
+// so that the velk task and the matcher of a hand-written task agree on it; the second is put
+// on the input's first line, since the velk task knows which file Velk read.
 const path = require('path');
 const manifest = require('./package.json');
 
-const namedMatcher = manifest.contributes.problemMatchers.find((m) => m.name === 'velk').pattern;
-const NAMED = new RegExp(namedMatcher.regexp);
-const PLAIN = /^(ERROR|WARNING): Line (\d+): (.*)$/;
+const matcher = manifest.contributes.problemMatchers.find((m) => m.name === 'velk').pattern;
+const PLACED = new RegExp(matcher.regexp);
+const WHOLE = /^velk: (error|warning): (.*)$/;
 
-// One problem of Velk's text `line`, or null: {file, line, severity, message}, with `file` as
-// the message gives it (null for the input's own lines) and `line` counted from 1.
+// One problem of Velk's text `line`, or null: {file, line, column, severity, message}, with
+// `file` as the message gives it (null for a message about the whole run) and `line` and
+// `column` counted from 1.
 function parseMessage(line) {
-  let m = NAMED.exec(line);
-  if (m) {
-    return {
-      file: m[namedMatcher.file],
-      line: Number(m[namedMatcher.line]),
-      severity: m[namedMatcher.severity].toLowerCase(),
-      message: m[namedMatcher.message],
-    };
-  }
-  m = PLAIN.exec(line);
-  if (m) return { file: null, line: Number(m[2]), severity: m[1].toLowerCase(), message: m[3] };
-  return null;
+  let m = WHOLE.exec(line);
+  if (m) return { file: null, line: 1, column: 1, severity: m[1], message: m[2] };
+  m = PLACED.exec(line);
+  if (!m) return null;
+  return {
+    file: m[matcher.file],
+    line: Number(m[matcher.line]),
+    column: Number(m[matcher.column]),
+    severity: m[matcher.severity],
+    message: m[matcher.message],
+  };
 }
 
 // Every problem in the screen text of a run that read `input` in the folder `cwd`, each with
@@ -38,7 +38,7 @@ function findProblems(text, input, cwd) {
   for (const line of text.split(/\r?\n/)) {
     const problem = parseMessage(line);
     if (!problem) continue;
-    problem.file = problem.file === null ? path.resolve(cwd, input) : path.resolve(cwd, problem.file);
+    problem.file = path.resolve(cwd, problem.file === null ? input : problem.file);
     problems.push(problem);
   }
   return problems;

@@ -20,12 +20,75 @@ void echoToScreenAndLog(Reporter& reporter, const char* line, int pos) {
   if (reporter.log) echoLine(*reporter.log, line, pos);
 }
 
+// The head of a message in the GNU form: "FILE:LINE:COLUMN: error: " for combined line
+// `lineNumber` with the caret at `pos`, or "velk: error: " when the line is not known (nothing
+// read yet, or a message about the run as a whole).
+std::string gnuHead(const Reporter& reporter, Severity severity, int64_t lineNumber, int pos) {
+  const char* kind = severity == Severity::Error ? "error: " : "warning: ";
+  std::string path;
+  int64_t own = 0;
+  if (lineNumber <= 0 || !ownPlace(reporter.lineMap, lineNumber, path, own)) return std::string("velk: ") + kind;
+  return path + ":" + std::to_string(own) + ":" + std::to_string(pos < 0 ? 1 : pos + 1) + ": " + kind;
+}
+
+// The GNU head at the caret, the line being read: for a message that names no line.
+std::string gnuHeadAtCaret(const Reporter& reporter, Severity severity) {
+  const Caret* caret = reporter.caret;
+  if (!caret || !caret->line) return gnuHead(reporter, severity, 0, 0);
+  return gnuHead(reporter, severity, caret->lineNumber, caret->pos);
+}
+
+// The column of combined line `lineNumber` for a head that names it: the caret's, when the
+// caret stands on that line, else the line's start.
+int caretColumnOn(const Reporter& reporter, int64_t lineNumber) {
+  const Caret* caret = reporter.caret;
+  return caret && caret->line && caret->lineNumber == lineNumber ? caret->pos : 0;
+}
+
+void printArguments(Reporter& reporter, std::string_view format, const MsgArg* next, const MsgArg* end);
+
+// With gnuFormat: a format that begins with the head of an error or a warning gets the GNU
+// head instead. True when it did, having printed the whole message.
+bool printGnuMessage(Reporter& reporter, std::string_view format, const MsgArg* next, const MsgArg* end) {
+  struct Head {
+    std::string_view text;
+    Severity severity;
+    bool namesLine;  // "Line %L: " follows, with the line as the first argument
+  };
+  static constexpr Head kHeads[] = {
+      {"\n\nERROR: Line %L: ", Severity::Error, true},   {"\n\nWARNING: Line %L: ", Severity::Warning, true},
+      {"\n\nERROR: ", Severity::Error, false},           {"\nERROR: ", Severity::Error, false},
+      {"\n\nWARNING: ", Severity::Warning, false},       {"\nWARNING: ", Severity::Warning, false},
+  };
+  for (const Head& head : kHeads) {
+    if (format.substr(0, head.text.size()) != head.text) continue;
+    std::string text;
+    if (head.namesLine) {
+      if (next == end) return false;
+      int64_t line = next++->whole;
+      text = gnuHead(reporter, head.severity, line, caretColumnOn(reporter, line));
+    } else {
+      text = gnuHeadAtCaret(reporter, head.severity);
+    }
+    putBoth(reporter.screen, reporter.log, "\n" + text);
+    printArguments(reporter, format.substr(head.text.size()), next, end);
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void printMessage(Reporter& reporter, std::string_view format, std::initializer_list<MsgArg> args) {
+  if (reporter.gnuFormat && printGnuMessage(reporter, format, args.begin(), args.end())) return;
+  printArguments(reporter, format, args.begin(), args.end());
+}
+
+namespace {
+
+void printArguments(Reporter& reporter, std::string_view format, const MsgArg* next, const MsgArg* end) {
   platform::Stream* screen = reporter.screen;
   platform::Stream* log = reporter.log;
-  const MsgArg* next = args.begin();
   char buffer[512];
   for (size_t i = 0; i < format.size(); ++i) {
     char c = format[i];
@@ -38,7 +101,7 @@ void printMessage(Reporter& reporter, std::string_view format, std::initializer_
     char conversion = format[++i];
     bool takesArgument = conversion == 'd' || conversion == 'f' || conversion == 's' || conversion == 'c' ||
                          conversion == 'L';
-    if (!takesArgument || next == args.end()) {
+    if (!takesArgument || next == end) {
       putBoth(screen, log, std::string_view(&conversion, 1));
       continue;
     }
@@ -72,9 +135,21 @@ void printMessage(Reporter& reporter, std::string_view format, std::initializer_
   }
 }
 
+}  // namespace
+
 void printReport(Reporter& reporter, Severity severity, const MessagePlace& place, std::string_view format,
                  std::initializer_list<MsgArg> args) {
   const char* name = severity == Severity::Error ? "ERROR" : "WARNING";
+  if (reporter.gnuFormat) {
+    // Every message gets a line: one that names none takes the line being read.
+    std::string head = place.atLine ? gnuHead(reporter, severity, place.lineNumber, place.pos)
+                                    : gnuHeadAtCaret(reporter, severity);
+    putBoth(reporter.screen, reporter.log, "\n" + head);
+    printMessage(reporter, format, args);
+    printMessage(reporter, "\n");
+    if (place.atLine) echoToScreenAndLog(reporter, place.line, place.pos);
+    return;
+  }
   if (!place.atLine) {
     // A message about the whole run stands on its own line; an error's is followed by a
     // blank line, a warning's by nothing.
@@ -95,6 +170,11 @@ void printTrace(Reporter& reporter, std::string_view text) {
 }
 
 void printErrorHead(Reporter& reporter, int64_t lineNumber) {
+  if (reporter.gnuFormat) {
+    std::string head = gnuHead(reporter, Severity::Error, lineNumber, caretColumnOn(reporter, lineNumber));
+    putBoth(reporter.screen, reporter.log, "\n" + head);
+    return;
+  }
   printMessage(reporter, "\n\nERROR: Line %L: ", {lineNumber});
 }
 

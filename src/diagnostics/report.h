@@ -29,6 +29,7 @@ struct Reporter {
   LineMap lineMap;              // the file and line each combined line came from
   const Caret* caret = nullptr; // the line being read, for warnAtCursor; nullptr for none
   bool quiet = false;           // -q: errors only (no hints either); silent is set with it
+  bool gnuFormat = false;       // --diagnostics=gnu: "FILE:LINE:COLUMN: error: " heads
   platform::Stream* standardOutput = nullptr;  // the standard output: --help, --version and the traces
   bool outputOnStandardOutput = false;  // an output is written there ("-"): traces go to the screen
 };
@@ -85,7 +86,11 @@ void printReport(Reporter& reporter, Severity severity, const MessagePlace& plac
 void printTrace(Reporter& reporter, std::string_view text);
 
 // Writes the head of an error on combined line `lineNumber`, "\n\nERROR: Line %L: "; the
-// caller writes the rest of the message after it.
+// caller writes the rest of the message after it. With gnuFormat every head, this one, those of
+// printReport and those a format of printMessage begins with ("\n\nERROR: Line %L: ",
+// "\nERROR: ", "\nWARNING: " ...), is written "\nFILE:LINE:COLUMN: error: " (or "warning: ")
+// with the file as opened, its own line and the caret's column (1 at the start of the line),
+// a message without a line taking the caret's; "velk: error: " before the first line is read.
 void printErrorHead(Reporter& reporter, int64_t lineNumber);
 
 // Reports ErrorCode `code` once, with the source line and a caret under `pos`. Codes 9 and

@@ -96,6 +96,15 @@ OptionStep setBeatGrid(RunSettings& s, const std::string&, const OptionStreams&)
   return OptionStep::Next;
 }
 
+OptionStep setDiagnostics(RunSettings& s, const std::string& value, const OptionStreams& streams) {
+  if (value != "gnu") {
+    platform::printTo(streams.screen, "\nERROR: --diagnostics takes \"gnu\", not \"%s\".\n\n", value.c_str());
+    return OptionStep::Refused;
+  }
+  s.gnuDiagnostics = 1;
+  return OptionStep::Next;
+}
+
 OptionStep answerHelp(RunSettings&, const std::string&, const OptionStreams& streams) {
   printUsage(streams.standardOutput);
   return OptionStep::Answered;
@@ -109,6 +118,7 @@ OptionStep answerVersion(RunSettings&, const std::string&, const OptionStreams& 
 // Every option Velk knows. A new option is one row here and its handler above.
 constexpr OptionRow kOptions[] = {
     {'D', nullptr, "\nError: No constant (name=value) after -D\n", addDefinition},
+    {0, "diagnostics", "\nError: No form after --diagnostics (gnu)\n", setDiagnostics},
     {'h', "help", nullptr, answerHelp},
     {'l', nullptr, "\nError: No logfile name\n", setLog},
     {'m', nullptr, nullptr, setMidi},
@@ -298,7 +308,8 @@ void printUsage(platform::Stream& stream) {
              "  -t            verbose tempo information\n"
              "  -T            one beat grid: beats timed by the integral of the tempo curve\n"
              "  -V, --version the version\n"
-             "  -x <expfile>  macro expansions (text)\n\n");
+             "  -x <expfile>  macro expansions (text)\n"
+             "  --diagnostics=gnu  messages as FILE:LINE:COLUMN: error: MESSAGE, for editors\n\n");
 }
 
 }  // namespace velk::driver

@@ -177,6 +177,7 @@ int runSteps(RunContext& run, int argc, const char* const* argv) {
   if (line != CommandLine::Run) return line == CommandLine::Answered ? 0 : 1;
   run.reporter.silent = run.settings.silent != 0;
   run.reporter.quiet = run.settings.quiet != 0;
+  run.reporter.gnuFormat = run.settings.gnuDiagnostics != 0;
   if (!checkFileNames(run.settings, run.files.screen)) return 1;
   if (!defineOptionConstants(run)) return 1;
   if (!openRunFiles(run)) {

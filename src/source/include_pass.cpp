@@ -184,8 +184,8 @@ std::string folderOf(const std::string& path) {
 
 // Adds file `name`, found as `path`, to the line map: the record for copying it.
 SourceFile addSourceFile(RunContext& run, const std::string& name, const std::string& path) {
-  run.reporter.lineMap.files.push_back(name);
-  return SourceFile{static_cast<int>(run.reporter.lineMap.files.size()) - 1, 1, folderOf(path)};
+  int index = diagnostics::addFile(run.reporter.lineMap, name, path);
+  return SourceFile{index, 1, folderOf(path)};
 }
 
 // Opens include file `name`: as given, and for a relative name that is not found there, next

@@ -149,6 +149,70 @@ TEST(PrintReport, LayoutBySeverityAndPlace) {
   }
 }
 
+// A map of combined lines 1..2 in "main.vk", 3..4 in include "b.inc" opened as "sub/b.inc"
+// and 5 on in "main.vk" again, from its line 3.
+LineMap nestedMap() {
+  LineMap map;
+  addFile(map, "main.vk", "main.vk");
+  addFile(map, "b.inc", "sub/b.inc");
+  map.runs = {{1, 0, 1}, {3, 1, 1}, {5, 0, 3}};
+  return map;
+}
+
+// --diagnostics=gnu: every head names the file as opened, its own line and the column; a
+// message without a line takes the caret's, or names velk before any line is read.
+TEST(PrintReport, GnuHeads) {
+  char line[] = "p7 x";
+  struct Case {
+    const char* what;
+    void (*print)(Reporter&);
+    bool caretOnLine;  // the caret stands on combined line 4, position 1
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"error at a line", [](Reporter& r) { printReport(r, Severity::Error, {true, 4, "p7 x", 3}, "bad"); }, false,
+       "\nsub/b.inc:2:4: error: bad\np7 x\n   ^\n"},
+      {"warning at a line", [](Reporter& r) { printReport(r, Severity::Warning, {true, 6, "p7 x", 0}, "odd"); },
+       false, "\nmain.vk:4:1: warning: odd\np7 x\n^\n"},
+      {"error without a line, at the caret", [](Reporter& r) { printReport(r, Severity::Error, {}, "eof"); }, true,
+       "\nsub/b.inc:2:2: error: eof\n"},
+      {"error without a line or a caret", [](Reporter& r) { printReport(r, Severity::Error, {}, "eof"); }, false,
+       "\nvelk: error: eof\n"},
+      {"a head the caller completes", [](Reporter& r) { printErrorHead(r, 4); printMessage(r, "own\n"); }, true,
+       "\nsub/b.inc:2:2: error: own\n"},
+      {"a message that prints its own head",
+       [](Reporter& r) { printMessage(r, "\n\nERROR: Line %L: %s\n", {int64_t{2}, "own"}); }, false,
+       "\nmain.vk:2:1: error: own\n"},
+      {"a message without a line", [](Reporter& r) { printMessage(r, "\nERROR: P%d is blank\n\n", {5}); }, true,
+       "\nsub/b.inc:2:2: error: P5 is blank\n\n"},
+      {"a warning without a line", [](Reporter& r) { printMessage(r, "\nWARNING: Tempo #%d", {2}); }, true,
+       "\nsub/b.inc:2:2: warning: Tempo #2"},
+      {"other text", [](Reporter& r) { printMessage(r, "\n\tOpening include file \"%s\"...", {"b.inc"}); }, true,
+       "\n\tOpening include file \"b.inc\"..."},
+  };
+  for (const Case& c : cases) {
+    BareReporter bare;
+    bare.reporter.gnuFormat = true;
+    bare.reporter.lineMap = nestedMap();
+    Caret caret{line, 1, 4};
+    if (c.caretOnLine) bare.reporter.caret = &caret;
+    c.print(bare.reporter);
+    EXPECT_EQ(bare.screen(), c.expected) << c.what;
+  }
+}
+
+// The specified label, with the path as opened where it differs from the name and the name's
+// quotes, backslashes and control characters escaped.
+TEST(LineLabel, NamesAndPaths) {
+  LineMap map = nestedMap();
+  EXPECT_EQ(lineLabel(map, 2), "2");
+  EXPECT_EQ(lineLabel(map, 4), "4 (in \"b.inc\" at \"sub/b.inc\", line 2)");
+  EXPECT_EQ(lineLabel(map, 6), "6 (in \"main.vk\", line 4)");
+  addFile(map, "q\"x\\\t.inc", "q\"x\\\t.inc");
+  map.runs.push_back({9, 2, 1});
+  EXPECT_EQ(lineLabel(map, 9), "9 (in \"q\\\"x\\\\\\x09.inc\", line 1)");
+}
+
 TEST(ReportWarning, AtCursorWithoutACaretHasAnEmptyLine) {
   BareReporter bare;
   warnAtCursor(bare.reporter, 26);

@@ -158,6 +158,12 @@ TEST(ParseOptions, LongOptions) {
       {{"in", "--", "--help"}, CommandLine::Run, "", ""},
       // A value for an option that takes none makes another, unknown option.
       {{"--quiet=yes", "in", "out"}, CommandLine::Refused, "", "\nUnknown option --quiet=yes\n" + usage},
+      // --diagnostics takes its value after "=" or as the next argument, and knows one form.
+      {{"--diagnostics=gnu", "in", "out"}, CommandLine::Run, "", ""},
+      {{"--diagnostics", "gnu", "in", "out"}, CommandLine::Run, "", ""},
+      {{"--diagnostics=msvc", "in", "out"}, CommandLine::Refused, "",
+       "\nERROR: --diagnostics takes \"gnu\", not \"msvc\".\n\n"},
+      {{"--diagnostics"}, CommandLine::Refused, "\nError: No form after --diagnostics (gnu)\n\n", ""},
   };
   for (const Case& c : cases) {
     std::vector<const char*> argv = {"velk"};
@@ -191,7 +197,8 @@ TEST(PrintUsage, Text) {
       "  -t            verbose tempo information\n"
       "  -T            one beat grid: beats timed by the integral of the tempo curve\n"
       "  -V, --version the version\n"
-      "  -x <expfile>  macro expansions (text)\n\n";
+      "  -x <expfile>  macro expansions (text)\n"
+      "  --diagnostics=gnu  messages as FILE:LINE:COLUMN: error: MESSAGE, for editors\n\n";
   ASSERT_GE(usage.size(), tail.size());
   EXPECT_EQ(usage.substr(usage.size() - tail.size()), tail);
 }

@@ -112,7 +112,7 @@ test('errors and warnings become problems of the input', async () => {
   world.workspace = scoreFolder({ 'piece.vk': 'i1 = 4 0 -2 {\np2 1 2 3\np3 1\np4 1 <3\np5 1\n}\n' });
   const { code, shown, problems } = await runTask({ type: 'velk', file: 'piece.vk', output: 'other.sco' });
   assert.strictEqual(code, 1, shown);
-  assert.match(shown, /ERROR: Line 5: P-field out of bounds/);
+  assert.match(shown, /^piece\.vk:5:\d+: error: P-field out of bounds/m);
   assert.deepStrictEqual(problems, {
     'piece.vk': ['1:1:Reached end of i-time or i-events -- event(s) not added.', '1:4:Previous loop terminated.',
                  '0:4:P-field out of bounds! (More than specified in i-header)'],
