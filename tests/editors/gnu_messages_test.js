@@ -23,6 +23,11 @@ const regexp = new RegExp(pattern.regexp);
 
 // The places the specified screen text gives: "ERROR: Line 7 (in "b.inc" at "sub/b.inc", line 5)".
 const LABEL = /^(?:ERROR|WARNING): Line (\d+)(?: \(in "((?:[^"\\]|\\.)*)"(?: at "((?:[^"\\]|\\.)*)")?, line (\d+)\))?: /;
+// A name of a label as it reads back: \" and \\ as themselves, \xNN as that byte.
+function unescape(name) {
+  return name.replace(/\\(x[0-9A-F]{2}|.)/g, (_, c) => (c.length === 3 ? String.fromCharCode(parseInt(c.slice(1), 16)) : c));
+}
+
 function expectedPlaces(screen) {
   const input = /\nInput\t= "(.*)"/.exec(screen);
   const places = [];
@@ -30,7 +35,7 @@ function expectedPlaces(screen) {
     const m = LABEL.exec(line);
     if (!m) continue;
     if (m[2] === undefined && !input) return null;  // no banner (-q) names the input
-    const file = m[3] !== undefined ? m[3] : m[2] !== undefined ? m[2] : input[1];
+    const file = unescape(m[3] !== undefined ? m[3] : m[2] !== undefined ? m[2] : input[1]);
     places.push(`${file}:${m[4] !== undefined ? m[4] : m[1]}`);
   }
   return places;
