@@ -140,6 +140,11 @@ def main(argv):
         return 2
     wine, velk = argv[1], str(pathlib.Path(argv[2]).resolve())
     case_dir = pathlib.Path(argv[3]).resolve()
+    # A case whose files have names Windows cannot hold (a quote, say) is the POSIX systems'.
+    unnamable = [p.name for p in case_dir.rglob("*") if any(c in p.name for c in '<>:"|?*\\')]
+    if unnamable:
+        print(f"skipped: Windows cannot name {unnamable}")
+        return 77
     for may_retry in (True, False):
         with tempfile.TemporaryDirectory(prefix="velk-wine-") as scratch:
             outcome = run_case(wine, velk, case_dir, pathlib.Path(scratch), may_retry)
