@@ -9,6 +9,7 @@
 
 #include "driver/run.h"
 #include "engine/event_list.h"
+#include "platform/memory.h"
 #include "platform/memory_files.h"
 #include "velk.h"
 
@@ -53,11 +54,8 @@ int velk_add_file(velk_run* run, const char* name, const char* data, size_t size
   if (!run) return 1;
   if (!name) return refuse(*run, "velk_add_file: the file has no name (NULL).");
   if (!data) return refuse(*run, "velk_add_file: the file has no data (NULL).");
-  try {
-    run->files.files[velk::platform::memoryName(name)].assign(data, size);
-  } catch (const std::bad_alloc&) {
+  if (!velk::platform::withinMemory([&] { run->files.files[velk::platform::memoryName(name)].assign(data, size); }))
     return refuse(*run, "velk_add_file: out of memory.");
-  }
   return 0;
 }
 
@@ -68,13 +66,12 @@ int velk_main(velk_run* run, int argc, const char* const* argv) {
   if (argc < 1 || !argv) return refuse(*run, "velk_main: no arguments (argv[0] is the program's name).");
   for (int i = 0; i < argc; ++i)
     if (!argv[i]) return refuse(*run, "velk_main: an argument is NULL.");
-  try {
-    return runOnMemory(*run, argc, argv);
-  } catch (const std::exception&) {
-    // Out of memory (or another failure of the C++ library) where the run could not report
-    // it itself: nothing may be thrown into a C caller.
+  // Out of memory (or another failure of the C++ library) where the run could not report it
+  // itself: nothing may be thrown into a C caller.
+  int status = 0;
+  if (!velk::platform::withinMemory<std::exception>([&] { status = runOnMemory(*run, argc, argv); }))
     return refuse(*run, "velk_main: out of memory.");
-  }
+  return status;
 }
 
 const char* velk_file(const velk_run* run, const char* name, size_t* size) {
@@ -87,13 +84,11 @@ const char* velk_file(const velk_run* run, const char* name, size_t* size) {
   } else if (wanted == kStandardOutputName) {
     text = &run->files.standardOutput;
   } else {
-    try {
+    bool looked = velk::platform::withinMemory([&] {
       auto found = run->files.written.find(velk::platform::memoryName(wanted));
-      if (found == run->files.written.end()) return nullptr;
-      text = &found->second;
-    } catch (const std::bad_alloc&) {
-      return nullptr;
-    }
+      if (found != run->files.written.end()) text = &found->second;
+    });
+    if (!looked || !text) return nullptr;
   }
   if (size) *size = text->size();
   return text->data();

@@ -1,7 +1,6 @@
 #include "driver/run.h"
 
 #include <cstring>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -15,6 +14,7 @@
 #include "output/midi_writer.h"
 #include "output/picture_writer.h"
 #include "output/score_writer.h"
+#include "platform/memory.h"
 #include "platform/stream.h"
 #include "preprocess/conditionals.h"
 #include "preprocess/constants.h"
@@ -237,14 +237,12 @@ bool cleanupRun(RunContext& run, RunOutcome outcome) {
 int runVelk(RunContext& run, int argc, const char* const* argv) {
   // Memory that cannot be had anywhere in the run is the out-of-memory error at the line being
   // read, with the usual cleanup, rather than an abort that leaves unfinished files behind.
-  try {
-    return runSteps(run, argc, argv);
-  } catch (const std::bad_alloc&) {
-    // The line may be the very thing that could not grow: it is not echoed.
-    run.cursor.line[0] = '\0';
-    run.cursor.pos = 0;
-    return failAtCursor(run, kOutOfMemory);
-  }
+  int status = 0;
+  if (platform::withinMemory([&] { status = runSteps(run, argc, argv); })) return status;
+  // The line may be the very thing that could not grow: it is not echoed.
+  run.cursor.line[0] = '\0';
+  run.cursor.pos = 0;
+  return failAtCursor(run, kOutOfMemory);
 }
 
 }  // namespace velk::driver

@@ -31,11 +31,7 @@ bool addBlock(EventList& list, size_t atLeast) {
   if (list.bytesTaken + capacity > list.byteLimit) return false;
   std::unique_ptr<unsigned char[]> block(new (std::nothrow) unsigned char[capacity]);
   if (!block) return false;
-  try {
-    list.blocks.push_back(std::move(block));
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
+  if (!platform::withinMemory([&] { list.blocks.push_back(std::move(block)); })) return false;
   list.blockUsed = 0;
   list.blockCapacity = capacity;
   list.bytesTaken += capacity;
@@ -204,12 +200,7 @@ ErrorCode copyEventGroup(RunContext&, EventList& list, Event*& cursor, const Eve
 
 bool appendLoopEntry(LoopList& loop, uint32_t m, double v) {
   if (m == 1 && loop.entries.empty()) return false;
-  try {
-    loop.entries.push_back(LoopEntry{v, m});
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
-  return true;
+  return platform::withinMemory([&] { loop.entries.push_back(LoopEntry{v, m}); });
 }
 
 bool repeatLoopGroup(LoopList& loop) {
@@ -222,11 +213,9 @@ bool repeatLoopGroup(LoopList& loop) {
   // it grows at least twofold: repeats may come once per event, and room for exactly one more
   // group each time would copy the whole record again at every repeat.
   size_t needed = end + (end - first);
-  try {
-    if (entries.capacity() < needed) entries.reserve(std::max(needed, 2 * entries.capacity()));
-  } catch (const std::bad_alloc&) {
+  if (entries.capacity() < needed &&
+      !platform::withinMemory([&] { entries.reserve(std::max(needed, 2 * entries.capacity())); }))
     return false;
-  }
   for (size_t i = first; i < end; ++i) entries.push_back(entries[i]);
   return true;
 }

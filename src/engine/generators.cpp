@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <new>
 #include <utility>
 
 #include "diagnostics/report.h"
@@ -10,6 +9,7 @@
 #include "engine/grid_steps.h"
 #include "numeric/curves.h"
 #include "numeric/rounding.h"
+#include "platform/memory.h"
 #include "run/run_context.h"
 #include "source/command_table.h"
 #include "tempo/curve_type.h"
@@ -180,11 +180,9 @@ ErrorCode executeGenerator(RunContext& run, StatementContext& statement, int kin
   gen.kind = kind;
   gen.span = span;
   gen.segments = std::move(segments);
-  try {
-    return execute(run, statement, gen);
-  } catch (const std::bad_alloc&) {
-    return kOutOfMemory;
-  }
+  ErrorCode code = kOk;
+  if (!platform::withinMemory([&] { code = execute(run, statement, gen); })) return kOutOfMemory;
+  return code;
 }
 
 ErrorCode generateP2Step(RunContext& run, GeneratorRun& gen, StatementContext& statement) {

@@ -1,6 +1,5 @@
 #include "engine/group_sequence.h"
 
-#include <new>
 #include <vector>
 
 #include "diagnostics/report.h"
@@ -8,6 +7,7 @@
 #include "engine/generators.h"
 #include "engine/numeric.h"
 #include "numeric/rounding.h"
+#include "platform/memory.h"
 #include "run/run_context.h"
 #include "source/command_table.h"
 
@@ -64,11 +64,9 @@ ErrorCode execute(RunContext& run, StatementContext& statement, const std::vecto
 
 ErrorCode executeGroupSequence(RunContext& run, StatementContext& statement,
                          const std::vector<GenSegment>& segments, float span) {
-  try {
-    return execute(run, statement, segments, span);
-  } catch (const std::bad_alloc&) {
-    return kOutOfMemory;
-  }
+  ErrorCode code = kOk;
+  if (!platform::withinMemory([&] { code = execute(run, statement, segments, span); })) return kOutOfMemory;
+  return code;
 }
 
 }  // namespace velk::engine

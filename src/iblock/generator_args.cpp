@@ -1,7 +1,6 @@
 #include "iblock/generator_args.h"
 
 #include <algorithm>
-#include <new>
 #include <utility>
 
 #include "diagnostics/report.h"
@@ -11,6 +10,7 @@
 #include "iblock/statement.h"
 #include "iblock/value_syntax.h"
 #include "numeric/rounding.h"
+#include "platform/memory.h"
 #include "run/run_context.h"
 #include "source/command_table.h"
 #include "source/cursor.h"
@@ -373,11 +373,9 @@ ErrorCode parseSpan(RunContext& run, float& span, std::vector<GenSegment>& segme
 
 // Runs a parser, turning a failed allocation of the growing lists into ErrorCode 32.
 ErrorCode guarded(RunContext& run, std::vector<GenSegment>& segments, float& span, Parser parser) {
-  try {
-    return parser(run, segments, span);
-  } catch (const std::bad_alloc&) {
-    return kOutOfMemory;
-  }
+  ErrorCode code = kOk;
+  if (!platform::withinMemory([&] { code = parser(run, segments, span); })) return kOutOfMemory;
+  return code;
 }
 
 ErrorCode raArgs(RunContext& run, std::vector<GenSegment>& segments, float& span) {

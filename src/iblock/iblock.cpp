@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <new>
 #include <string>
 
 #include "diagnostics/report.h"
@@ -10,6 +9,7 @@
 #include "engine/grid_steps.h"
 #include "globals/global_block.h"
 #include "iblock/statement.h"
+#include "platform/memory.h"
 #include "run/run_context.h"
 #include "source/command_table.h"
 #include "source/cursor.h"
@@ -75,14 +75,12 @@ ErrorCode readPfieldCount(RunContext& run) {
   if (count >= kWarnPfields) diagnostics::warnAtCursor(run.reporter, kWarnManyPfields);
   state.pfieldCount = count;
   size_t entries = static_cast<size_t>(count - 1);
-  try {
+  bool assigned = platform::withinMemory([&] {
     state.outputFormat.assign(entries, source::kRe);
     state.decimalPlaces.assign(entries, source::kDefaultDecimals);
     state.tableSizeIndex.assign(entries, source::kDefaultTableIndex);
-  } catch (const std::bad_alloc&) {
-    return kOutOfMemory;
-  }
-  return kOk;
+  });
+  return assigned ? kOk : kOutOfMemory;
 }
 
 // The start in beats.

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <new>
 #include <string>
 
 #include "engine/event_list.h"
@@ -10,6 +9,7 @@
 #include "numeric/rounding.h"
 #include "output/midi_track.h"
 #include "output/midi_writer.h"
+#include "platform/memory.h"
 #include "run/run_context.h"
 
 namespace velk::output {
@@ -45,10 +45,11 @@ bool startsBefore(const PieceNote& a, const PieceNote& b) { return startKey(a.st
 PieceTrack* trackFor(MidiPiece& piece, int32_t instrument) {
   auto found = piece.trackOf.find(instrument);
   if (found != piece.trackOf.end()) return &piece.tracks[found->second];
-  try {
+  bool added = platform::withinMemory([&] {
     piece.tracks.push_back(PieceTrack{instrument, {}});
     piece.trackOf.emplace(instrument, piece.tracks.size() - 1);
-  } catch (const std::bad_alloc&) {
+  });
+  if (!added) {
     if (piece.tracks.size() > piece.trackOf.size()) piece.tracks.pop_back();
     return nullptr;
   }
@@ -121,11 +122,9 @@ ErrorCode addBlockToPiece(RunContext& run, EventList& list, int pfieldCount, Mid
   // Room for the block first, so that the track never holds part of a block; growing by
   // doubling keeps a piece of many small blocks linear.
   size_t needed = track->notes.size() + sounding;
-  try {
-    if (needed > track->notes.capacity()) track->notes.reserve(std::max(needed, 2 * track->notes.capacity()));
-  } catch (const std::bad_alloc&) {
+  if (needed > track->notes.capacity() &&
+      !platform::withinMemory([&] { track->notes.reserve(std::max(needed, 2 * track->notes.capacity())); }))
     return kOutOfMemory;
-  }
   const Event* first = engine::firstEvent(list);
   const Event* e = first;
   do {

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
-#include <new>
 #include <vector>
 
 #include "diagnostics/codes.h"
@@ -14,6 +13,7 @@
 #include "engine/event_list.h"
 #include "output/midi_writer.h"
 #include "output/rest_walk.h"
+#include "platform/memory.h"
 #include "run/run_context.h"
 
 namespace velk::output {
@@ -100,11 +100,8 @@ struct NoteOffQueue {
   // Adds the note-off of the latest note-on, at `time`; one whose time is not a number sorts
   // last. False when memory ran out (nothing added).
   bool add(float time, Off off) {
-    try {
-      heap.push_back(Pending{std::isnan(time) ? INFINITY : time, added, off});
-    } catch (const std::bad_alloc&) {
+    if (!platform::withinMemory([&] { heap.push_back(Pending{std::isnan(time) ? INFINITY : time, added, off}); }))
       return false;
-    }
     ++added;
     std::push_heap(heap.begin(), heap.end(), later);
     return true;

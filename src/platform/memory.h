@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <new>
 
 namespace velk::platform {
 
@@ -20,6 +21,24 @@ constexpr uint64_t storeLimitFor(int sizeBits) {
 // storeLimitFor this build's size_t.
 inline constexpr size_t kStoreLimitBytes =
     static_cast<size_t>(storeLimitFor(std::numeric_limits<size_t>::digits));
+
+// Calls `step()` and gives true, or false when memory it asked for could not be had
+// (std::bad_alloc, or any `Failure` the caller names, such as std::exception). Where the build
+// has no exceptions (WebAssembly) such a failure ends the program instead, so this is a plain
+// call and gives true.
+template <typename Failure = std::bad_alloc, typename Step>
+bool withinMemory(Step&& step) {
+#if defined(__cpp_exceptions)
+  try {
+    step();
+  } catch (const Failure&) {
+    return false;
+  }
+#else
+  step();
+#endif
+  return true;
+}
 
 // The machine's physical memory in bytes; 0 when the system does not tell.
 uint64_t physicalMemoryBytes();

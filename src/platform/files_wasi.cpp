@@ -1,0 +1,205 @@
+// The WebAssembly (WASI) forms of the file calls (files.h); CMake builds this file instead of
+// files.cpp for WASI. WASI has files, folders, symbolic links and exclusive creation, but no
+// permission bits, no mkstemp and no realpath: fresh names come from the host's random
+// source, and links are read one step at a time.
+
+#include "platform/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/interrupts.h"
+
+namespace velk::platform {
+namespace {
+
+// Fresh names made before giving up: each try's name differs, and a name is taken only if
+// no file has it (O_EXCL).
+constexpr int kNameAttempts = 100;
+// Symbolic links followed from one name before it counts as a loop (as ELOOP would).
+constexpr int kMaxLinkSteps = 40;
+
+FileKind kindOf(const struct stat& status) {
+  if (S_ISREG(status.st_mode)) return FileKind::Regular;
+  if (S_ISDIR(status.st_mode)) return FileKind::Folder;
+  if (S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode)) return FileKind::Device;
+  return FileKind::Other;
+}
+
+FileIdentity identityOf(const struct stat& status, std::string name) {
+  FileIdentity identity;
+  identity.device = static_cast<uint64_t>(status.st_dev);
+  identity.node = static_cast<uint64_t>(status.st_ino);
+  identity.name = std::move(name);
+  identity.known = true;
+  return identity;
+}
+
+// The folder part of `path` ("." for a bare name) and the name within it.
+void splitPath(const std::string& path, std::string& folder, std::string& name) {
+  size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) {
+    folder = ".";
+    name = path;
+  } else {
+    folder = slash == 0 ? "/" : path.substr(0, slash);
+    name = path.substr(slash + 1);
+  }
+}
+
+// The file a chain of symbolic links ends at, or `path` itself; a chain that cannot be read
+// to its end leaves the name as given, as the POSIX form does when realpath fails.
+std::string followLink(const std::string& path) {
+  std::string current = path;
+  for (int step = 0; step < kMaxLinkSteps; ++step) {
+    struct stat status;
+    if (lstat(current.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return current;
+    char target[4096];
+    ssize_t length = readlink(current.c_str(), target, sizeof target);
+    if (length <= 0 || static_cast<size_t>(length) >= sizeof target) return path;
+    std::string next(target, static_cast<size_t>(length));
+    size_t slash = current.find_last_of('/');
+    if (next[0] != '/' && slash != std::string::npos) next = current.substr(0, slash + 1) + next;
+    current = next;
+  }
+  return path;
+}
+
+// Six hexadecimal digits from the host's random source for a fresh name.
+std::string freshSuffix(int attempt) {
+  unsigned char bytes[3] = {0, 0, 0};
+  if (getentropy(bytes, sizeof bytes) != 0) {
+    // Without a random source the tries still differ from one another.
+    bytes[0] = static_cast<unsigned char>(attempt);
+  }
+  static const char kDigits[] = "0123456789abcdef";
+  std::string suffix;
+  for (unsigned char b : bytes) {
+    suffix += kDigits[b >> 4];
+    suffix += kDigits[b & 15];
+  }
+  return suffix;
+}
+
+// A new file `stem` followed by a fresh suffix, created exclusively with `flags`; its name in
+// `path`. -1 on failure, with errno set.
+int createFresh(const std::string& stem, int flags, std::string& path) {
+  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+    std::string name = stem + freshSuffix(attempt);
+    int fd = open(name.c_str(), flags | O_CREAT | O_EXCL, 0666);
+    if (fd >= 0) {
+      path = name;
+      return fd;
+    }
+    if (errno != EEXIST) return -1;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+// A stream over `descriptor`, which it then owns. Closes the descriptor and returns nullptr
+// on failure, with errno set.
+FILE* streamOnDescriptor(int descriptor, const char* mode) {
+  FILE* stream = fdopen(descriptor, mode);
+  if (!stream) {
+    int error = errno;
+    close(descriptor);
+    errno = error;
+  }
+  return stream;
+}
+
+}  // namespace
+
+FILE* openFile(const std::string& path, const char* mode) {
+  FILE* stream = std::fopen(path.c_str(), mode);
+  struct stat status;
+  if (stream && fstat(fileno(stream), &status) == 0 && S_ISDIR(status.st_mode)) {
+    std::fclose(stream);
+    errno = EISDIR;
+    return nullptr;
+  }
+  return stream;
+}
+
+std::string reasonText(int error) { return std::strerror(error); }
+
+FileKind kindOfPath(const std::string& path) {
+  struct stat status;
+  if (stat(path.c_str(), &status) != 0) return FileKind::Missing;
+  return kindOf(status);
+}
+
+FileKind kindOfStream(FILE* stream) {
+  struct stat status;
+  if (fstat(fileno(stream), &status) != 0) return FileKind::Missing;
+  return kindOf(status);
+}
+
+FileIdentity identifyPath(const std::string& path) {
+  struct stat status;
+  if (stat(path.c_str(), &status) == 0) return identityOf(status, "");
+  std::string folder, name;
+  splitPath(path, folder, name);
+  if (stat(folder.c_str(), &status) != 0) return FileIdentity{};
+  return identityOf(status, name);
+}
+
+FileIdentity identifyStream(FILE* stream) {
+  struct stat status;
+  if (fstat(fileno(stream), &status) != 0) return FileIdentity{};
+  return identityOf(status, "");
+}
+
+FILE* createBeside(const std::string& target, const char* mode, std::string& path) {
+  std::string name;
+  int fd = createFresh(followLink(target) + ".velk", O_WRONLY, name);
+  if (fd < 0) return nullptr;
+  // WASI files carry no permission bits, so there are none to copy from the target.
+  watchFile(name.c_str());
+  FILE* stream = streamOnDescriptor(fd, mode);
+  if (!stream) {
+    int error = errno;
+    discard(name);
+    errno = error;
+    return nullptr;
+  }
+  path = name;
+  return stream;
+}
+
+bool replaceWith(const std::string& path, const std::string& target) {
+  bool moved = std::rename(path.c_str(), followLink(target).c_str()) == 0;
+  int error = errno;
+  if (moved)
+    forgetFile(path.c_str());
+  else
+    discard(path);
+  errno = error;
+  return moved;
+}
+
+void discard(const std::string& path) {
+  unlink(path.c_str());
+  forgetFile(path.c_str());
+}
+
+FILE* openTemporaryFile() {
+  const char* folder = std::getenv("TMPDIR");
+  std::string name;
+  int fd = createFresh(std::string(folder && *folder ? folder : "/tmp") + "/velk", O_RDWR, name);
+  if (fd < 0) return nullptr;
+  // As on POSIX systems, the open file needs no name: it is written and read back through
+  // this descriptor.
+  unlink(name.c_str());
+  return streamOnDescriptor(fd, "w+b");
+}
+
+bool isTerminal(FILE* stream) { return isatty(fileno(stream)) != 0; }
+
+}  // namespace velk::platform
