@@ -2,8 +2,9 @@
 # The whole test suite: the normal build with every test, the same suite built with
 # AddressSanitizer and UndefinedBehaviorSanitizer, a bounded, repeatable fuzzing run, the
 # Windows build (mingw-w64) with every case and example under Wine and its zip, and the suite
-# built with clang and libc++ (the nearest to macOS's compiler and library). The last two
-# builds must be free of warnings.
+# built with clang and libc++ (the nearest to macOS's compiler and library), and the
+# WebAssembly build (WASI) with every case under Node's WASI and the playground in headless
+# Chromium. The Windows, libc++ and WebAssembly builds must be free of warnings.
 #   VELK_FUZZ_RUNS=N   inputs the fuzzer tries, in 8 shards with fixed seeds (default 80000;
 #                      0 leaves fuzzing out)
 # Every phase runs even when an earlier one failed, so that one run shows every failure; each
@@ -72,6 +73,22 @@ libcxx() {
     ctest --test-dir build-libcxx --output-on-failure -j"$jobs"
 }
 
+# The playground is part of the build once web/'s npm packages are in (npm ci there); without
+# them its browser test reports itself skipped.
+webassembly() {
+  cmake -S . -B build-web -DCMAKE_TOOLCHAIN_FILE=cmake/wasi.cmake -DCMAKE_COMPILE_WARNING_AS_ERROR=ON &&
+    cmake --build build-web -j"$jobs" &&
+    ctest --test-dir build-web --output-on-failure -j"$jobs"
+}
+
+# Debian's clang-14 with wasi-libc, libc++-14-dev-wasm32, libc++abi-14-dev-wasm32 and
+# libclang-rt-14-dev-wasm32.
+wasi_toolchain() {
+  command -v clang++-14 >/dev/null && [ -f /usr/lib/wasm32-wasi/libc.a ] &&
+    [ -f /usr/lib/llvm-14/lib/wasm32-wasi/libc++.a ] && [ -f /usr/lib/llvm-14/lib/wasm32-wasi/libc++abi.a ] &&
+    compgen -G "/usr/lib/llvm-14/lib/clang/*/lib/wasi/libclang_rt.builtins-wasm32.a" >/dev/null
+}
+
 phase normal normal
 phase asan sanitized
 runs=${VELK_FUZZ_RUNS:-80000}
@@ -89,6 +106,12 @@ if [ -f /usr/include/c++/v1/vector ] && [ -d /usr/src/googletest ]; then
   phase libcxx libcxx
 else
   skipped libcxx "no libc++ (apt-get install libc++-dev libc++abi-dev) or GoogleTest sources"
+fi
+
+if ! wasi_toolchain; then
+  skipped web "no WebAssembly toolchain: apt-get install clang-14 lld wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 libclang-rt-14-dev-wasm32"
+else
+  phase web webassembly
 fi
 
 echo "=== Every phase:"
