@@ -3,7 +3,7 @@
 //   node run_case.mjs VELK_WASM CASE_FOLDER
 //
 // The case is run and compared as tests/e2e/e2e_runner.cpp does on the native build: the
-// arguments from "cmd", the inputs copied into a fresh working folder (the module's "/" and
+// arguments from "cmd", the standard input from "@stdin" (or nothing), the inputs copied into a fresh working folder (the module's "/" and
 // its current folder), and everything velk produced compared byte for byte with expected/
 // (@status, @stdout, @stderr and every output file, the build stamp read as "Velk (@BUILD@)").
 // No input may change unless expected/ holds its new form, nothing else may be left in the
@@ -63,10 +63,10 @@ function filesUnder(folder, prefix = '') {
 }
 
 // velk's exit status; a trap (memory that could not be had, say) counts as an abort.
-async function runVelk(module, args, work, tmp, outFile, errFile) {
+async function runVelk(module, args, work, tmp, inFile, outFile, errFile) {
   const stdout = fs.openSync(outFile, 'w');
   const stderr = fs.openSync(errFile, 'w');
-  const stdin = fs.openSync('/dev/null', 'r');
+  const stdin = fs.openSync(inFile, 'r');
   try {
     const wasi = new WASI({
       version: 'preview1', args: ['velk', ...args], env: { TMPDIR: '/tmp' },
@@ -92,7 +92,7 @@ async function runCase(wasmFile, caseDir, scratch) {
   fs.mkdirSync(tmp);
   const inputs = new Set();
   for (const name of fs.readdirSync(caseDir)) {
-    if (name === 'expected' || name === 'cmd') continue;
+    if (name === 'expected' || name === 'cmd' || name === '@stdin') continue;
     fs.cpSync(path.join(caseDir, name), path.join(work, name), { recursive: true });
     inputs.add(name);
   }
@@ -100,7 +100,10 @@ async function runCase(wasmFile, caseDir, scratch) {
   const module = await WebAssembly.compile(fs.readFileSync(wasmFile));
   const outFile = path.join(scratch, 'stdout');
   const errFile = path.join(scratch, 'stderr');
-  const status = await runVelk(module, args, work, tmp, outFile, errFile);
+  // "@stdin", when the case has one, is what velk reads on its standard input.
+  const stdinFile = path.join(caseDir, '@stdin');
+  const inFile = fs.existsSync(stdinFile) ? stdinFile : '/dev/null';
+  const status = await runVelk(module, args, work, tmp, inFile, outFile, errFile);
 
   const expectedBytes = (name) => {
     const file = path.join(expectedDir, name);
