@@ -1,11 +1,15 @@
 // Velk's errors and warnings read from its screen text, each placed at its file and line:
 //   ERROR: Line 7: message                        a line of the main input
 //   ERROR: Line 7 (in "chords.inc", line 5): ...  a line of an include file (or after one)
+//   ERROR: Line 7 (in "b.inc" at "sub/b.inc", line 5): ...  the same, opened under that path
 // A message may run over several lines; Velk then echoes the line it read with a caret under
 // the place, and may add lines of its own after it (the hint), up to a blank line. Messages
 // without a line ("WARNING: Tempo #2 conflicts ...") are kept with line 0.
 
-const HEAD = /^(ERROR|WARNING): (?:Line (\d+)(?: \(in "((?:[^"\\]|\\.)*)", line (\d+)\))?: )?(.*)$/;
+const QUOTED = '"((?:[^"\\\\]|\\\\.)*)"';
+const HEAD = new RegExp(`^(ERROR|WARNING): (?:Line (\\d+)(?: \\(in ${QUOTED}(?: at ${QUOTED})?, line (\\d+)\\))?: )?(.*)$`);
+// A quoted name as Velk escapes it: a backslash before a quote, a backslash or a control code.
+const unquote = (text) => text.replace(/\\(x[0-9a-fA-F]{2}|.)/g, (_, c) => (c.length === 3 ? String.fromCharCode(parseInt(c.slice(1), 16)) : c));
 const CARET = /^[ \t]*\^$/;
 
 // The problems of `screen`: {severity: "error" | "warning", file (null for the main input),
@@ -18,10 +22,11 @@ export function parseProblems(screen) {
     if (!head) continue;
     const problem = {
       severity: head[1].toLowerCase(),
-      file: head[3] === undefined ? null : head[3],
-      line: head[4] ? Number(head[4]) : head[2] ? Number(head[2]) : 0,
+      // The path it was opened under names the file best; without one, the name written.
+      file: head[3] === undefined ? null : unquote(head[4] === undefined ? head[3] : head[4]),
+      line: head[5] ? Number(head[5]) : head[2] ? Number(head[2]) : 0,
       column: -1,
-      message: head[5],
+      message: head[6],
       echo: '',
       hint: '',
     };
