@@ -181,7 +181,8 @@ int runSteps(RunContext& run, int argc, const char* const* argv) {
   if (!checkFileNames(run.settings, run.files.screen)) return 1;
   if (!defineOptionConstants(run)) return 1;
   if (!openRunFiles(run)) {
-    cleanupRun(run, RunOutcome::Failed);
+    // A run that fails at its setup replaces no output: each keeps its previous contents.
+    cleanupRun(run, RunOutcome::Refused);
     return 1;
   }
   // -q: errors only, on the screen and in its copy, the log.

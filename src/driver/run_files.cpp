@@ -121,6 +121,12 @@ bool openRunFiles(RunContext& run) {
   // "-" as the input is the standard input: the piece comes from a pipe or a here-document.
   int error = s.inputPath == "-" ? f.system.openStandardInput(f.system.state, f.input, identity)
                                  : f.system.openInput(f.system.state, s.inputPath, f.input, identity, kind);
+  if (error == platform::kNotAFile) {
+    // A device may never end and a FIFO may wait for ever: refused at once, never read.
+    platform::printTo(run.files.screen, "\nERROR: The input \"%s\" is %s, not a file.\n\n", s.inputPath.c_str(),
+                      kind == platform::FileKind::Device ? "a device" : "a FIFO or a socket");
+    return false;
+  }
   if (error) {
     reportCannotOpen(run, s.inputPath, error);
     return false;

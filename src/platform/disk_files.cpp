@@ -16,9 +16,8 @@ namespace {
 // An open file of the disk: what it is written to, and where it goes when it is kept.
 struct DiskFile {
   FILE* stream = nullptr;
-  std::string partial;  // the new file beside the target; empty when the target is written itself
-  std::string target;   // the name the run gave
-  bool owned = true;    // closed with its stream (false for the standard streams)
+  Replacement place;     // the new file and its target; no target when a stream is written itself
+  bool owned = true;     // closed with its stream (false for the standard streams)
 };
 
 // errno after a failed call, or -1 when the call set none.
@@ -35,16 +34,12 @@ int finishFile(void* place, bool keep) {
   auto* file = static_cast<DiskFile*>(place);
   errno = 0;
   int error = 0;
-  if (file->owned) {
+  if (!file->place.target.empty()) {
+    error = finishReplacement(file->stream, file->place, keep);
+  } else if (file->owned) {
     if (std::fclose(file->stream) != 0) error = lastError();
   } else if (std::fflush(file->stream) != 0) {
     error = lastError();
-  }
-  if (!file->partial.empty()) {
-    if (!keep || error)
-      discard(file->partial);
-    else if (!replaceWith(file->partial, file->target))
-      error = lastError();
   }
   delete file;
   return error;
@@ -84,11 +79,18 @@ void openOnFile(Stream& stream, DiskFile* file, bool scratch) {
   openStream(stream, sink);
 }
 
-FileKind kindOfName(void*, const std::string& name) { return kindOfPath(name); }
+// A name for a stream the process has open (/dev/stdout) is a stream, whatever it points at.
+FileKind kindOfName(void*, const std::string& name) {
+  return descriptorNamed(name) >= 0 ? FileKind::Other : kindOfPath(name);
+}
 
 FileIdentity identifyName(void*, const std::string& name) { return identifyPath(name); }
 
 int openInputFile(void*, const std::string& name, Source& source, FileIdentity& identity, FileKind& kind) {
+  // A device may never end and a FIFO may wait for ever for a writer: neither is opened,
+  // unless it is a stream the process has open already (a pipe given as /dev/fd/N).
+  kind = kindOfPath(name);
+  if ((kind == FileKind::Device || kind == FileKind::Other) && descriptorNamed(name) < 0) return kNotAFile;
   FILE* stream = openFile(name, "rb");
   if (!stream) return errno;
   identity = identifyStream(stream);
@@ -97,6 +99,7 @@ int openInputFile(void*, const std::string& name, Source& source, FileIdentity& 
   source.read = readFile;
   source.close = closeFile;
   source.place = stream;
+  source.size = kind == FileKind::Regular ? sizeOfStream(stream) : -1;
   return 0;
 }
 
@@ -104,15 +107,19 @@ int openOutputFile(void*, const std::string& name, Stream& stream) {
   // Every output is written in binary mode: a score, log or -x file has the same bytes, "\n"
   // line ends included, on every system.
   const char* mode = "wb";
-  FileKind kind = kindOfPath(name);
+  int descriptor = descriptorNamed(name);
+  FileKind kind = descriptor >= 0 ? FileKind::Other : kindOfPath(name);
   if (kind == FileKind::Folder) return EISDIR;
   auto* file = new DiskFile;
-  file->target = name;
-  // A device or a FIFO is written as it is: it cannot be replaced, and nothing of it is lost.
-  if (kind == FileKind::Device || kind == FileKind::Other)
+  // A stream the process has open (/dev/stdout, /proc/self/fd/N) is written through, appending
+  // as the shell opened it; a device or a FIFO is written as it is. Neither can be replaced,
+  // and nothing of it is lost.
+  if (descriptor >= 0)
+    file->stream = openDescriptor(descriptor, mode);
+  else if (kind == FileKind::Device || kind == FileKind::Other)
     file->stream = openFile(name, mode);
   else
-    file->stream = createBeside(name, mode, file->partial);
+    file->stream = createBeside(name, mode, file->place);
   if (!file->stream) {
     int error = errno;
     delete file;

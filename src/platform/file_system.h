@@ -34,6 +34,10 @@ struct FileIdentity {
   }
 };
 
+// openInput's result for a name that is a device, a FIFO or a socket (its kind is given):
+// it is not opened, since opening or reading it might wait for ever.
+inline constexpr int kNotAFile = -2;
+
 // The named files of a run. Every function takes `state`, the implementation's own record,
 // first; error numbers are errno values.
 struct FileSystem {
@@ -43,7 +47,8 @@ struct FileSystem {
   // Which file `name` is, or would be once written.
   FileIdentity (*identify)(void* state, const std::string& name) = nullptr;
   // Opens `name` for reading, never a folder (EISDIR), with the identity and the kind of what
-  // was opened. 0 or an error number.
+  // was opened, and its size in the source where it is known. 0, an error number, or
+  // kNotAFile (a stream the process has open, such as a pipe given as /dev/fd/N, is read).
   int (*openInput)(void* state, const std::string& name, Source& source, FileIdentity& identity,
                    FileKind& kind) = nullptr;
   // A new file for `name`, which replaces `name` when the stream is closed with keep (a

@@ -239,9 +239,25 @@ FileIdentity identifyPath(const std::string& path) {
   return identity;
 }
 
+int64_t sizeOfStream(FILE* stream) {
+  if (kindOfStream(stream) != FileKind::Regular) return -1;
+  return _filelengthi64(_fileno(stream));
+}
+
 FileIdentity identifyStream(FILE* stream) { return identityOfHandle(handleOf(stream), ""); }
 
-FILE* createBeside(const std::string& target, const char* mode, std::string& path) {
+namespace {
+
+void discard(const std::string& path) {
+  DeleteFileA(path.c_str());
+  forgetFile(path.c_str());
+}
+
+}  // namespace
+
+FILE* createBeside(const std::string& target, const char* mode, Replacement& place) {
+  place = Replacement{};
+  place.target = target;
   // Others may delete the file while it is open: that is how an interrupt removes it (see
   // interrupts.cpp). Symbolic links are rare on Windows and not followed: the link
   // itself is replaced.
@@ -263,25 +279,33 @@ FILE* createBeside(const std::string& target, const char* mode, std::string& pat
     errno = error;
     return nullptr;
   }
-  path = name;
+  place.partial = name;
   return stream;
 }
 
-bool replaceWith(const std::string& path, const std::string& target) {
-  // A rename within one volume: the target is either its old self or the whole new file.
-  bool moved = MoveFileExA(path.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
-  int error = moved ? 0 : errorNumberOf(GetLastError());
-  if (moved)
-    forgetFile(path.c_str());
-  else
-    discard(path);
-  errno = error;
-  return moved;
+int finishReplacement(FILE* stream, Replacement& place, bool keep) {
+  int error = std::fclose(stream) == 0 ? 0 : (errno ? errno : EIO);
+  const std::string& path = place.partial;
+  if (keep && !error) {
+    // A rename within one volume: the target is either its old self or the whole new file.
+    if (MoveFileExA(path.c_str(), place.target.c_str(), MOVEFILE_REPLACE_EXISTING) != 0)
+      forgetFile(path.c_str());
+    else
+      error = errorNumberOf(GetLastError());
+  }
+  if (!keep || error) discard(path);
+  place.partial.clear();
+  return error;
 }
 
-void discard(const std::string& path) {
-  DeleteFileA(path.c_str());
-  forgetFile(path.c_str());
+std::string followLinks(const std::string& path) { return path; }
+
+// Windows names no open stream by a path.
+int descriptorNamed(const std::string&) { return -1; }
+
+FILE* openDescriptor(int, const char*) {
+  errno = EBADF;
+  return nullptr;
 }
 
 FILE* openTemporaryFile() {

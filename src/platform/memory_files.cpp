@@ -108,6 +108,7 @@ int openInputFile(void* state, const std::string& name, Source& source, FileIden
   if (kind != FileKind::Regular) return ENOENT;
   identity = identifyName(state, name);
   openViewSource(source, files.files[kept]);
+  source.size = static_cast<int64_t>(files.files[kept].size());
   return 0;
 }
 

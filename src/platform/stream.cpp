@@ -12,7 +12,8 @@ Source::~Source() { closeSource(*this); }
 Source::Source(Source&& other) noexcept
     : read(std::exchange(other.read, nullptr)),
       close(std::exchange(other.close, nullptr)),
-      place(std::exchange(other.place, nullptr)) {}
+      place(std::exchange(other.place, nullptr)),
+      size(std::exchange(other.size, -1)) {}
 
 Source& Source::operator=(Source&& other) noexcept {
   if (this != &other) {
@@ -20,6 +21,7 @@ Source& Source::operator=(Source&& other) noexcept {
     read = std::exchange(other.read, nullptr);
     close = std::exchange(other.close, nullptr);
     place = std::exchange(other.place, nullptr);
+    size = std::exchange(other.size, -1);
   }
   return *this;
 }
@@ -29,6 +31,7 @@ void closeSource(Source& source) {
   source.read = nullptr;
   source.close = nullptr;
   source.place = nullptr;
+  source.size = -1;
 }
 
 Stream::~Stream() { closeStream(*this, false); }

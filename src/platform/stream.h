@@ -5,6 +5,7 @@
 // core meets no file but through these.
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string_view>
@@ -39,6 +40,7 @@ struct Source {
   size_t (*read)(void* place, char* data, size_t size) = nullptr;
   void (*close)(void* place) = nullptr;
   void* place = nullptr;
+  int64_t size = -1;  // the bytes it holds, where that is known before reading; -1 otherwise
 };
 
 // Reads up to `size` bytes from `source` (0 at its end, and for a source not open).

@@ -189,18 +189,20 @@ SourceFile addSourceFile(RunContext& run, const std::string& name, const std::st
 }
 
 // Opens include file `name`: as given, and for a relative name that is not found there, next
-// to the file that names it. `tried` lists the names tried; false when none opened.
-bool openInclude(platform::FileSystem& system, const std::string& name, const SourceFile& from,
-                 std::string& path, std::vector<std::string>& tried, platform::Source& source,
-                 platform::FileIdentity& identity, platform::FileKind& kind) {
+// to the file that names it. `tried` lists the names tried. 0 when one opened, kNotAFile for a
+// device, a FIFO or a socket (never opened), another value when none opened.
+int openInclude(platform::FileSystem& system, const std::string& name, const SourceFile& from,
+                std::string& path, std::vector<std::string>& tried, platform::Source& source,
+                platform::FileIdentity& identity, platform::FileKind& kind) {
   path = name;
   tried.push_back(name);
-  if (system.openInput(system.state, name, source, identity, kind) == 0) return true;
+  int result = system.openInput(system.state, name, source, identity, kind);
+  if (result == 0 || result == platform::kNotAFile) return result;
   bool relative = !name.empty() && name[0] != '/';
-  if (!relative || from.folder.empty()) return false;
+  if (!relative || from.folder.empty()) return result;
   path = from.folder + name;
   tried.push_back(path);
-  return system.openInput(system.state, path, source, identity, kind) == 0;
+  return system.openInput(system.state, path, source, identity, kind);
 }
 
 ErrorCode badIncludeName(RunContext& run, const std::string& name, const std::vector<std::string>& tried) {
@@ -235,11 +237,16 @@ ErrorCode includeFile(RunContext& run, CombinedText& text, ByteSource& in, Sourc
   platform::Source included;
   platform::FileIdentity identity;
   platform::FileKind kind = platform::FileKind::Missing;
-  if (!openInclude(run.files.system, name, from, path, tried, included, identity, kind))
-    return badIncludeName(run, name, tried);
-  // A device never ends (/dev/zero) or waits for a keyboard: it is no file to include.
+  int opened = openInclude(run.files.system, name, from, path, tried, included, identity, kind);
+  if (opened != 0 && opened != platform::kNotAFile) return badIncludeName(run, name, tried);
+  // A device never ends (/dev/zero) or waits for a keyboard, and a FIFO waits for a writer:
+  // neither is a file to include, and neither is opened.
   if (kind == platform::FileKind::Device) {
     diagnostics::printMessage(run.reporter, "\nERROR: Include file \"%s\" is a device, not a file.\n\n", {name});
+    return kSelfReported;
+  }
+  if (opened == platform::kNotAFile) {
+    diagnostics::printMessage(run.reporter, "\nERROR: Include file \"%s\" is a FIFO or a socket, not a file.\n\n", {name});
     return kSelfReported;
   }
   run.files.readFiles.push_back(identity);
@@ -261,6 +268,8 @@ ErrorCode copyFile(RunContext& run, CombinedText& text, platform::Source& stream
   static constexpr char kDirective[] = "include";
   CopyState state;
   ByteSource in{stream};
+  // A file larger than the whole combined text may be is refused before a byte of it is read.
+  if (stream.size > kMaxCombinedBytes - text.bytes) return combinedTextTooLong(run);
   if (ErrorCode code = readTextStart(run, in, name); code) return code;
   for (;;) {
     if (overLimit(text)) return combinedTextTooLong(run);
