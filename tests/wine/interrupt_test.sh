@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Ctrl-C ends a run of velk.exe and leaves nothing behind: no temporary file, no unfinished
 # output beside its target, and the previous score as it was. Wine turns SIGINT into the
-# console's Ctrl-C event. Velk is held in its include pre-pass by an include file that is a
-# FIFO which this script holds open and never writes to.
+# console's Ctrl-C event. Velk is held in its include pre-pass reading its input, the standard
+# input ("-"), from a FIFO which this script holds open and never writes to.
 #   interrupt_test.sh WINE VELK_EXE
 set -u
 wine=$1
@@ -11,14 +11,13 @@ work=$(mktemp -d)
 trap 'exec 3>&-; rm -rf "$work"' EXIT
 mkfifo "$work/stall"
 exec 3<>"$work/stall"
-printf '#include |stall|\n' > "$work/in.vk"
 printf 'the previous score\n' > "$work/out.sco"
 mkdir "$work/tmp"
 cd "$work"
 # velk.exe cannot end by itself while the FIFO is held open: a run that ends before its
 # outputs appear never started in Wine, and is started once more (as wine_retry.py would).
 start_velk() {
-  WINETMP="Z:${work//\//\\}\\tmp" "$wine" "$velk" -s -l out.log in.vk out.sco 2>/dev/null &
+  WINETMP="Z:${work//\//\\}\\tmp" "$wine" "$velk" -s -l out.log - out.sco <&3 2>/dev/null &
   pid=$!
   # The run has opened its outputs once their unfinished files stand beside the targets.
   for _ in $(seq 200); do
