@@ -114,6 +114,12 @@ FILE* streamOnDescriptor(int descriptor, const char* mode) {
   return stream;
 }
 
+void discardNamed(const std::string& path) {
+  if (path.empty()) return;
+  unlink(path.c_str());
+  forgetFile(path.c_str());
+}
+
 }  // namespace
 
 FILE* openFile(const std::string& path, const char* mode) {
@@ -156,37 +162,50 @@ FileIdentity identifyStream(FILE* stream) {
   return identityOf(status, "");
 }
 
-FILE* createBeside(const std::string& target, const char* mode, std::string& path) {
-  std::string name;
-  int fd = createFresh(followLink(target) + ".velk", O_WRONLY, name);
+FILE* createBeside(const std::string& target, const char* mode, Replacement& place) {
+  place = Replacement{};
+  place.target = followLink(target);
+  int fd = createFresh(place.target + ".velk", O_WRONLY, place.partial);
   if (fd < 0) return nullptr;
   // WASI files carry no permission bits, so there are none to copy from the target.
-  watchFile(name.c_str());
+  watchFile(place.partial.c_str());
   FILE* stream = streamOnDescriptor(fd, mode);
   if (!stream) {
     int error = errno;
-    discard(name);
+    discardNamed(place.partial);
+    place.partial.clear();
     errno = error;
-    return nullptr;
   }
-  path = name;
   return stream;
 }
 
-bool replaceWith(const std::string& path, const std::string& target) {
-  bool moved = std::rename(path.c_str(), followLink(target).c_str()) == 0;
-  int error = errno;
-  if (moved)
-    forgetFile(path.c_str());
-  else
-    discard(path);
-  errno = error;
-  return moved;
+int finishReplacement(FILE* stream, Replacement& place, bool keep) {
+  int error = std::fclose(stream) == 0 ? 0 : (errno ? errno : EIO);
+  if (keep && !error) {
+    if (std::rename(place.partial.c_str(), place.target.c_str()) == 0)
+      forgetFile(place.partial.c_str());
+    else
+      error = errno ? errno : EIO;
+  }
+  if (!keep || error) discardNamed(place.partial);
+  place.partial.clear();
+  return error;
 }
 
-void discard(const std::string& path) {
-  unlink(path.c_str());
-  forgetFile(path.c_str());
+std::string followLinks(const std::string& path) { return followLink(path); }
+
+// WASI names no open stream by a path.
+int descriptorNamed(const std::string&) { return -1; }
+
+FILE* openDescriptor(int, const char*) {
+  errno = EBADF;
+  return nullptr;
+}
+
+int64_t sizeOfStream(FILE* stream) {
+  struct stat status;
+  if (fstat(fileno(stream), &status) != 0 || !S_ISREG(status.st_mode)) return -1;
+  return static_cast<int64_t>(status.st_size);
 }
 
 FILE* openTemporaryFile() {
