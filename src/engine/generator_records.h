@@ -51,7 +51,8 @@ struct GenSegment {
   int32_t resultKind = 0;  // ex: 0 float, 1 whole number
   std::vector<float> values;  // se: the set; ms: list A then list B; ho: the value; s2: groups
   int32_t itemCount = 0;      // se: number of values (s2 counts its groups by groupStart)
-  int32_t order = 0;          // se, s2: 0 plain, 1 "*", 2 "x"; 0 with a single value/group
+  int32_t order = 0;          // se, s2: 0 plain, 1 "*", 2 "x"; se also 3 "o", 4 "w" (PickOrder);
+                              // 0 with a single value/group, but for 3 and 4
   int32_t counts[2] = {0, 0}; // ms: sizes of list A and list B
   std::vector<int32_t> groupStart;  // s2: index of each group's first value in `values`
   std::vector<int32_t> groupSize;   // s2: number of values of each group

@@ -100,7 +100,10 @@ ErrorCode nextValue(RunContext& run, GeneratorRun& gen, int index, const Event* 
   }
 }
 
+// The segment of the next value. An se of one segment in an order that never draws takes
+// no number for it either, so it leaves the random sequence of the other p-fields alone.
 int chooseSegment(RunContext& run, const GeneratorRun& gen) {
+  if (gen.kind == kSequence && gen.segments.size() == 1 && gen.segments[0].order >= kOrderCycle) return 0;
   return weightedChoice(run.random, gen.shares.data(), static_cast<int>(gen.shares.size()));
 }
 

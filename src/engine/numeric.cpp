@@ -58,6 +58,27 @@ bool holdsUnitRandom(float low, float high) {
   return smallest <= high;
 }
 
+// Orders 3 and 4 walk the values without drawing: round and round, or back and forth with
+// the ends played once (1 2 3 2 1 2 3 ...).
+int stepIndex(PickState& state, int order, int count) {
+  if (state.last < 1 || count == 1) {
+    state.last = 1;
+    state.direction = 1;
+    return 1;
+  }
+  if (order == kOrderCycle) {
+    state.last = state.last % count + 1;
+    return state.last;
+  }
+  int next = state.last + state.direction;
+  if (next < 1 || next > count) {
+    state.direction = -state.direction;
+    next = state.last + state.direction;
+  }
+  state.last = next;
+  return next;
+}
+
 }  // namespace
 
 float unitRandom(RandomGenerator& random) {
@@ -142,6 +163,7 @@ bool sharesSumToOne(const float* shares, int count) {
 
 int pickIndex(RandomGenerator& random, int order, int count, PickState& state) {
   if (count < 1) return 0;
+  if (order == kOrderCycle || order == kOrderSwing) return stepIndex(state, order, count);
   // With one value every order gives 1; orders 1 and 2 could otherwise wait forever.
   if (count == 1 || (order != 1 && order != 2)) return nextRandom(random) % count + 1;
   if (order == 1) {

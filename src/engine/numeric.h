@@ -48,18 +48,29 @@ int weightedChoice(RandomGenerator& random, const float* shares, int count);
 // Whether shares[0..count-1] add up to 1 within 0.00001. Draws nothing.
 bool sharesSumToOne(const float* shares, int count);
 
+// The selection orders of se and s2 beyond the plain one (0).
+enum PickOrder : int {
+  kOrderOnce = 1,   // "*": every value once before any again
+  kOrderNoRepeat = 2,  // "x": no value twice in a row
+  kOrderCycle = 3,  // "o": in the order written, starting again after the last
+  kOrderSwing = 4,  // "w": forth and back, the ends once (1 2 3 2 1 2 ...)
+};
+
 // The selection state of one segment for pickIndex, kept by the caller from the start of
-// the command: which values have been used (order 1) and the last index picked (order 2).
+// the command: which values have been used (order 1), the last index picked (orders 2, 3
+// and 4) and the way a swing goes (order 4).
 struct PickState {
   std::vector<uint8_t> used;  // one flag per value (pickIndex adds them clear)
   int32_t usedCount = 0;      // flags of `used` set, so a pick need not count them
-  int32_t last = -1;          // the last index picked by order 2, -1 before the first
+  int32_t last = -1;          // the last index picked, -1 before the first
+  int32_t direction = 1;      // order 4: +1 forth, -1 back
 };
 
 // A 1-based index into `count` values in selection order 0 (plain), 1 (every value once
-// before any again) or 2 (no immediate repeat); another order counts as 0. One value always
-// gives 1 with one draw; orders 1 and 2 draw until their rule admits the index. A count
-// below 1 gives 0 without drawing. The count stays the same for one state.
+// before any again), 2 (no immediate repeat), 3 (cycle) or 4 (swing); another order counts
+// as 0. Orders 3 and 4 never draw and start at 1. Otherwise one value always gives 1 with
+// one draw, and orders 1 and 2 draw until their rule admits the index. A count below 1
+// gives 0 without drawing. The count stays the same for one state.
 int pickIndex(RandomGenerator& random, int order, int count, PickState& state);
 
 }  // namespace velk::engine

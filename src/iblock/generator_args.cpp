@@ -102,13 +102,17 @@ ErrorCode readValueList(RunContext& run, std::vector<float>& values) {
   return kOk;
 }
 
-// "*" or "x" before a set: the selection order.
-ErrorCode readOrder(RunContext& run, int32_t& order) {
+// "*" or "x" before a set: the selection order; se also knows "o" and "w" (`walks`).
+ErrorCode readOrder(RunContext& run, int32_t& order, bool walks) {
   order = 0;
   if (accept(run, '*'))
-    order = 1;
+    order = engine::kOrderOnce;
   else if (accept(run, 'x'))
-    order = 2;
+    order = engine::kOrderNoRepeat;
+  else if (walks && accept(run, 'o'))
+    order = engine::kOrderCycle;
+  else if (walks && accept(run, 'w'))
+    order = engine::kOrderSwing;
   else
     return kOk;
   return source::skipSeparator(run);
@@ -181,15 +185,16 @@ ErrorCode readMoSegment(RunContext& run, GenSegment& s, float span) {
   return isP2InBeats(run, span) && zero ? kZeroP2InBeats : kOk;
 }
 
-// se segment -> share ("*" | "x")? list
+// se segment -> share ("*" | "x" | "o" | "w")? list
 ErrorCode readSeSegment(RunContext& run, GenSegment& s) {
   if (ErrorCode code = readShare(run, s.share, kNoShare); code) return code;
   if (ErrorCode code = source::skipSeparator(run); code) return code;
-  if (ErrorCode code = readOrder(run, s.order); code) return code;
+  if (ErrorCode code = readOrder(run, s.order, true); code) return code;
   if (ErrorCode code = readValueList(run, s.values); code) return code;
   if (ErrorCode code = source::skipSeparator(run); code) return code;
   s.itemCount = static_cast<int32_t>(s.values.size());
-  if (s.itemCount == 1) s.order = 0;
+  // A single value is drawn for as it always was, unless the order is one that never draws.
+  if (s.itemCount == 1 && s.order < engine::kOrderCycle) s.order = 0;
   return kOk;
 }
 
@@ -317,7 +322,7 @@ ErrorCode readGroup(RunContext& run, GenSegment& s, ErrorCode error) {
 ErrorCode readS2Segment(RunContext& run, GenSegment& s) {
   if (ErrorCode code = readShare(run, s.share, kNoShare); code) return code;
   if (ErrorCode code = source::skipSeparator(run); code) return code;
-  if (ErrorCode code = readOrder(run, s.order); code) return code;
+  if (ErrorCode code = readOrder(run, s.order, false); code) return code;
   if (accept(run, '[')) {
     if (ErrorCode code = source::skipSeparator(run); code) return code;
     if (accept(run, ']')) return kEmptyGroups;

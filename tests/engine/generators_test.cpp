@@ -125,6 +125,38 @@ TEST(Generators, DeterministicBlocks) {
   }
 }
 
+// se's orders o and w: the values in turn, and not one random number taken, so the ra of
+// p5 draws what it draws after plain values.
+TEST(Generators, CycleAndSwingTakeNoRandomNumbers) {
+  struct Case {
+    const char* input;
+    const char* plain;  // the same block with the values written out
+  };
+  const Case cases[] = {
+      {"i1=5 0 -7 {rs(5) p2 1 p3 1 p4 se(-7 1 o [1 2 3]) p5 ra(-7 1 [0 9])}",
+       "i1=5 0 -7 {rs(5) p2 1 p3 1 p4 1 2 3 1 2 3 1 p5 ra(-7 1 [0 9])}"},
+      {"i1=5 0 -8 {rs(5) p2 1 p3 1 p4 no se(-8 1 w [c4 e4 g4]) p5 ra(-8 1 [0 9])}",
+       "i1=5 0 -8 {rs(5) p2 1 p3 1 p4 no c4 e4 g4 e4 c4 e4 g4 e4 p5 ra(-8 1 [0 9])}"},
+      {"i1=5 0 -3 {rs(9) p2 1 p3 1 p4 se(-3 1 o 7) p5 ra(-3 1 [0 9])}",
+       "i1=5 0 -3 {rs(9) p2 1 p3 1 p4 7 p5 ra(-3 1 [0 9])}"},
+      // in P2 the intervals walk too
+      {"i1=4 0 -6 {rs(3) p2 se(-6 1 w [1 .5 .25]) p3 1 p4 ra(-6 1 [0 9])}",
+       "i1=4 0 -6 {rs(3) p2 1 .5 .25 .5 1 .5 p3 1 p4 ra(-6 1 [0 9])}"},
+      {"i1=4 0 3 {rs(3) p2 se(3 1 o [1 .5]) p3 1 p4 ra(-4 1 [0 9])}",
+       "i1=4 0 3 {rs(3) p2 1 .5 1 .5 p3 1 p4 ra(-4 1 [0 9])}"},
+  };
+  for (const Case& c : cases) {
+    Block b = parse(c.input);
+    Block plain = parse(c.plain);
+    EXPECT_EQ(b.code, 0) << c.input << "\n" << b.screen;
+    EXPECT_EQ(plain.code, 0) << c.plain << "\n" << plain.screen;
+    EXPECT_EQ(b.dump, plain.dump) << c.input;
+  }
+  // each command starts its walk again
+  Block b = parse("i1=4 0 -5 {p2 1 p3 1 p4 se(-3 1 o [1 2]) se(-2 1 o [5 6])}");
+  EXPECT_EQ(b.p4, (std::vector<float>{1, 2, 1, 5, 6}));
+}
+
 TEST(Generators, TempoChangesSecondsNotBeats) {
   Block b = parse("i1=3 0 4 {p2 ho(4 1) p3 1}", 120);
   EXPECT_EQ(b.dump, "0 0 0.5 0; 0 0.5 0.5 1; 0 1 0.5 2; 0 1.5 0.5 3");

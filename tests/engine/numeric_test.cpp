@@ -309,6 +309,33 @@ TEST(PickIndex, NoImmediateRepeat) {
   }
 }
 
+// Orders 3 (cycle) and 4 (swing) walk the values from the first and never draw.
+TEST(PickIndex, CycleAndSwingWalkWithoutDrawing) {
+  struct Case {
+    int order;
+    int count;
+    std::vector<int> indices;
+  };
+  const Case cases[] = {
+      {kOrderCycle, 3, {1, 2, 3, 1, 2, 3, 1}},
+      {kOrderCycle, 1, {1, 1, 1}},
+      {kOrderSwing, 3, {1, 2, 3, 2, 1, 2, 3, 2}},
+      {kOrderSwing, 2, {1, 2, 1, 2, 1}},
+      {kOrderSwing, 1, {1, 1, 1}},
+      {kOrderSwing, 4, {1, 2, 3, 4, 3, 2, 1, 2}},
+  };
+  RandomGenerator g = seeded(67);
+  for (const Case& c : cases) {
+    PickState state;
+    std::vector<int> indices;
+    uint64_t draws = drawsOf(g, [&] {
+      for (size_t i = 0; i < c.indices.size(); ++i) indices.push_back(pickIndex(g, c.order, c.count, state));
+    });
+    EXPECT_EQ(indices, c.indices) << c.order << " of " << c.count;
+    EXPECT_EQ(draws, 0u) << c.order << " of " << c.count;
+  }
+}
+
 TEST(PickIndex, OneValueGivesOneWithOneDrawInEveryOrder) {
   RandomGenerator g = seeded(59);
   for (int order : {0, 1, 2, 9}) {
