@@ -122,6 +122,8 @@
   X(kStartTempoOutOfRange, 157, "\"te\" term3 (start tempo), out of range.") \
   X(kEndTempoOutOfRange, 158, "\"te\" term4 (end tempo), out of range.") \
   X(kTempoTimesBackwards, 159, "\"te\" term1 and term2 (times), are backwards!") \
+  X(kBadQuantizeGrid, 160, "Format QU(grid [strength [offset]]): grid = real number >= 0 (0 ends it).") \
+  X(kBadQuantizeStrength, 161, "QU strength must be a real number from 0 to 1.") \
   X(kNotImplemented, 200, "Not implemented yet...") \
   X(kBadNumber, 500, "Expecting a digit or decimal point in floating-point number.") \
   X(kIntervalTooSmall, 600, "P2 interval too small to move the beat position on.") \

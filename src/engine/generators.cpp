@@ -158,6 +158,7 @@ ErrorCode runLater(RunContext& run, GeneratorRun& gen, StatementContext& stateme
     int index = chooseSegment(run, gen);
     float v = 0;
     if (ErrorCode code = nextValue(run, gen, index, statement.fillCursor->next, v); code) return code;
+    v = static_cast<float>(shapeValue(state, v));
     if (state.inputMode == source::kIn) v = numeric::nearestWhole(v);
     state.lastValue = v;
     if (ErrorCode code = deliverLater(run, statement, v); code) return code;
@@ -198,6 +199,7 @@ ErrorCode generateP2Step(RunContext& run, GeneratorRun& gen, StatementContext& s
   int index = chooseSegment(run, gen);
   float v = 0;
   if (ErrorCode code = nextValue(run, gen, index, nullptr, v); code) return code;
+  v = static_cast<float>(shapeValue(state, v));
   float magnitude = std::fabs(v);
   // A span in beats ends when its beats are made or when the block is full. A block of
   // events fills by its count whatever the values; a block in beats fills only by its beats,
@@ -218,6 +220,10 @@ ErrorCode generateP2Step(RunContext& run, GeneratorRun& gen, StatementContext& s
   ++gen.step;
   ++state.filledCount;
   return kOk;
+}
+
+double shapeValue(const IBlockState& state, double v) {
+  return numeric::quantizeToGrid(v, state.quGrid, state.quStrength, state.quOffset);
 }
 
 ErrorCode storeGeneratedValue(RunContext& run, StatementContext& statement, float v) {

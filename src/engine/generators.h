@@ -11,6 +11,7 @@
 #include "engine/numeric.h"
 
 namespace velk {
+struct IBlockState;
 struct RunContext;
 }
 
@@ -46,6 +47,9 @@ ErrorCode generateP2Step(RunContext& run, GeneratorRun& gen, StatementContext& s
 // Deviates a generated value of p4..pN, rounds it to a semitone where the input mode asks,
 // stores it into the event after the fill cursor (or a fused copy) and records it in an open
 // loop. 0, or ErrorCode 32 when memory ran out.
+// A value of the statement as its settings shape it before it is used: quantized by qu.
+double shapeValue(const IBlockState& state, double v);
+
 ErrorCode storeGeneratedValue(RunContext& run, StatementContext& statement, float v);
 
 // The value of ex segment `s` for event `e` (p2 its start, p3 its duration, pk its value k),

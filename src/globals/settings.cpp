@@ -66,6 +66,30 @@ ErrorCode parseSr(RunContext& run) {
 
 ErrorCode parseRd(RunContext& run) { return parseDeviation(run, run.globals.randomDeviation); }
 
+ErrorCode parseQu(RunContext& run) {
+  source::SourceCursor& cursor = run.cursor;
+  IBlockState& state = run.iblock;
+  if (ErrorCode code = source::expectOpenParen(run); code > 0) return code;
+  ++cursor.pos;
+  float read[3] = {0, 1, 0};
+  int count = 0;
+  for (;;) {
+    if (ErrorCode code = source::skipSpace(run); code > 0) return code;
+    if (cursor.line[cursor.pos] == ')' && count > 0) break;
+    if (count == 3 || cursor.line[cursor.pos] == '\0') return kMissingParen;
+    if (!source::scanFloat(read[count], cursor.line, cursor.pos))
+      return count == 1 ? kBadQuantizeStrength : count == 0 ? kBadQuantizeGrid : kMissingParen;
+    ++count;
+  }
+  ++cursor.pos;
+  if (read[0] < 0) return kBadQuantizeGrid;
+  if (!(read[1] >= 0 && read[1] <= 1)) return kBadQuantizeStrength;
+  state.quGrid = read[0];
+  state.quStrength = read[1];
+  state.quOffset = read[2];
+  return kOk;
+}
+
 ErrorCode parseDv(RunContext& run) { return parseDeviation(run, run.iblock.pfDeviation); }
 
 ErrorCode parsePf(RunContext& run) {

@@ -300,6 +300,9 @@ void resetStatementState(RunContext& run) {
   state.hasData = false;
   state.pfFactor = 1.0f;
   state.pfDeviation = 0.0f;
+  state.quGrid = 0.0f;
+  state.quStrength = 1.0f;
+  state.quOffset = 0.0f;
   engine::clearFuseMarks(run.events);
 }
 

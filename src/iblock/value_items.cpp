@@ -6,6 +6,7 @@
 
 #include "diagnostics/report.h"
 #include "engine/event_list.h"
+#include "engine/generators.h"
 #include "engine/grid_steps.h"
 #include "engine/numeric.h"
 #include "iblock/statement.h"
@@ -129,6 +130,7 @@ ErrorCode readPlainValue(RunContext& run, StatementContext& statement) {
   statement.awaitingFirstValue = false;
   double value = 0;
   if (!parseExactValue(run, value)) return kBadValue;
+  value = engine::shapeValue(state, value);
   state.lastValue = value;
   if (state.loopOpen &&
       !engine::appendLoopEntry(statement.loopList, static_cast<uint32_t>(state.fusePending), value))

@@ -32,4 +32,10 @@ float floatRemainder(float x, float m) {
 
 int32_t nearestInteger(float v) { return saturateInt32(nearestWhole(v)); }
 
+double quantizeToGrid(double v, double grid, double strength, double offset) {
+  if (grid <= 0) return v;
+  double q = offset + grid * std::floor((v - offset) / grid + 0.5);
+  return v + strength * (q - v);
+}
+
 }  // namespace velk::numeric

@@ -9,6 +9,10 @@ namespace velk::numeric {
 // The nearest whole number; halves go toward plus infinity (2.5 -> 3, -2.5 -> -2).
 float nearestWhole(float v);
 
+// v pulled by `strength` (0..1) toward the nearest point offset + k * grid (a tie goes up);
+// v itself when the grid is 0.
+double quantizeToGrid(double v, double grid, double strength, double offset);
+
 // The remainder of x by m in single precision, keeping the sign of x (7 by 3 is 1, -7 by 3
 // is -1, 7 by -3 is 1); 0 when m is 0.
 float floatRemainder(float x, float m);

@@ -40,6 +40,9 @@ struct IBlockState {
   bool hasData = false;       // the current statement has stored a value
   float pfFactor = 1.0f;      // multiplier set by "pf"
   float pfDeviation = 0.0f;   // random deviation set by "dv"
+  float quGrid = 0.0f;        // "qu": the grid values are pulled to, 0 when off
+  float quStrength = 1.0f;    // "qu": how far, 0..1
+  float quOffset = 0.0f;      // "qu": where the grid starts
   double lastValue = 0;       // the last value read or generated in any statement
   engine::Event* currentEvent = nullptr;  // event that received the statement's last value
   int32_t octave = 4;         // octave of note names without a digit

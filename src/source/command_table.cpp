@@ -37,6 +37,7 @@ constexpr CommandWord kWords[] = {
     {'t', 'r', kTr, Role::None, kInSpecifier},
     {'b', 'n', kBn, Role::None, kInSpecifier},
     {'s', 'r', kSr, Role::None, kInGlobalBlock},
+    {'q', 'u', kQu, Role::Setting, kStatementWord},
 };
 
 // Digits directly after "re" or "bn": a whole number no greater than `limit`, or `fallback`

@@ -37,13 +37,14 @@ enum CommandCode : int {
   kTr = 26,
   kBn = 27,
   kSr = 28,
+  kQu = 29,
 };
 
 // What a word does when it stands among a statement's items.
 enum class CommandRole {
   None,       // nothing there: a g-block command or an output specifier only
   InputMode,  // sets how the following values are read
-  Setting,    // a setting with one argument (dv, pf, rd, rs)
+  Setting,    // a setting in parentheses (dv, pf, rd, rs, qu)
   Generator,  // makes values from an argument list
 };
 

@@ -157,6 +157,34 @@ TEST(Generators, CycleAndSwingTakeNoRandomNumbers) {
   EXPECT_EQ(b.p4, (std::vector<float>{1, 2, 1, 5, 6}));
 }
 
+// qu pulls every later value of its statement, typed or generated, toward its grid; qu(0)
+// and the next statement end it. Under "in" the quantized value is then made whole.
+TEST(Generators, QuantizeShapesLaterValues) {
+  struct Case {
+    const char* input;
+    std::vector<float> p4;
+  };
+  const Case cases[] = {
+      {"i1=4 0 -5 {p2 1 p3 1 p4 qu(2 .5) 1.2 3.4 4.4 qu(0) 1.2 qu(2 0) 1.2}", {1.6f, 3.7f, 4.2f, 1.2f, 1.2f}},
+      {"i1=4 0 -3 {p2 1 p3 1 p4 1.2 qu(1 1 .5) 1.2 -.3}", {1.2f, 1.5f, -.5f}},
+      {"i1=4 0 -4 {p2 1 p3 1 p4 qu(1) mo(-4 1 f 0 3.6)}", {0, 1, 2, 4}},
+      {"i1=4 0 -3 {p2 1 p3 1 p4 qu(4) se(-3 1 o [1 2 3])}", {0, 4, 4}},
+      {"i1=4 0 -3 {p2 1 p3 1 p4 in qu(1 .5) ho(-3 1.4)}", {1, 1, 1}},
+      {"i1=4 0 -3 {p2 1 p3 1 p4 no qu(12) c4 b4}", {48, 60, 60}},
+      // a loop records the quantized values, and the fill repeats them
+      {"i1=4 0 -4 {p2 1 p3 1 p4 qu(1) < 1.2 2.7 >}", {1, 3, 1, 3}},
+  };
+  for (const Case& c : cases) {
+    Block b = parse(c.input);
+    EXPECT_EQ(b.code, 0) << c.input << "\n" << b.screen;
+    ASSERT_EQ(b.p4.size(), c.p4.size()) << c.input;
+    for (size_t i = 0; i < c.p4.size(); ++i) EXPECT_NEAR(b.p4[i], c.p4[i], 1e-5) << c.input << " #" << i;
+  }
+  // in P2 the intervals are quantized, and the next statement starts without it
+  Block b = parse("i1=4 0 -3 {p2 qu(.5) 1 .7 ho(-1 .4) p3 1 p4 1.2}");
+  EXPECT_EQ(b.dump, "0 0 1 0 | 1.2; 0 1 0.5 1 | 1.2; 0 1.5 0.5 1.5 | 1.2");
+}
+
 TEST(Generators, TempoChangesSecondsNotBeats) {
   Block b = parse("i1=3 0 4 {p2 ho(4 1) p3 1}", 120);
   EXPECT_EQ(b.dump, "0 0 0.5 0; 0 0.5 0.5 1; 0 1 0.5 2; 0 1.5 0.5 3");

@@ -83,6 +83,41 @@ TEST(ParseDv, RangeAndWarning26) {
   });
 }
 
+TEST(ParseQu, GridStrengthOffset) {
+  struct Case {
+    const char* input;
+    int result;
+    float grid, strength, offset;  // the settings afterwards (unchanged on an error)
+  };
+  const Case cases[] = {
+      {"qu(2)", 0, 2, 1, 0},
+      {"qu(2 .5)", 0, 2, .5f, 0},
+      {"qu( 1 1 .5 )", 0, 1, 1, .5f},
+      {"qu(.5 0 -.25)", 0, .5f, 0, -.25f},
+      {"qu(0)", 0, 0, 1, 0},
+      {"qu\n(\n3\n.5\n)", 0, 3, .5f, 0},
+      {"qu(-1)", 160, 0, 1, 0},
+      {"qu()", 160, 0, 1, 0},
+      {"qu(x)", 160, 0, 1, 0},
+      {"qu(1 1.5)", 161, 0, 1, 0},
+      {"qu(1 -.1)", 161, 0, 1, 0},
+      {"qu(1 x)", 161, 0, 1, 0},
+      {"qu(1 1 x)", 19, 0, 1, 0},
+      {"qu(1 1 0 1)", 19, 0, 1, 0},
+      {"qu(1", 19, 0, 1, 0},
+      {"qu 1", 96, 0, 1, 0},
+  };
+  for (const Case& c : cases) {
+    TextRun t(c.input);
+    ASSERT_EQ(source::readLine(t.run()), 0);
+    t->cursor.pos = 2;
+    EXPECT_EQ(parseQu(t.run()), c.result) << c.input;
+    EXPECT_FLOAT_EQ(t->iblock.quGrid, c.grid) << c.input;
+    EXPECT_FLOAT_EQ(t->iblock.quStrength, c.strength) << c.input;
+    EXPECT_FLOAT_EQ(t->iblock.quOffset, c.offset) << c.input;
+  }
+}
+
 TEST(ParsePf, FactorAndP2) {
   runTable(parsePf, [](RunContext& r) { return r.iblock.pfFactor; }, {
       {"pf(-2)", 0, -2, "", false},

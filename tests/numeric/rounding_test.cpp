@@ -36,5 +36,23 @@ TEST(NearestInteger, HalvesGoUpAndTheRangeSaturates) {
   for (const Case& c : cases) EXPECT_EQ(nearestInteger(c.v), c.expected) << c.v;
 }
 
+TEST(QuantizeToGrid, StrengthAndOffset) {
+  struct Case {
+    double v, grid, strength, offset, expected;
+  };
+  const Case cases[] = {
+      {1.2, 2, .5, 0, 1.6}, {3.4, 2, .5, 0, 3.7}, {4.4, 2, .5, 0, 4.2},
+      {1.2, 2, 1, 0, 2}, {1.2, 2, 0, 0, 1.2},
+      {1.2, 1, 1, .5, 1.5}, {-.3, 1, 1, .5, -.5}, {7, 1, 1, .5, 7.5},
+      {-1.2, 2, 1, 0, -2}, {-.9, 2, 1, 0, 0},
+      {1, 2, 1, 0, 2}, {-1, 2, 1, 0, 0},   // a tie goes up
+      {3.3, 0, 1, .5, 3.3},                // no grid: the value itself
+      {60.6, 1, .25, 0, 60.7},
+  };
+  for (const Case& c : cases)
+    EXPECT_NEAR(quantizeToGrid(c.v, c.grid, c.strength, c.offset), c.expected, 1e-12)
+        << c.v << " " << c.grid << " " << c.strength << " " << c.offset;
+}
+
 }  // namespace
 }  // namespace velk::numeric
