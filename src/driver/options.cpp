@@ -4,6 +4,8 @@
 #include <string>
 #include <utility>
 
+#include "driver/section.h"
+
 namespace velk::driver {
 namespace {
 
@@ -105,6 +107,62 @@ OptionStep setDiagnostics(RunSettings& s, const std::string& value, const Option
   return OptionStep::Next;
 }
 
+// --from and --to: a beat or seconds.
+OptionStep setBound(SectionBound& bound, const char* option, const std::string& value, const OptionStreams& streams) {
+  if (readSectionBound(bound, value)) return OptionStep::Next;
+  platform::printTo(streams.screen,
+               "\nERROR: %s %s: expected a beat (32) or a time in seconds (12.5s), 0 or more.\n\n", option,
+               value.c_str());
+  return OptionStep::Refused;
+}
+
+OptionStep setFrom(RunSettings& s, const std::string& value, const OptionStreams& streams) {
+  return setBound(s.section.from, "--from", value, streams);
+}
+
+OptionStep setTo(RunSettings& s, const std::string& value, const OptionStreams& streams) {
+  return setBound(s.section.to, "--to", value, streams);
+}
+
+// --solo and --mute: instruments and blocks; each list adds to the one given before.
+OptionStep setLayers(LayerList& list, const char* option, const std::string& value, const OptionStreams& streams) {
+  if (readLayerList(list, value)) return OptionStep::Next;
+  platform::printTo(streams.screen,
+               "\nERROR: %s %s: expected instrument numbers or block numbers with \"#\", separated by commas "
+               "(1,10 or #3).\n\n",
+               option, value.c_str());
+  return OptionStep::Refused;
+}
+
+OptionStep setSolo(RunSettings& s, const std::string& value, const OptionStreams& streams) {
+  return setLayers(s.section.solo, "--solo", value, streams);
+}
+
+OptionStep setMute(RunSettings& s, const std::string& value, const OptionStreams& streams) {
+  return setLayers(s.section.mute, "--mute", value, streams);
+}
+
+OptionStep setWatch(RunSettings& s, const std::string&, const OptionStreams&) {
+  s.watch = 1;
+  return OptionStep::Next;
+}
+
+OptionStep setPlay(RunSettings& s, const std::string&, const OptionStreams&) {
+  s.play = 1;
+  return OptionStep::Next;
+}
+
+OptionStep setOrchestra(RunSettings& s, const std::string& value, const OptionStreams&) {
+  s.orchestraPath = value;
+  return OptionStep::Next;
+}
+
+OptionStep setPlayTo(RunSettings& s, const std::string& value, const OptionStreams&) {
+  s.play = 1;  // a file to play into asks for the playing
+  s.playTo = value;
+  return OptionStep::Next;
+}
+
 OptionStep answerHelp(RunSettings&, const std::string&, const OptionStreams& streams) {
   printUsage(streams.standardOutput);
   return OptionStep::Answered;
@@ -129,12 +187,20 @@ constexpr OptionRow kOptions[] = {
     {'t', nullptr, nullptr, setVerboseTempo},
     {'T', nullptr, nullptr, setBeatGrid},
     {'V', "version", nullptr, answerVersion},
+    {'w', "watch", nullptr, setWatch},
     {'x', nullptr, "\nError: No macro-expansion file name\n", setExpansions},
+    {0, "from", "\nError: No beat or time after --from\n", setFrom},
+    {0, "to", "\nError: No beat or time after --to\n", setTo},
+    {0, "solo", "\nError: No instruments or blocks after --solo\n", setSolo},
+    {0, "mute", "\nError: No instruments or blocks after --mute\n", setMute},
+    {0, "play", nullptr, setPlay},
+    {0, "orc", "\nError: No orchestra file name after --orc\n", setOrchestra},
+    {0, "play-to", "\nError: No WAV file name after --play-to\n", setPlayTo},
 };
 
 const OptionRow* findLetter(char letter) {
   for (const OptionRow& row : kOptions)
-    if (row.letter == letter) return &row;
+    if (row.letter && row.letter == letter) return &row;
   return nullptr;
 }
 
@@ -219,6 +285,15 @@ bool readFileNames(RunSettings& settings, int index, int argc, const char* const
   return true;
 }
 
+// The whole command line read: a section whose ends are in one unit must be in order (one in
+// beats and one in seconds wait for the tempo map). Run, or Refused after the message.
+CommandLine sectionInOrder(const RunSettings& settings, platform::Stream& screen) {
+  if (boundsInOrder(settings.section)) return CommandLine::Run;
+  platform::printTo(screen, "\nERROR: --from %s is not before --to %s.\n\n", describeBound(settings.section.from).c_str(),
+                    describeBound(settings.section.to).c_str());
+  return CommandLine::Refused;
+}
+
 }  // namespace
 
 CommandLine parseOptions(RunSettings& settings, int argc, const char* const* argv, platform::Stream& screen,
@@ -240,12 +315,12 @@ CommandLine parseOptions(RunSettings& settings, int argc, const char* const* arg
     std::string word = argument;
     if (word == "--") {
       // The end of the options: what follows are the two file names, whatever they begin with.
-      if (readFileNames(settings, index + 1, argc, argv)) return CommandLine::Run;
+      if (readFileNames(settings, index + 1, argc, argv)) return sectionInOrder(settings, screen);
       break;
     }
     // A name, or "-", the standard input.
     if (!beginsWithDash(argument) || word == "-") {
-      if (readFileNames(settings, index, argc, argv)) return CommandLine::Run;
+      if (readFileNames(settings, index, argc, argv)) return sectionInOrder(settings, screen);
       break;
     }
     OptionStep step = argument[1] == '-' ? readLongOption(settings, index, argc, argv, streams)

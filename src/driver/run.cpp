@@ -6,7 +6,9 @@
 
 #include "diagnostics/report.h"
 #include "driver/options.h"
+#include "driver/drift_hint.h"
 #include "driver/run_files.h"
+#include "driver/section.h"
 #include "engine/event_list.h"
 #include "globals/global_block.h"
 #include "iblock/iblock.h"
@@ -105,12 +107,18 @@ void releasePfieldArrays(IBlockState& block) {
   }
 }
 
-// Takes the block's totals into the run totals and prints its summary.
-void summariseBlock(RunContext& run) {
+// Takes the block's totals into the run totals and prints its summary: those of the events
+// written, or under a section those of the whole block (`whole`).
+void summariseBlock(RunContext& run, const BlockTotals* whole) {
   double secs = 0, beats = 0, end = 0;
   uint64_t count = 0;
-  engine::blockTotals(run.events, secs, beats, end, count);
+  if (whole) {
+    secs = whole->secs, beats = whole->beats, end = whole->end, count = whole->count;
+  } else {
+    engine::blockTotals(run.events, secs, beats, end, count);
+  }
   if (end > run.totals.cumulativeSeconds) run.totals.cumulativeSeconds = end;
+  run.totals.eventCount += count;
   run.totals.lastBlockSeconds = secs;
   if (run.settings.beatGrid) {
     run.totals.lastBlockBeats =
@@ -147,6 +155,7 @@ int runBlocks(RunContext& run) {
       // A MIDI file of -m holds one i-block; nothing after the first is read. This comes
       // before the end-of-input test, so a run ends alike whether or not the last line has a
       // line break: without the global cumulative duration.
+      if (sectionActive(run.settings.section)) reportSection(run);
       return finishRun(run);
     }
     if (source::inputEnded(run.cursor)) break;  // text after the last "}" is not read
@@ -168,6 +177,8 @@ int runBlocks(RunContext& run) {
   if (!run.reporter.quiet)
     diagnostics::printMessage(run.reporter, "\n\nGlobal cumulative duration of all i-blocks = %f (secs)\n",
                               {run.totals.cumulativeSeconds});
+  if (sectionActive(run.settings.section)) reportSection(run);
+  printDriftHint(run, run.drift);
   return finishRun(run);
 }
 
@@ -198,7 +209,15 @@ ErrorCode runIBlock(RunContext& run) {
   ErrorCode code = iblock::parseIBlock(run);
   if (code > 0) return code;
   IBlockState& block = run.iblock;
-  if (!run.settings.midiOutput && run.events.last) {
+  noteBlockDrift(run.drift, run);
+  BlockTotals whole;
+  bool sectioned = false;
+  if (sectionActive(run.settings.section)) {
+    if (code = chooseSectionEvents(run, whole, sectioned); code > 0) return code;
+  }
+  if (sectioned && !run.events.last) {
+    code = kNothingWritten;  // none of the block is in the section; its summary still counts it
+  } else if (!run.settings.midiOutput && run.events.last) {
     platform::printTo(run.files.output, "\n;I-block #%d (i%d):", run.blockNumber, block.instrument);
     code = output::writeScoreBlock(run, run.events, block.pfieldCount);
   } else if (run.settings.midiWholePiece) {
@@ -210,14 +229,14 @@ ErrorCode runIBlock(RunContext& run) {
     code = output::writeMidiBlock(run, run.events, block.pfieldCount, run.files.output);
   }
   if (code > 0) return code;
-  if (code == kNothingWritten) {
+  if (code == kNothingWritten && !sectioned) {
     if (run.blockNumber == 1 && !run.reporter.quiet)
       diagnostics::printMessage(run.reporter, "\n\n\t(N.B. No I-Block Data Written)");
   } else {
     // The picture takes the block as written, before its formats go.
-    if (run.settings.pictureEnabled) output::addPictureBlock(run);
+    if (run.settings.pictureEnabled && code != kNothingWritten) output::addPictureBlock(run);
     if (!run.settings.midiOutput) releasePfieldArrays(block);
-    summariseBlock(run);
+    summariseBlock(run, sectioned ? &whole : nullptr);
   }
   // Nothing of this block is kept, so the next one starts from an empty list.
   engine::releaseEventList(run.events);

@@ -29,8 +29,9 @@ int listOutputs(RunContext& run, Output (&outputs)[kMaxOutputs]) {
   outputs[count++] = {&f.output, &s.outputPath, s.midiOutput ? "the MIDI file" : "the score", false};
   if (s.expansionEnabled) outputs[count++] = {&f.expansions, &s.expansionPath, "the -x file", true};
   if (s.logEnabled) outputs[count++] = {&f.log, &s.logPath, "the log", true};
-  // The picture shows what the score holds; a failed run keeps the picture of its blocks.
-  if (s.pictureEnabled) outputs[count++] = {&f.picture, &s.picturePath, "the picture", true};
+  // The picture shows what the score holds; a failed run keeps the picture of its blocks. Under
+  // -w the score of the last good run stays, and so does its picture.
+  if (s.pictureEnabled) outputs[count++] = {&f.picture, &s.picturePath, "the picture", !s.watch};
   return count;
 }
 

@@ -31,6 +31,8 @@ struct RunContext {
   RunSettings settings;                    // the command line
   RunFiles files;                          // the open streams
   RunTotals totals;                        // run-wide durations
+  SectionTally section;                    // --from, --to, --solo, --mute: what was chosen
+  DriftTally drift;                        // without -T: the blocks that leave the beat grid
   source::SourceCursor cursor;             // the line being read
   source::ExpansionScanState scan;         // comment/definition state of the read-time hooks
   source::ReadHooks hooks;                 // the preprocessor's steps of the line reader

@@ -7,6 +7,7 @@
 
 #include "diagnostics/report.h"
 #include "platform/file_system.h"
+#include "platform/file_watch.h"
 #include "platform/stream.h"
 #include "run/run_context.h"
 #include "source/cursor.h"
@@ -238,7 +239,15 @@ ErrorCode includeFile(RunContext& run, CombinedText& text, ByteSource& in, Sourc
   platform::FileIdentity identity;
   platform::FileKind kind = platform::FileKind::Missing;
   int opened = openInclude(run.files.system, name, from, path, tried, included, identity, kind);
-  if (opened != 0 && opened != platform::kNotAFile) return badIncludeName(run, name, tried);
+  if (opened != 0 && opened != platform::kNotAFile) {
+    // -w waits for a missing file under every name tried.
+    if (run.settings.watch)
+      for (const std::string& t : tried) run.files.includeFiles.push_back({t, true, {}});
+    return badIncludeName(run, name, tried);
+  }
+  // -w watches the file from the version opened here, so that a save while the run reads it
+  // is seen once the run is done.
+  if (run.settings.watch) run.files.includeFiles.push_back({path, true, platform::stampOfPath(path)});
   // A device never ends (/dev/zero) or waits for a keyboard, and a FIFO waits for a writer:
   // neither is a file to include, and neither is opened.
   if (kind == platform::FileKind::Device) {

@@ -1,0 +1,247 @@
+"""Runs the real velk with --from, --to, --solo and --mute and checks the score, the -M file
+(read with mido) and the picture of -p against the full run's.
+
+Usage: check_section.py VELK. Exit status 0 when every check passes, 1 otherwise. The -M
+checks report themselves skipped (and the run then exits 77 after the others pass) when
+/usr/bin/python3 has no mido.
+"""
+
+import pathlib
+import re
+import subprocess
+import sys
+import tempfile
+
+# Three layers on one beat grid under a tempo curve, with a pass-through table and a
+# random level: the shape of a composer's piece.
+PIECE = """\
+te(0 16 60 120 f)
+> f1 0 1024 10 1
+rs(11)
+i1 = 5 0 16 {
+p2 1
+p3 .9
+p4 ra(T 1 [t 1000 3000])
+p5 (op) no c4 e4 g4
+}
+; the middle layer
+i2 = 5 0 16 {
+p2 .5
+p3 .4
+p4 ra(T 1 [t 100 900])
+p5 (op) no c5 d5
+}
+i1 = 5 8 8 {
+p2 2
+p3 1
+p4 2000
+p5 (op) no c3
+}
+"""
+
+failures = []
+
+
+def check(name, ok, detail=""):
+    print(f"{'ok  ' if ok else 'FAIL'} {name}")
+    if not ok:
+        failures.append(name)
+        if detail:
+            print(f"     {detail}")
+
+
+def run(velk, folder, args, out="out.sco"):
+    done = subprocess.run([velk, *args, "piece.vk", out], cwd=folder, capture_output=True, text=True)
+    text = (folder / out).read_text() if (folder / out).exists() and not out.endswith(".mid") else ""
+    return done.returncode, done.stderr, text
+
+
+def notes(score):
+    """(instrument, start, the rest of the line) of every i statement."""
+    found = []
+    for line in score.splitlines():
+        if line.startswith("i"):
+            fields = line.split()
+            found.append((fields[0], float(fields[1]), line[len(fields[0]):].split(None, 1)[1]))
+    return found
+
+
+def summaries(screen):
+    """The screen without the banner's file names, the section line and its warnings."""
+    return [l for l in screen.splitlines()
+            if not l.startswith(("Output", "Section:", "WARNING: --", "Picture"))]
+
+
+def shifted(full, first, last, keep=lambda n: True):
+    """The full run's notes that start in [first, last), moved back by `first` (starts are
+    written to 3 decimals: half of that is the slack)."""
+    return [(i, s - first, rest) for i, s, rest in full if first - 5e-4 <= s < last - 5e-4 and keep(i)]
+
+
+def same_notes(got, want):
+    """Whether the notes match: the same lines but for the starts, which differ at most by
+    the rounding of the full run's start, the bound's and the section's."""
+    return len(got) == len(want) and all(
+        g[0] == w[0] and g[2] == w[2] and abs(g[1] - w[1]) <= 0.0016 for g, w in zip(got, want))
+
+
+def titles(svg):
+    """The score lines in the titles of the picture's notes (the block and pitch after "#" left out)."""
+    return sorted(" ".join(t.split("#")[0].split()) for t in re.findall(r'class="note"[^>]*><title>([^<]*)</title>', svg))
+
+
+def main():
+    velk = sys.argv[1]
+    folder = pathlib.Path(tempfile.mkdtemp(prefix="velk-section-"))
+    (folder / "piece.vk").write_text(PIECE)
+    status, full_screen, full = run(velk, folder, ["-T"])
+    full_notes = notes(full)
+    check("the full run", status == 0 and len(full_notes) == 52, full_screen)
+
+    # Layers: the chosen layers' lines are exactly the full run's lines of those layers.
+    blocks = []  # the block number of each full line, in order
+    number = 0
+    for line in full.splitlines():
+        m = re.match(r";I-block #(\d+)", line)
+        if m:
+            number = int(m.group(1))
+        elif line.startswith("i"):
+            blocks.append(number)
+    lines = [l for l in full.splitlines() if l.startswith("i")]
+    for args, keep in [
+        (["--solo", "2"], lambda i, b: i == "i2"),
+        (["--solo", "1,10"], lambda i, b: i == "i1"),
+        (["--mute", "#1"], lambda i, b: b != 1),
+        (["--solo", "#1,#3"], lambda i, b: b in (1, 3)),
+        (["--solo", "1", "--mute", "#3"], lambda i, b: b == 1),
+    ]:
+        status, screen, score = run(velk, folder, ["-T", *args])
+        want = [l for l, b in zip(lines, blocks) if keep(l.split()[0], b)]
+        got = [l for l in score.splitlines() if l.startswith("i")]
+        check(f"{' '.join(args)}: the chosen layers' lines of the full run", status == 0 and got == want,
+              f"{len(got)} lines, {len(want)} expected")
+        check(f"{' '.join(args)}: a subset of the full run", set(got) <= set(lines))
+        check(f"{' '.join(args)}: the pass-through line stays", " f1 0 1024 10 1 " in score.splitlines())
+        check(f"{' '.join(args)}: the summaries are the full run's",
+              summaries(screen) == summaries(full_screen))
+
+    # Spans, in beats of the grid and in seconds. Under -T the first block's notes start on
+    # the beats 0..15 of the curve's grid, so its starts tell where each beat sounds.
+    beat = [s for i, s, _ in full_notes[:16]] + [float("inf")]
+    for args, first, last in [
+        (["--from", "4", "--to", "12"], beat[4], beat[12]),
+        (["--from=8"], beat[8], float("inf")),
+        (["--to", "2"], 0.0, beat[2]),
+        (["--from", "3.5s", "--to", "6s"], 3.5, 6.0),
+        (["--from", "2s", "--to", "12"], 2.0, beat[12]),
+    ]:
+        status, screen, score = run(velk, folder, ["-T", *args])
+        got = notes(score)
+        want = shifted(full_notes, first, last)
+        check(f"{' '.join(args)}: the full run's notes of the span, moved to 0",
+              status == 0 and got and same_notes(got, want), f"{got[:3]} against {want[:3]}")
+        check(f"{' '.join(args)}: the summaries are the full run's and a section line",
+              summaries(screen) == summaries(full_screen) and "\nSection: " in screen)
+    # -m writes the first block alone, as note-ons and note-offs, and so counts its events.
+    _, whole, _ = run(velk, folder, ["-T", "-s", "-m"], out="out.mid")
+    for args in [["--from", "4", "--to", "12"], ["--from", "40"], ["--solo", "2"]]:
+        status, screen, _ = run(velk, folder, ["-T", "-s", "-m", *args], out="out.mid")
+        check(f"-m {' '.join(args)}: the summaries are the full run's",
+              status == 0 and summaries(screen) == summaries(whole) and "events generated" in whole)
+    # A note on the section's first beat starts it.
+    status, screen, score = run(velk, folder, ["-T", "--from", "8", "--solo", "#3"])
+    check("--from 8: the note at beat 8 starts at 0", notes(score)[0][1] == 0.0, score)
+
+    # Past the end: an empty section and a warning, the score still a score.
+    status, screen, score = run(velk, folder, ["-T", "--from", "40"])
+    check("--from past the end: no notes, the score kept whole",
+          status == 0 and notes(score) == [] and score.rstrip().endswith("e") and " f1 0 1024 10 1 " in score)
+    check("--from past the end: a warning",
+          re.search(r"\nWARNING: --from beat 40 is past the end of the piece \([0-9.]+ secs\): the section is empty.\n",
+                    screen), screen[-300:])
+    status, screen, _ = run(velk, folder, ["-T", "-s", "--from", "40"])
+    check("--from past the end under -s: no warning", status == 0 and "WARNING" not in screen)
+    status, screen, _ = run(velk, folder, ["--solo", "7,1", "--mute", "#9"])
+    check("unknown instrument and block: warnings",
+          status == 0 and "WARNING: --solo 7: no i-block of the piece plays instrument 7.\n" in screen
+          and "WARNING: --mute #9: the piece has no block #9 (it has 3).\n" in screen, screen[-400:])
+
+    # Refused values: nothing is written.
+    for args, message in [
+        (["--from", "8", "--to", "4"], "\nERROR: --from beat 8 is not before --to beat 4.\n"),
+        (["--from", "4s", "--to", "4s"], "\nERROR: --from 4 secs is not before --to 4 secs.\n"),
+        (["--from=-1"], "\nERROR: --from -1: expected a beat (32) or a time in seconds (12.5s), 0 or more.\n"),
+        (["--from", "-1"], "\nError: No beat or time after --from\n"),
+        (["--solo", "--mute", "1"], "\nError: No instruments or blocks after --solo\n"),
+        (["--to", "x"], "\nERROR: --to x: expected a beat (32) or a time in seconds (12.5s), 0 or more.\n"),
+        (["--from", "1e3"], "\nERROR: --from 1e3: expected a beat (32) or a time in seconds (12.5s), 0 or more.\n"),
+        (["--from", "s"], "\nERROR: --from s: expected a beat (32) or a time in seconds (12.5s), 0 or more.\n"),
+        (["--solo", "1,,2"], "\nERROR: --solo 1,,2: expected instrument numbers or block numbers with \"#\", "
+                             "separated by commas (1,10 or #3).\n"),
+        (["--mute", "#x"], "\nERROR: --mute #x: expected instrument numbers"),
+        (["--to=2", "--from"], "\nError: No beat or time after --from\n"),
+    ]:
+        (folder / "out.sco").unlink(missing_ok=True)
+        done = subprocess.run([velk, *args] + ([] if args[-1] == "--from" else ["piece.vk", "out.sco"]),
+                              cwd=folder, capture_output=True, text=True)
+        # A missing value is told on the standard output, as for every option.
+        check(f"{' '.join(args)}: refused", done.returncode == 1 and message in done.stderr + done.stdout
+              and not (folder / "out.sco").exists(), done.stderr[-300:])
+    # Beats against seconds are compared on the tempo map.
+    (folder / "out.sco").unlink(missing_ok=True)
+    status, screen, _ = run(velk, folder, ["--from", "8", "--to", "5s"])
+    check("--from 8 --to 5s: refused on the tempo map",
+          status == 1 and "ERROR: --from beat 8 is not before --to 5 secs (6.487 secs and 5 secs)." in screen
+          and not (folder / "out.sco").exists(), screen[-300:])
+
+    # The picture draws exactly the notes the section's score holds.
+    for args in [["--from", "4", "--to", "12"], ["--solo", "2"], ["--from", "40"]]:
+        status, screen, score = run(velk, folder, ["-T", "-p", "out.svg", *args])
+        svg = (folder / "out.svg").read_text()
+        want = sorted(" ".join(l.split()) for l in score.splitlines() if l.startswith("i"))
+        check(f"-p {' '.join(args)}: the picture's notes are the score's", status == 0 and titles(svg) == want,
+              f"{len(titles(svg))} against {len(want)}")
+
+    skipped = midi_checks(velk, folder, full_notes, beat)
+    if failures:
+        print(f"{len(failures)} failed")
+        return 1
+    return 77 if skipped else 0
+
+
+def midi_checks(velk, folder, full_notes, beat):
+    """-M holds the section's notes, on the ticks of their shifted starts. True when skipped."""
+    try:
+        import mido
+    except ImportError:
+        print("skip -M checks: /usr/bin/python3 has no mido (Debian's python3-mido)")
+        return True
+    for args, first, last, keep in [
+        (["--from", "4", "--to", "12"], beat[4], beat[12], lambda i: True),
+        (["--solo", "2"], 0.0, float("inf"), lambda i: i == "i2"),
+        (["--from", "6s", "--mute", "2"], 6.0, float("inf"), lambda i: i != "i2"),
+    ]:
+        status, screen, _ = run(velk, folder, ["-T", "-M", *args], out="out.mid")
+        piece = mido.MidiFile(str(folder / "out.mid"), clip=False)
+        starts = {}
+        for track in piece.tracks[1:]:
+            tick = 0
+            for message in track:
+                tick += message.time
+                if message.type == "note_on" and message.velocity > 0:
+                    starts.setdefault(track.name, []).append(tick)
+        # Ticks are seconds * 480 cut to a whole number; each track holds its notes in time order.
+        want = {}
+        for i, s, _ in shifted(full_notes, first, last, keep):
+            want.setdefault(i, []).append(s)
+        ok = status == 0 and sorted(starts) == sorted(want) and all(
+            len(starts[i]) == len(want[i])
+            and all(abs(t / 480 - s) <= 0.0037 for t, s in zip(sorted(starts[i]), sorted(want[i])))
+            for i in want)
+        check(f"-M {' '.join(args)}: the section's notes on their shifted ticks", ok,
+              f"{ {k: len(v) for k, v in starts.items()} } against { {k: len(v) for k, v in want.items()} }")
+    return False
+
+
+if __name__ == "__main__":
+    sys.exit(main())
