@@ -92,6 +92,7 @@ int watchRuns(int argc, const char* const* argv, platform::Stream& screen, platf
     if (status == 0 && run->settings.play) startPlaying(player, run->settings, screen);
     printStatus(screen, runNumber, status, *run);
     run.reset();
+    platform::catchStopSignals();
     platform::startWatch(watch, files);
     if (!platform::waitForChange(watch, kSettleMilliseconds)) break;
   }

@@ -51,7 +51,8 @@ struct FileWatch {
 
 // Notes SIGINT and SIGTERM from now on instead of ending the process, so that a watch can end
 // cleanly between runs; a handler already set by the caller (or an ignored signal) is left
-// alone. False when they could not be caught.
+// alone. Called again after a run, it keeps the watch's handler before any the run added (on
+// Windows the last added is asked first). False when they could not be caught.
 bool catchStopSignals();
 
 // Whether a stop signal has come since catchStopSignals.

@@ -65,7 +65,13 @@ bool changeWithin(FileWatch& watch, int milliseconds) {
 
 }  // namespace
 
-bool catchStopSignals() { return SetConsoleCtrlHandler(noteStop, TRUE) != 0; }
+bool catchStopSignals() {
+  // The handler added last is asked first: taken out and added again, this one comes before
+  // the one that removes a run's unfinished files and ends the process, so that a watch ends
+  // between its runs with status 0.
+  SetConsoleCtrlHandler(noteStop, FALSE);
+  return SetConsoleCtrlHandler(noteStop, TRUE) != 0;
+}
 
 bool stopRequested() { return stopSignalled; }
 
