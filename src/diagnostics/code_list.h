@@ -124,6 +124,8 @@
   X(kTempoTimesBackwards, 159, "\"te\" term1 and term2 (times), are backwards!") \
   X(kBadQuantizeGrid, 160, "Format QU(grid [strength [offset]]): grid = real number >= 0 (0 ends it).") \
   X(kBadQuantizeStrength, 161, "QU strength must be a real number from 0 to 1.") \
+  X(kBadAccumulateMode, 162, "Format AC(mode [low high] [init]): mode = on, li, mi, wr or of.") \
+  X(kBadAccumulateBounds, 163, "AC on takes no bounds and of nothing; li, mi and wr take low and high, low < high.") \
   X(kNotImplemented, 200, "Not implemented yet...") \
   X(kBadNumber, 500, "Expecting a digit or decimal point in floating-point number.") \
   X(kIntervalTooSmall, 600, "P2 interval too small to move the beat position on.") \

@@ -1,5 +1,6 @@
 #include "engine/generators.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <utility>
@@ -222,8 +223,16 @@ ErrorCode generateP2Step(RunContext& run, GeneratorRun& gen, StatementContext& s
   return kOk;
 }
 
-double shapeValue(const IBlockState& state, double v) {
-  return numeric::quantizeToGrid(v, state.quGrid, state.quStrength, state.quOffset);
+double shapeValue(IBlockState& state, double v) {
+  v = numeric::quantizeToGrid(v, state.quGrid, state.quStrength, state.quOffset);
+  if (state.acMode == 0) return v;
+  double s = state.acSum + v;
+  if (state.acMode == kAccumulateLimit)
+    s = std::min(std::max(s, static_cast<double>(state.acLow)), static_cast<double>(state.acHigh));
+  else if (state.acMode != kAccumulateOn)
+    s = numeric::foldIntoRange(s, state.acLow, state.acHigh, state.acMode == kAccumulateWrap);
+  state.acSum = s;
+  return s;
 }
 
 ErrorCode storeGeneratedValue(RunContext& run, StatementContext& statement, float v) {

@@ -47,8 +47,9 @@ ErrorCode generateP2Step(RunContext& run, GeneratorRun& gen, StatementContext& s
 // Deviates a generated value of p4..pN, rounds it to a semitone where the input mode asks,
 // stores it into the event after the fill cursor (or a fused copy) and records it in an open
 // loop. 0, or ErrorCode 32 when memory ran out.
-// A value of the statement as its settings shape it before it is used: quantized by qu.
-double shapeValue(const IBlockState& state, double v);
+// A value of the statement as its settings shape it before it is used: quantized by qu,
+// then, with ac on, added to the running sum, which is the value.
+double shapeValue(IBlockState& state, double v);
 
 ErrorCode storeGeneratedValue(RunContext& run, StatementContext& statement, float v);
 

@@ -90,6 +90,48 @@ ErrorCode parseQu(RunContext& run) {
   return kOk;
 }
 
+ErrorCode parseAc(RunContext& run) {
+  source::SourceCursor& cursor = run.cursor;
+  IBlockState& state = run.iblock;
+  if (ErrorCode code = source::expectOpenParen(run); code > 0) return code;
+  ++cursor.pos;
+  if (ErrorCode code = source::skipSpace(run); code > 0) return code;
+  struct Mode {
+    char first, second;
+    int32_t mode;
+  };
+  constexpr Mode kModes[] = {
+      {'o', 'f', 0}, {'o', 'n', kAccumulateOn}, {'l', 'i', kAccumulateLimit},
+      {'m', 'i', kAccumulateMirror}, {'w', 'r', kAccumulateWrap},
+  };
+  int32_t mode = -1;
+  char a = source::toLower(cursor.line[cursor.pos]);
+  char b = a ? source::toLower(cursor.line[cursor.pos + 1]) : '\0';
+  for (const Mode& m : kModes)
+    if (m.first == a && m.second == b) mode = m.mode;
+  char after = mode < 0 ? '\0' : source::toLower(cursor.line[cursor.pos + 2]);
+  if (mode < 0 || (after >= 'a' && after <= 'z')) return kBadAccumulateMode;
+  cursor.pos += 2;
+  float read[3] = {0, 0, 0};
+  int count = 0;
+  for (;;) {
+    if (ErrorCode code = source::skipSpace(run); code > 0) return code;
+    if (cursor.line[cursor.pos] == ')') break;
+    if (count == 3 || cursor.line[cursor.pos] == '\0') return kMissingParen;
+    if (!source::scanFloat(read[count], cursor.line, cursor.pos)) return kBadAccumulateBounds;
+    ++count;
+  }
+  ++cursor.pos;
+  bool bounded = mode >= kAccumulateLimit;
+  bool fits = mode == 0 ? count == 0 : bounded ? count >= 2 && read[0] < read[1] : count <= 1;
+  if (!fits) return kBadAccumulateBounds;
+  state.acMode = mode;
+  state.acLow = bounded ? read[0] : 0;
+  state.acHigh = bounded ? read[1] : 0;
+  state.acSum = bounded ? (count == 3 ? read[2] : 0) : (count == 1 ? read[0] : 0);
+  return kOk;
+}
+
 ErrorCode parseDv(RunContext& run) { return parseDeviation(run, run.iblock.pfDeviation); }
 
 ErrorCode parsePf(RunContext& run) {

@@ -24,6 +24,8 @@ ErrorCode parseSr(RunContext& run);  // sr(unsigned): the sample rate
 ErrorCode parseRd(RunContext& run);  // rd(0..100): randomDeviation, warning 26 above 1
 // qu(grid [strength [offset]]): the statement's quantizing; qu(0) ends it.
 ErrorCode parseQu(RunContext& run);
+// ac(mode [low high] [init]): the statement's running sum (on, li, mi, wr); ac(of) ends it.
+ErrorCode parseAc(RunContext& run);
 ErrorCode parseDv(RunContext& run);  // dv(0..100): the statement's pfDeviation, warning 26 above 1
 ErrorCode parsePf(RunContext& run);  // pf(real): the statement's pfFactor; refused in P2
 

@@ -451,6 +451,7 @@ ErrorCode dispatchStatementCommand(RunContext& run, StatementContext& statement,
     case source::kRd: return globals::parseRd(run);
     case source::kRs: return globals::parseRs(run);
     case source::kQu: return globals::parseQu(run);
+    case source::kAc: return globals::parseAc(run);
     case source::kRa: return runGenerator(run, statement, engine::kRandomRange, parseRaArgs);
     case source::kRw: return runGenerator(run, statement, engine::kRandomWalk, parseRwArgs);
     case source::kMo: return runGenerator(run, statement, engine::kMove, parseMoArgs);

@@ -303,6 +303,8 @@ void resetStatementState(RunContext& run) {
   state.quGrid = 0.0f;
   state.quStrength = 1.0f;
   state.quOffset = 0.0f;
+  state.acMode = 0;
+  state.acSum = 0;
   engine::clearFuseMarks(run.events);
 }
 

@@ -38,4 +38,14 @@ double quantizeToGrid(double v, double grid, double strength, double offset) {
   return v + strength * (q - v);
 }
 
+double foldIntoRange(double s, double low, double high, bool wrap) {
+  double width = high - low;
+  if (s >= low && s <= high) return s;
+  double period = wrap ? width : 2 * width;
+  double r = std::fmod(s - low, period);
+  if (r < 0) r += period;
+  if (wrap || r <= width) return low + r;
+  return low + period - r;
+}
+
 }  // namespace velk::numeric

@@ -13,6 +13,10 @@ float nearestWhole(float v);
 // v itself when the grid is 0.
 double quantizeToGrid(double v, double grid, double strength, double offset);
 
+// s brought into [low, high] (low < high): mirrored back from the bounds (high + d gives
+// high - d), or with `wrap` wrapped round (high + d gives low + d).
+double foldIntoRange(double s, double low, double high, bool wrap);
+
 // The remainder of x by m in single precision, keeping the sign of x (7 by 3 is 1, -7 by 3
 // is -1, 7 by -3 is 1); 0 when m is 0.
 float floatRemainder(float x, float m);

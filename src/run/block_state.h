@@ -15,6 +15,14 @@ namespace velk {
 
 inline constexpr int kMaxPfields = 128;
 
+// The ways of "ac" to keep its running sum.
+enum AccumulateMode : int32_t {
+  kAccumulateOn = 1,      // on: no bounds
+  kAccumulateLimit = 2,   // li: held within [low, high]
+  kAccumulateMirror = 3,  // mi: folded back from a bound
+  kAccumulateWrap = 4,    // wr: wrapped round to the other bound
+};
+
 struct IBlockState {
   int32_t instrument = 0;     // the block's instrument number
   int32_t pfieldCount = 0;    // N, the p-fields of every event, 3..128
@@ -43,6 +51,10 @@ struct IBlockState {
   float quGrid = 0.0f;        // "qu": the grid values are pulled to, 0 when off
   float quStrength = 1.0f;    // "qu": how far, 0..1
   float quOffset = 0.0f;      // "qu": where the grid starts
+  int32_t acMode = 0;         // "ac": 0 off, then AccumulateMode
+  float acLow = 0.0f;         // "ac": the bounds of li, mi and wr
+  float acHigh = 0.0f;
+  double acSum = 0;           // "ac": the running sum, the value written
   double lastValue = 0;       // the last value read or generated in any statement
   engine::Event* currentEvent = nullptr;  // event that received the statement's last value
   int32_t octave = 4;         // octave of note names without a digit

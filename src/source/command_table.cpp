@@ -38,6 +38,7 @@ constexpr CommandWord kWords[] = {
     {'b', 'n', kBn, Role::None, kInSpecifier},
     {'s', 'r', kSr, Role::None, kInGlobalBlock},
     {'q', 'u', kQu, Role::Setting, kStatementWord},
+    {'a', 'c', kAc, Role::Setting, kStatementWord},
 };
 
 // Digits directly after "re" or "bn": a whole number no greater than `limit`, or `fallback`
@@ -73,7 +74,14 @@ bool mayStartCommand(const char* line, int pos, CommandPlace place) {
   if (a == '>') return place == kInGlobalBlock;
   if (a == '\0') return false;
   const CommandWord* word = findCommandWord(a, line[pos + 1]);
-  return word && (word->places & place) != 0;
+  if (!word || (word->places & place) == 0) return false;
+  // "ac" also begins notes (a, then c4): it is the word only with its "(" on the same line.
+  if (word->code == kAc) {
+    int next = pos + 2;
+    while (line[next] == ' ' || line[next] == '\t') ++next;
+    return line[next] == '(';
+  }
+  return true;
 }
 
 bool recogniseCommand(RecognisedCommand& command, const char* line, int& pos) {

@@ -38,13 +38,14 @@ enum CommandCode : int {
   kBn = 27,
   kSr = 28,
   kQu = 29,
+  kAc = 30,
 };
 
 // What a word does when it stands among a statement's items.
 enum class CommandRole {
   None,       // nothing there: a g-block command or an output specifier only
   InputMode,  // sets how the following values are read
-  Setting,    // a setting in parentheses (dv, pf, rd, rs, qu)
+  Setting,    // a setting in parentheses (dv, pf, rd, rs, qu, ac)
   Generator,  // makes values from an argument list
 };
 

@@ -185,6 +185,37 @@ TEST(Generators, QuantizeShapesLaterValues) {
   EXPECT_EQ(b.dump, "0 0 1 0 | 1.2; 0 1 0.5 1 | 1.2; 0 1.5 0.5 1.5 | 1.2");
 }
 
+// ac adds every later value of its statement to a running sum and writes the sum, held,
+// mirrored or wrapped by its mode; with qu the value is quantized first.
+TEST(Generators, AccumulateWritesTheRunningSum) {
+  struct Case {
+    const char* input;
+    std::vector<float> p4;
+  };
+  const Case cases[] = {
+      {"i1=4 0 -4 {p2 1 p3 1 p4 ac(wr 0 10 3) 4 4 4 4}", {7, 1, 5, 9}},
+      {"i1=4 0 -4 {p2 1 p3 1 p4 ac(mi 0 10 3) 4 4 4 4}", {7, 9, 7, 9}},
+      {"i1=4 0 -4 {p2 1 p3 1 p4 ac(li 0 10 3) 4 4 4 4}", {7, 10, 10, 10}},
+      {"i1=4 0 -4 {p2 1 p3 1 p4 ac(on) 4 -1 4 4}", {4, 3, 7, 11}},
+      {"i1=4 0 -4 {p2 1 p3 1 p4 ac(li 0 10) -2 3 ac(of) 1 2}", {0, 3, 1, 2}},
+      {"i1=4 0 -4 {p2 1 p3 1 p4 ac(wr -1 1) ho(-4 .75)}", {.75f, -.5f, .25f, 1}},
+      {"i1=4 0 -3 {p2 1 p3 1 p4 qu(1) ac(on 10) 1.2 1.2 1.7}", {11, 12, 14}},
+      {"i1=4 0 -3 {p2 1 p3 1 p4 ac(on 10) qu(1) 1.2 1.2 1.7}", {11, 12, 14}},  // the same order either way
+      {"i1=4 0 -3 {p2 1 p3 1 p4 ac(on 60) se(-3 1 w [2 -1])}", {62, 61, 63}},
+      // "ac" starts a note when no "(" follows it
+      {"i1=4 0 -2 {p2 1 p3 1 p4 no ac4}", {57, 48}},
+  };
+  for (const Case& c : cases) {
+    Block b = parse(c.input);
+    EXPECT_EQ(b.code, 0) << c.input << "\n" << b.screen;
+    ASSERT_EQ(b.p4.size(), c.p4.size()) << c.input;
+    for (size_t i = 0; i < c.p4.size(); ++i) EXPECT_NEAR(b.p4[i], c.p4[i], 1e-5) << c.input << " #" << i;
+  }
+  // P2 accumulates its intervals; the next statement starts without ac
+  Block b = parse("i1=4 0 -3 {p2 ac(on) 1 .5 ac(of) 1 p3 1 p4 ac(on) 1 1 1}");
+  EXPECT_EQ(b.dump, "0 0 1 0 | 1; 0 1 1.5 1 | 2; 0 2.5 1 2.5 | 3");
+}
+
 TEST(Generators, TempoChangesSecondsNotBeats) {
   Block b = parse("i1=3 0 4 {p2 ho(4 1) p3 1}", 120);
   EXPECT_EQ(b.dump, "0 0 0.5 0; 0 0.5 0.5 1; 0 1 0.5 2; 0 1.5 0.5 3");

@@ -118,6 +118,46 @@ TEST(ParseQu, GridStrengthOffset) {
   }
 }
 
+TEST(ParseAc, ModesBoundsAndInit) {
+  struct Case {
+    const char* input;
+    int result;
+    int mode;
+    float low, high;
+    double sum;  // the settings afterwards (unchanged on an error)
+  };
+  const Case cases[] = {
+      {"ac(on)", 0, kAccumulateOn, 0, 0, 0},
+      {"ac( ON 2.5 )", 0, kAccumulateOn, 0, 0, 2.5},
+      {"ac(li 0 10)", 0, kAccumulateLimit, 0, 10, 0},
+      {"ac(mi -1 1 .5)", 0, kAccumulateMirror, -1, 1, .5},
+      {"ac(wr 0 10 3)", 0, kAccumulateWrap, 0, 10, 3},
+      {"ac(of)", 0, 0, 0, 0, 0},
+      {"ac(ox)", 162, 0, 0, 0, 0},
+      {"ac(onn)", 162, 0, 0, 0, 0},
+      {"ac(1)", 162, 0, 0, 0, 0},
+      {"ac()", 162, 0, 0, 0, 0},
+      {"ac(li 0)", 163, 0, 0, 0, 0},
+      {"ac(wr 10 0)", 163, 0, 0, 0, 0},
+      {"ac(mi 1 1)", 163, 0, 0, 0, 0},
+      {"ac(on 0 10)", 163, 0, 0, 0, 0},
+      {"ac(of 1)", 163, 0, 0, 0, 0},
+      {"ac(li 0 x)", 163, 0, 0, 0, 0},
+      {"ac(wr 0 1 2 3)", 19, 0, 0, 0, 0},
+      {"ac(on", 19, 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    TextRun t(c.input);
+    ASSERT_EQ(source::readLine(t.run()), 0);
+    t->cursor.pos = 2;
+    EXPECT_EQ(parseAc(t.run()), c.result) << c.input;
+    EXPECT_EQ(t->iblock.acMode, c.mode) << c.input;
+    EXPECT_FLOAT_EQ(t->iblock.acLow, c.low) << c.input;
+    EXPECT_FLOAT_EQ(t->iblock.acHigh, c.high) << c.input;
+    EXPECT_DOUBLE_EQ(t->iblock.acSum, c.sum) << c.input;
+  }
+}
+
 TEST(ParsePf, FactorAndP2) {
   runTable(parsePf, [](RunContext& r) { return r.iblock.pfFactor; }, {
       {"pf(-2)", 0, -2, "", false},

@@ -54,5 +54,21 @@ TEST(QuantizeToGrid, StrengthAndOffset) {
         << c.v << " " << c.grid << " " << c.strength << " " << c.offset;
 }
 
+TEST(FoldIntoRange, MirrorAndWrap) {
+  struct Case {
+    double s, low, high;
+    bool wrap;
+    double expected;
+  };
+  const Case cases[] = {
+      {5, 0, 10, false, 5}, {10, 0, 10, false, 10}, {11, 0, 10, false, 9}, {-3, 0, 10, false, 3},
+      {23, 0, 10, false, 3}, {-13, 0, 10, false, 7}, {31, 0, 10, false, 9},
+      {10, 0, 10, true, 10}, {11, 0, 10, true, 1}, {-3, 0, 10, true, 7}, {25, 0, 10, true, 5},
+      {1.5, -1, 1, true, -.5}, {1.5, -1, 1, false, .5},
+  };
+  for (const Case& c : cases)
+    EXPECT_NEAR(foldIntoRange(c.s, c.low, c.high, c.wrap), c.expected, 1e-12) << c.s << (c.wrap ? " wrap" : " mirror");
+}
+
 }  // namespace
 }  // namespace velk::numeric
