@@ -98,6 +98,11 @@ OptionStep setBeatGrid(RunSettings& s, const std::string&, const OptionStreams&)
   return OptionStep::Next;
 }
 
+OptionStep setCsd(RunSettings& s, const std::string& value, const OptionStreams&) {
+  s.csdPath = value;
+  return OptionStep::Next;
+}
+
 OptionStep setDiagnostics(RunSettings& s, const std::string& value, const OptionStreams& streams) {
   if (value != "gnu") {
     platform::printTo(streams.screen, "\nERROR: --diagnostics takes \"gnu\", not \"%s\".\n\n", value.c_str());
@@ -176,6 +181,7 @@ OptionStep answerVersion(RunSettings&, const std::string&, const OptionStreams& 
 // Every option Velk knows. A new option is one row here and its handler above.
 constexpr OptionRow kOptions[] = {
     {'D', nullptr, "\nError: No constant (name=value) after -D\n", addDefinition},
+    {0, "csd", "\nError: No .csd file name after --csd\n", setCsd},
     {0, "diagnostics", "\nError: No form after --diagnostics (gnu)\n", setDiagnostics},
     {'h', "help", nullptr, answerHelp},
     {'l', nullptr, "\nError: No logfile name\n", setLog},
@@ -384,6 +390,7 @@ void printUsage(platform::Stream& stream) {
              "  -T            one beat grid: beats timed by the integral of the tempo curve\n"
              "  -V, --version the version\n"
              "  -x <expfile>  macro expansions (text)\n"
+             "  --csd <csdfile>    the input is the score section of this .csd (as Csound runs Velk)\n"
              "  --diagnostics=gnu  messages as FILE:LINE:COLUMN: error: MESSAGE, for editors\n\n");
 }
 

@@ -1,5 +1,6 @@
 #include "driver/run.h"
 
+#include <cctype>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "output/midi_writer.h"
 #include "output/picture_writer.h"
 #include "output/score_writer.h"
+#include "platform/file_system.h"
 #include "platform/memory.h"
 #include "platform/stream.h"
 #include "preprocess/conditionals.h"
@@ -75,10 +77,54 @@ int failAtCursor(RunContext& run, int code) {
 
 // Copies the input with its include files into the temporary file and makes that file the
 // cursor's stream. Returns 0, or the exit status 1 after the failure was handled.
+// --csd: the line of the .csd that holds its "<CsScore" tag, after which Csound's copy of the
+// score section begins (the rest of the tag's line is not in it). 0 after the message when
+// the file cannot be read or has no score section.
+int64_t csdScoreTagLine(RunContext& run) {
+  const std::string& csd = run.settings.csdPath;
+  platform::FileSystem& system = run.files.system;
+  platform::Source source;
+  platform::FileIdentity identity;
+  platform::FileKind kind = platform::FileKind::Missing;
+  if (int error = system.openInput(system.state, csd, source, identity, kind); error) {
+    diagnostics::printMessage(run.reporter, "\nERROR: Can't open \"%s\" (%s), the file of --csd.\n\n",
+                              {csd, system.reason(error)});
+    return 0;
+  }
+  static constexpr std::string_view kTag = "<csscore";
+  int64_t line = 1;
+  size_t matched = 0;
+  char buffer[4096];
+  for (size_t got; (got = platform::readBytes(source, buffer, sizeof buffer)) > 0;) {
+    for (size_t i = 0; i < got; ++i) {
+      char c = static_cast<char>(std::tolower(static_cast<unsigned char>(buffer[i])));
+      if (c == '\n') ++line;
+      matched = c == kTag[matched] ? matched + 1 : (c == kTag[0] ? 1 : 0);
+      if (matched == kTag.size()) return line;
+    }
+  }
+  diagnostics::printMessage(run.reporter, "\nERROR: \"%s\" has no <CsScore> section, the file of --csd.\n\n",
+                            {csd});
+  return 0;
+}
+
 int preprocessInput(RunContext& run) {
   RunFiles& f = run.files;
   int includeCount = 0;
-  if (source::copyWithIncludes(run, f.input, run.settings.inputPath, f.temporary, includeCount) > 0) {
+  // From a .csd the input is Csound's copy of its score section: messages name the .csd, count
+  // its lines from its top, and includes are looked up beside it.
+  std::string name = run.settings.inputPath;
+  int64_t firstLine = 1;
+  if (!run.settings.csdPath.empty()) {
+    int64_t tagLine = csdScoreTagLine(run);
+    if (tagLine == 0) {
+      cleanupRun(run, RunOutcome::Failed);
+      return 1;
+    }
+    name = run.settings.csdPath;
+    firstLine = tagLine + 1;
+  }
+  if (source::copyWithIncludes(run, f.input, name, f.temporary, includeCount, firstLine) > 0) {
     cleanupRun(run, RunOutcome::Failed);
     return 1;
   }

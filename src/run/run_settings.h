@@ -44,6 +44,7 @@ struct RunSettings {
   int midiOutput = 0;         // -m or -M given: write a Standard MIDI File instead of a score
   int midiWholePiece = 0;     // -M given: the MIDI file holds every i-block, not only the first
   int silent = 0;             // -s given: no warnings or informational notes
+  std::string csdPath;        // --csd: the .csd whose score section the input is
   int gnuDiagnostics = 0;     // --diagnostics=gnu: messages as FILE:LINE:COLUMN: error: MESSAGE
   int quiet = 0;              // -q given: errors only (no banner, summaries or hints); sets silent
   int verboseTempo = 0;       // -t given: tempo map listing and conversion trace

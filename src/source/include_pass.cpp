@@ -317,9 +317,10 @@ ErrorCode copyFile(RunContext& run, CombinedText& text, platform::Source& stream
 }  // namespace
 
 ErrorCode copyWithIncludes(RunContext& run, platform::Source& in, const std::string& name,
-                           platform::Stream& out, int& includeCount) {
+                           platform::Stream& out, int& includeCount, int64_t firstLine) {
   CombinedText text{out};
   SourceFile file = addSourceFile(run, name, name);
+  file.line = firstLine;
   return copyFile(run, text, in, file, name, includeCount);
 }
 

@@ -28,7 +28,9 @@ inline constexpr int64_t kMaxCombinedBytes = int64_t(256) << 20;
 // `includeCount` counts every file copied and is never lowered. 0 on success, or
 // kSelfReported after printing its message (too many files, no "|", a name too long, a file
 // that cannot be opened or is a device, UTF-16 text, a combined text above the limit).
+// `firstLine` is the own number of the first line of `in` in the file `name` (above 1 when
+// `in` is a part of that file, a .csd's score section); includes are looked up beside `name`.
 ErrorCode copyWithIncludes(RunContext& run, platform::Source& in, const std::string& name,
-                           platform::Stream& out, int& includeCount);
+                           platform::Stream& out, int& includeCount, int64_t firstLine = 1);
 
 }  // namespace velk::source

@@ -163,6 +163,8 @@ TEST(ParseOptions, LongOptions) {
       {{"--diagnostics", "gnu", "in", "out"}, CommandLine::Run, "", ""},
       {{"--diagnostics=msvc", "in", "out"}, CommandLine::Refused, "",
        "\nERROR: --diagnostics takes \"gnu\", not \"msvc\".\n\n"},
+      {{"--csd", "p.csd", "in", "out"}, CommandLine::Run, "", ""},
+      {{"--csd"}, CommandLine::Refused, "\nError: No .csd file name after --csd\n\n", ""},
       {{"--diagnostics"}, CommandLine::Refused, "\nError: No form after --diagnostics (gnu)\n\n", ""},
   };
   for (const Case& c : cases) {
@@ -198,6 +200,7 @@ TEST(PrintUsage, Text) {
       "  -T            one beat grid: beats timed by the integral of the tempo curve\n"
       "  -V, --version the version\n"
       "  -x <expfile>  macro expansions (text)\n"
+      "  --csd <csdfile>    the input is the score section of this .csd (as Csound runs Velk)\n"
       "  --diagnostics=gnu  messages as FILE:LINE:COLUMN: error: MESSAGE, for editors\n\n";
   ASSERT_GE(usage.size(), tail.size());
   EXPECT_EQ(usage.substr(usage.size() - tail.size()), tail);

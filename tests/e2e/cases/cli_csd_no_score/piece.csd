@@ -1,0 +1,4 @@
+<CsoundSynthesizer>
+<CsInstruments>
+</CsInstruments>
+</CsoundSynthesizer>
