@@ -206,14 +206,24 @@ int openInclude(platform::FileSystem& system, const std::string& name, const Sou
   return system.openInput(system.state, path, source, identity, kind);
 }
 
-ErrorCode badIncludeName(RunContext& run, const std::string& name, const std::vector<std::string>& tried) {
+// The head of an error about the include directive on the current line of `file`, which
+// names that line as every error does: "\n\nERROR: Line %L: ". The line is entered in the
+// line map first, in case nothing of it has been copied yet.
+void includeErrorHead(RunContext& run, CombinedText& text, const SourceFile& file) {
+  if (text.atLineStart) startLine(run, text, file);
+  diagnostics::printErrorHead(run.reporter, text.line);
+}
+
+ErrorCode badIncludeName(RunContext& run, CombinedText& text, const SourceFile& from, const std::string& name,
+                         const std::vector<std::string>& tried) {
+  includeErrorHead(run, text, from);
   if (tried.size() < 2) {
-    diagnostics::printMessage(run.reporter, "\nBad include file name: \"%s\"\n\n", {name});
+    diagnostics::printMessage(run.reporter, "Bad include file name: \"%s\"\n\n", {name});
     return kSelfReported;
   }
   std::string places;
   for (size_t k = 0; k < tried.size(); ++k) places += (k ? " and \"" : "\"") + tried[k] + "\"";
-  diagnostics::printMessage(run.reporter, "\nBad include file name: \"%s\" (tried %s)\n\n", {name, places});
+  diagnostics::printMessage(run.reporter, "Bad include file name: \"%s\" (tried %s)\n\n", {name, places});
   return kSelfReported;
 }
 
@@ -227,7 +237,8 @@ ErrorCode includeFile(RunContext& run, CombinedText& text, ByteSource& in, Sourc
     c = readByte(in);
   }
   if (c != '|') {
-    diagnostics::printMessage(run.reporter, "\n\nInclude filename must be preceeded by a |.\n");
+    includeErrorHead(run, text, from);
+    diagnostics::printMessage(run.reporter, "Include filename must be preceeded by a |.\n");
     return kSelfReported;
   }
   std::string name;
@@ -243,7 +254,7 @@ ErrorCode includeFile(RunContext& run, CombinedText& text, ByteSource& in, Sourc
     // -w waits for a missing file under every name tried.
     if (run.settings.watch)
       for (const std::string& t : tried) run.files.includeFiles.push_back({t, true, {}});
-    return badIncludeName(run, name, tried);
+    return badIncludeName(run, text, from, name, tried);
   }
   // -w watches the file from the version opened here, so that a save while the run reads it
   // is seen once the run is done.
@@ -263,7 +274,16 @@ ErrorCode includeFile(RunContext& run, CombinedText& text, ByteSource& in, Sourc
   if (!(run.reporter.silent && run.settings.midiOutput) && !run.reporter.quiet)
     diagnostics::printMessage(run.reporter, "\n\tOpening include file \"%s\"...", {name});
   SourceFile file = addSourceFile(run, name, path);
-  return copyFile(run, text, included, file, name, includeCount);
+  ErrorCode code = copyFile(run, text, included, file, name, includeCount);
+  // An include whose last line ends in a lone carriage return: a line feed completes that
+  // line end, so that the parent's next byte (the line feed after the directive) is not read
+  // as its second half, which would join the parent's line to the include's.
+  if (code == kOk && text.afterCR) {
+    platform::putChar(text.out, '\n');
+    ++text.bytes;
+    text.afterCR = false;
+  }
+  return code;
 }
 
 // Copies `stream` (file `file`, named `name`) into the combined text, its include files in place.

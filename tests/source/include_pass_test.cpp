@@ -88,19 +88,20 @@ TEST_F(IncludePass, Failures) {
   CopyCase bar = copied("x\n#include  a.inc");
   EXPECT_EQ(bar.result, kSelfReported);
   EXPECT_EQ(bar.output, "x\n");
-  EXPECT_EQ(bar.screen, "\n\nInclude filename must be preceeded by a |.\n");
+  // Every include error names the directive's line.
+  EXPECT_EQ(bar.screen, "\n\nERROR: Line 2: Include filename must be preceeded by a |.\n");
   EXPECT_EQ(copied("#include ").result, kSelfReported);
 
   CopyCase folder = copied("#include |" + folder_.string() + "|");
   EXPECT_EQ(folder.result, kSelfReported);
-  EXPECT_EQ(folder.screen, "\nBad include file name: \"" + folder_.string() + "\"\n\n");
+  EXPECT_EQ(folder.screen, "\n\nERROR: Line 1: Bad include file name: \"" + folder_.string() + "\"\n\n");
 
   CopyCase missing = copied("#include |no such file|");
   EXPECT_EQ(missing.result, kSelfReported);
-  EXPECT_EQ(missing.screen, "\nBad include file name: \"no such file\"\n\n");
+  EXPECT_EQ(missing.screen, "\n\nERROR: Line 1: Bad include file name: \"no such file\"\n\n");
 
   EXPECT_EQ(copied("#include |" + long255 + "|").screen,
-            "\nBad include file name: \"" + long255 + "\"\n\n");
+            "\n\nERROR: Line 1: Bad include file name: \"" + long255 + "\"\n\n");
   CopyCase tooLong = copied("#include |" + long256 + "|");
   EXPECT_EQ(tooLong.result, kSelfReported);
   EXPECT_EQ(tooLong.screen, "\nERROR: Include filename has exceeded maximum\nlength of " +
