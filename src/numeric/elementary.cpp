@@ -1,5 +1,6 @@
 #include "numeric/elementary.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -97,10 +98,50 @@ DoubleDouble reciprocal(DoubleDouble a) {
   return {hi, correction - (hi - q)};
 }
 
-// x^n for a whole n by squaring, in double-double, rounded once at the end.
+// a + b for double-doubles, to about 2^-104 of the sum.
+DoubleDouble add(DoubleDouble a, DoubleDouble b) {
+  DoubleDouble sum = exactSum(a.hi, b.hi);
+  double lo = sum.lo + (a.lo + b.lo);
+  double hi = sum.hi + lo;
+  return {hi, lo - (hi - sum.hi)};
+}
+
+// a / d for a double-double a and a double d, to about 2^-104 of the quotient.
+DoubleDouble divide(DoubleDouble a, double d) {
+  double q = a.hi / d;
+  DoubleDouble p = exactProduct(q, d);
+  double correction = (((a.hi - p.hi) - p.lo) + a.lo) / d;
+  double hi = q + correction;
+  return {hi, correction - (hi - q)};
+}
+
+// a carried as m 2^exponent with |m.hi| in [1/2, 1): the squares and products of a whole
+// power then neither overflow nor lose bits to the subnormals before the one rounding at the
+// end, and the exact product's split of m cannot overflow.
+struct ScaledDouble {
+  DoubleDouble m;
+  long exponent;
+};
+
+ScaledDouble normalised(DoubleDouble a, long exponent) {
+  int shift = 0;
+  std::frexp(a.hi, &shift);
+  return {{std::ldexp(a.hi, -shift), std::ldexp(a.lo, -shift)}, exponent + shift};
+}
+
+ScaledDouble multiply(const ScaledDouble& a, const ScaledDouble& b) {
+  return normalised(multiply(a.m, b.m), a.exponent + b.exponent);
+}
+
+// x^n for a whole n by squaring, in double-double, rounded once to 53 bits at the end (and
+// once more where the result is subnormal: within an ulp there).
 double wholePower(double x, double n) {
-  DoubleDouble result{1, 0};
-  DoubleDouble base{x, 0};
+  if (x == 0) {
+    double zero = std::signbit(x) && std::fmod(n, 2) != 0 ? -0.0 : 0.0;
+    return n < 0 ? 1 / zero : zero;
+  }
+  ScaledDouble result{{0.5, 0}, 1};
+  ScaledDouble base = normalised({x, 0}, 0);
   double remaining = std::fabs(n);
   while (remaining > 0) {
     double half = std::floor(remaining / 2);
@@ -108,8 +149,10 @@ double wholePower(double x, double n) {
     remaining = half;
     if (remaining > 0) base = multiply(base, base);
   }
-  if (n < 0) result = reciprocal(result);
-  return result.hi + result.lo;
+  if (n < 0) result = normalised(reciprocal(result.m), -result.exponent);
+  // Far outside the doubles, ldexp's int would overflow; the result is 0 or infinite there.
+  long e = std::max(-2200L, std::min(2200L, result.exponent));
+  return std::ldexp(result.m.hi + result.m.lo, static_cast<int>(e));
 }
 
 // e^r - 1 - r - r^2/2 for |r| <= ln2 / 2, as r^3 (1/3! + r/4! + ... + r^10/13!).
@@ -192,6 +235,37 @@ DoubleDouble logarithmParts(double x) {
   return result;
 }
 
+// ln x as hi + lo, to some 2^-70 of ln x, for x^y = e^(y ln x): y ln x reaches 745, so ln x
+// must be good to far more than 2^-53 for the product to be good to an ulp of its own. The
+// argument is reduced as in logarithmParts, and ln(1 + f) = 2 atanh(s) = 2s (1 + z/3 + z^2/5
+// + z^3 Q(z)) with s = f / (2 + f) and z = s^2 carried in double-double; only the tail z^3 Q(z),
+// below 2^-20 of the whole, in plain doubles.
+DoubleDouble preciseLogarithmParts(double x) {
+  int exponent = 0;
+  double m = std::frexp(x, &exponent);
+  if (m < kSqrtHalf) {
+    m *= 2;
+    --exponent;
+  }
+  double k = exponent;
+  double f = m - 1;
+  DoubleDouble twoPlusF = exactSum(2, f);
+  // s = f / (2 + f): one quotient and its correction.
+  double q = f / twoPlusF.hi;
+  DoubleDouble p = multiply(DoubleDouble{q, 0}, twoPlusF);
+  double correction = ((f - p.hi) - p.lo) / twoPlusF.hi;
+  DoubleDouble s = exactSum(q, correction);
+  DoubleDouble z = multiply(s, s);
+  double tail = 0;
+  for (int n = 31; n >= 7; n -= 2) tail = tail * z.hi + 1.0 / n;
+  DoubleDouble series = add(divide(z, 3), multiply(multiply(z, z), add(divide({1, 0}, 5), {tail * z.hi, 0})));
+  DoubleDouble twoS{2 * s.hi, 2 * s.lo};
+  DoubleDouble lnM = add(twoS, multiply(twoS, series));
+  // Then k ln 2: the first part exact, the second an exact product.
+  DoubleDouble kLow = exactProduct(k, kLn2Lo);
+  return add(add(DoubleDouble{k * kLn2Hi, 0}, kLow), lnM);
+}
+
 }  // namespace
 
 double exponential(double x) { return exponentialWithTail(x, 0); }
@@ -221,7 +295,7 @@ double power(double x, double y) {
   if (std::isinf(x)) return y > 0 ? x : 0;
   // e^(y ln x), with ln x and the product kept to double-double: a rounded product would cost
   // an ulp for every unit of y ln x.
-  DoubleDouble lnX = logarithmParts(x);
+  DoubleDouble lnX = preciseLogarithmParts(x);
   DoubleDouble product = exactProduct(y, lnX.hi);
   return exponentialWithTail(product.hi, product.lo + y * lnX.lo);
 }

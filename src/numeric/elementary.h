@@ -4,7 +4,9 @@
 // Velk itself from the four IEEE operations and the square root, so that one seed gives the
 // same score on every system: the C libraries' own functions differ in their last bits from
 // one system to the next, and a last bit is enough to move a written value or a truncated
-// amplitude. The first six are within about one unit in the last place of the exact value.
+// amplitude. Against a high-precision reference: e^x, ln x, log10 x and x^y within one unit in
+// the last place of the exact value (subnormal results included), sin x and cos x within one
+// on [-pi, pi] and two up to 2^20, the others within three.
 
 namespace velk::numeric {
 
@@ -18,8 +20,9 @@ double logarithm(double x);
 double decimalLogarithm(double x);
 
 // x^y as the C library's pow defines it for the values Velk meets: 1 when y is 0 or x is 1,
-// a whole y exact to the last bit (10^n is the double nearest to it), y = 0.5 the square root,
-// NaN for a negative x with a y that is not whole, 0 or +inf for x = 0.
+// a whole y within half an ulp and a little more (10^n is the double nearest to it, down to the
+// subnormals: 10^-310, 2^-1074), y = 0.5 the square root, NaN for a negative x with a y that
+// is not whole, 0 or +inf for x = 0.
 double power(double x, double y);
 
 // sin x and cos x, for |x| up to 2^20 (Velk's arguments lie in [-pi, pi]); NaN beyond and

@@ -40,7 +40,7 @@ TEST(Elementary, SameBitsOnEverySystem) {
   }
   EXPECT_EQ(exp.hash, 0x5ea04f87467a2326ull);
   EXPECT_EQ(log.hash, 0x36e51df414dd5a8aull);
-  EXPECT_EQ(pow.hash, 0x0381aa6601a3e191ull);
+  EXPECT_EQ(pow.hash, 0x663668a5c06c0537ull);
   EXPECT_EQ(sin.hash, 0x6d81a95300330b63ull);
   EXPECT_EQ(log10.hash, 0x55913f6659dae651ull);
   EXPECT_EQ(cos.hash, 0x5e157ebc524dd0e7ull);
