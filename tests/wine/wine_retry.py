@@ -7,8 +7,10 @@ As a program it stands where Wine would (the launcher of the examples' check, th
 and the shell tests): the screen and the status of the run that counts are passed on as they
 were. As a module it gives run_case.py the same judgement.
 
-A run failed in Wine when Wine's loader or server spoke (a "wine client error", "recvmsg",
-"Connection reset by peer", a "wine:" or "wineserver:" line), when the status is one that
+A run failed in Wine when Wine's loader or server spoke on either stream (a "wine client
+error", "recvmsg", "Connection reset by peer", a "wine:" or "wineserver:" line, or "Application
+could not be started" and "ShellExecuteEx failed", which Wine prints when it could not start
+the program), when the status is one that
 velk.exe never returns (velk ends with 0 or 1), or when nothing at all came out although
 velk.exe writes a message with every status 1. Such a run is retried once, and only such a
 run: a failure of velk.exe itself is never run again, and a second failure in Wine stands.
@@ -22,7 +24,7 @@ import sys
 
 VELK_STATUSES = (0, 1)
 WINE_MESSAGES = (b"wine client error", b"recvmsg", b"Connection reset by peer", b"wine: ",
-                 b"wineserver:")
+                 b"wineserver:", b"Application could not be started", b"ShellExecuteEx failed")
 
 
 def wine_failure(status, stdout, stderr, statuses=VELK_STATUSES, screen_expected=b""):
@@ -32,9 +34,10 @@ def wine_failure(status, stdout, stderr, statuses=VELK_STATUSES, screen_expected
     expects (a message of Wine's that the case expects is not Wine failing), and a run that
     expects a screen but printed nothing counts as one that never started."""
     for message in WINE_MESSAGES:
-        if message in stderr and message not in screen_expected:
-            line = next(l for l in stderr.splitlines() if message in l)
-            return "Wine's message " + repr(line.decode("utf-8", "replace").strip())
+        for stream in (stdout, stderr):
+            if message in stream and message not in screen_expected:
+                line = next(l for l in stream.splitlines() if message in l)
+                return "Wine's message " + repr(line.decode("utf-8", "replace").strip())
     if status not in statuses:
         return f"status {status}, which velk.exe never returns"
     if not stdout and not stderr and (status != 0 or screen_expected):

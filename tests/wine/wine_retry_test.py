@@ -63,6 +63,9 @@ class Launcher(unittest.TestCase):
             (["0||" + RECVMSG, "0|score~|"], 2, 0, "", True),
             (["1||", "1||" + VELK_ERROR], 2, 1, "ERROR: No input file\n", True),
             (["53||", "0|score~|"], 2, 0, "", True),
+            (["1|Application could not be started, or no application associated with the "
+              "specified file.~ShellExecuteEx failed: Environment variable not found.~|",
+              "1||" + VELK_ERROR], 2, 1, "ERROR: No input file\n", True),
             # Retried once only: a second failure in Wine stands.
             (["1||" + RECVMSG, "1||" + RECVMSG, "0||"], 2, 1, RECVMSG.replace("~", "\n"), True),
         ]
