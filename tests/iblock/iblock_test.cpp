@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "diagnostics/report.h"
 #include "engine/event_list.h"
 #include "source/cursor.h"
 #include "support/text_run.h"
@@ -163,6 +164,156 @@ TEST(IBlockTest, Errors) {
   for (const Case& c : cases) {
     Parsed p = parse(c.input);
     EXPECT_EQ(p.code, c.code) << c.input << "\n" << p.screen;
+  }
+}
+
+// Generator errors as the screen shows them: the message, the line and the caret under the
+// place where the reading stopped, after any warning the same block gave first.
+TEST(IBlockTest, GeneratorErrorsWithMessageAndCaret) {
+  const std::string kFive = "i1 = 5 0 -2 {\np2 1\np3 1\np4 0 2\n";  // p5 holds the generator
+  struct Case {
+    std::string input;
+    int code;
+    const char* screen;
+  };
+  const Case cases[] = {
+      {kFive + "p5 ex(-2 1 [p + 1])\n}\n", kBadPfield,
+       "\n\nERROR: Line 5: Bad p-field number.\n"
+       "p5 ex(-2 1 [p + 1]) \n"
+       "               ^\n"},
+      {kFive + "p5 ex(-2 1 [p4 + q])\n}\n", kBadValue,
+       "\n\nERROR: Line 5: Value out of bounds or syntax error.\n"
+       "p5 ex(-2 1 [p4 + q]) \n"
+       "                 ^\n"},
+      {"i1 = 4 0 -2 {\np2 1\np3 1\np4 1 #define\n}\n", kBadValue,
+       "\n\nERROR: Line 4: Value out of bounds or syntax error.\n"
+       "p4 1 #define \n"
+       "      ^\n"},
+      {kFive + "p5 ra x(-2 1 1)\n}\n", kNoOpenParen,
+       "\n\nERROR: Line 5: Illegal characters between DDF name and \"(\".\n"
+       "p5 ra x(-2 1 1) \n"
+       "      ^\n"},
+      {kFive + "p5 ra(-2 1 [1 2 3])\n}\n", kTooManyValues,
+       "\n\nERROR: Line 5: A maximum of two values expected.\n"
+       "p5 ra(-2 1 [1 2 3]) \n"
+       "                ^\n"},
+      {kFive + "p5 ra(-2 1 1\n}\n", kNoShare,
+       "\n\nERROR: Line 6: Percentage value expected. (Missing \")\" in last DDF?)\n"
+       "} \n"
+       "^\n"},
+      {kFive + "p5 se(-2 1 [])\n}\n", kBadBracketValue,
+       "\n\nERROR: Line 5: Value missing in []s, bad input type, or out of bounds\n"
+       "p5 se(-2 1 []) \n"
+       "            ^\n"},
+      {kFive + "p5 ra(t 1 1)\n}\n", kBadSpan,
+       "\n\nERROR: Line 5: Bad number of beats or events.\n"
+       "p5 ra(t 1 1) \n"
+       "      ^\n"},
+      {kFive + "p5 mo(-2 1 f 1 a)\n}\n", kBadSingleValue,
+       "\n\nERROR: Line 5: Value(s) or []s missing?\n"
+       "p5 mo(-2 1 f 1 a) \n"
+       "               ^\n"},
+      {kFive + "p5 ra(-2 .5 1 .4 2)\n}\n", kSharesNotOne,
+       "\n\nERROR: Line 5: Percentages must add up to 1.0.\n"
+       "p5 ra(-2 .5 1 .4 2) \n"
+       "                   ^\n"},
+      {kFive + "p5 ex(-2 [p4])\n}\n", kBadExShare,
+       "\n\nERROR: Line 5: Error in EX data (equations need to be in []s).\n"
+       "p5 ex(-2 [p4]) \n"
+       "         ^\n"},
+      {kFive + "p5 rw(-2 1 0 10 1.5 2)\n}\n", kBadWindow,
+       "\n\nERROR: Line 5: RW command: Window % value out of range (must be 0-1).\n"
+       "p5 rw(-2 1 0 10 1.5 2) \n"
+       "                   ^\n"},
+      {kFive + "p5 rw(-2 1 0 10 .5 11)\n}\n", kBadWalkStart,
+       "\n\nERROR: Line 5: RW command: Starting value out of range.\n"
+       "p5 rw(-2 1 0 10 .5 11) \n"
+       "                     ^\n"},
+      {kFive + "p5 ho(-2 x)\n}\n", kBadRangeValue,
+       "\n\nERROR: Line 5: RW command: Bad range value.\n"
+       "p5 ho(-2 x) \n"
+       "         ^\n"},
+      {kFive + "p5 ho(T*x 1)\n}\n", kBadTimeFactor,
+       "\n\nERROR: Line 5: TIME Varibale: Bad time percentage.\n"
+       "p5 ho(T*x 1) \n"
+       "        ^\n"},
+      {kFive + "p5 ex(-2 1 [p4])\n}\n", kBadOperation,
+       "\n\nERROR: Line 5: EX command: Missing or bad operation: use +, -, /, or *.\n"
+       "p5 ex(-2 1 [p4]) \n"
+       "              ^\n"},
+      {kFive + "p5 ex(-2 1 [p5 + 1])\n}\n", kBadReference,
+       "\n\nERROR: Line 5: EX command: Error getting p-field (must be previously defined).\n"
+       "p5 ex(-2 1 [p5 + 1]) \n"
+       "              ^\n"},
+      {"i1 = 4 0 -2 {\np2 ex(-2 1 [p3 + 1])\np3 1\np4 1\n}\n", kBadReference,
+       "\n\nERROR: Line 2: EX command: Error getting p-field (must be previously defined).\n"
+       "p2 ex(-2 1 [p3 + 1]) \n"
+       "     ^\n"},
+      {kFive + "p5 ex(-2 .5 [2 * 3] .5 p4)\n}\n", kNoReference,
+       "\n\nERROR: Line 5: EX command: A pfield must be used at least once.\n"
+       "p5 ex(-2 .5 [2 * 3] .5 p4) \n"
+       "                    ^\n"},
+      {kFive + "p5 ex(-2 1 [p4 / 0])\n}\n", kDivisionByZero,
+       "\n\nERROR: Line 5: EX command: Yikes, can't divide by 0!\n"
+       "p5 ex(-2 1 [p4 / 0]) \n"
+       "                  ^\n"},
+      {kFive + "p5 ex(-2 1 [1 / p4])\n}\n", kDivisionByPfieldZero,
+       "\n\nWARNING: Line 5: EX Command: Division by a pfield may / by 0!\n"
+       "p5 ex(-2 1 [1 / p4]) \n"
+       "                  ^\n"
+       "\n\nERROR: Line 5: EX command: Division by pfield produces a / 0 error!\n"
+       "p5 ex(-2 1 [1 / p4]) \n"
+       "                    ^\n"},
+      {kFive + "p5 ho(-2 1 2)\n}\n", kHoNotClosed,
+       "\n\nERROR: Line 5: HO command: Missing final \")\".\n"
+       "p5 ho(-2 1 2) \n"
+       "           ^\n"},
+      {"i1 = 4 0 -2 {\np2 1\np3 s2(-2 1 1)\np4 1\n}\n", kS2TooEarly,
+       "\n\nERROR: Line 3: S2 command may only be used in P4 and above.\n"
+       "p3 s2(-2 1 1) \n"
+       "     ^\n"},
+      {kFive + "p5 mo(-2 1 v0 0 8)\n}\n", kBadExponent,
+       "\n\nERROR: Line 5: Bad user-defined curve type (must be > 0).\n"
+       "p5 mo(-2 1 v0 0 8) \n"
+       "             ^\n"},
+      {kFive + "p5 mo(-2 1 e* 0 8)\n}\n", kBeatRelatedRefused,
+       "\n\nERROR: Line 5: Beat-related move (*) not allowed when DDF time = events or in TE)\n"
+       "p5 mo(-2 1 e* 0 8) \n"
+       "            ^\n"},
+      {"i1 = 3 0 4 {\np2 ho(2 0)\np3 1\n}\n", kZeroP2InBeats,
+       "\n\nERROR: Line 2: Can't have a P2 of 0 when specifying beats in a DDF.\n"
+       "p2 ho(2 0) \n"
+       "          ^\n"},
+      {"i1 = 3 0 4 {\np2 ra(4 1 [0 1])\np3 1\n}\n", kZeroP2InBeats,
+       "\n\nERROR: Line 2: Can't have a P2 of 0 when specifying beats in a DDF.\n"
+       "p2 ra(4 1 [0 1]) \n"
+       "               ^\n"},
+      {"i1 = 3 0 4 {\np2 se(4 1 [1 0])\np3 1\n}\n", kZeroP2InBeats,
+       "\n\nERROR: Line 2: Can't have a P2 of 0 when specifying beats in a DDF.\n"
+       "p2 se(4 1 [1 0]) \n"
+       "                ^\n"},
+      {kFive + "p5 s2(-2 1 [])\n}\n", kEmptyGroups,
+       "\n\nERROR: Line 5: Didn't enter anything?\n"
+       "p5 s2(-2 1 []) \n"
+       "             ^\n"},
+      {"i1 = 3 9000 4 {\np2 ho(1 .0001)\np3 1\n}\n", kSelfReportedLine,
+       "\n\nWARNING: Line 1: Are you sure you want such a late start time?!\n"
+       "i1 = 3 9000 4 { \n"
+       "           ^\n"
+       "\n\nERROR: Line 2: P2 interval too small to move the beat position on.\n"
+       "Added to beat 9000, it leaves the beat where it is.\n"
+       "p2 ho(1 .0001) \n"
+       "              ^\n"},
+  };
+  for (const Case& c : cases) {
+    TextRun fixture(c.input);
+    RunContext& run = fixture.run();
+    fixture.readNextLine();
+    int code = parseIBlock(run);
+    EXPECT_EQ(code, c.code) << c.input;
+    // Reported as the run reports a failed block: at the cursor.
+    diagnostics::reportError(run.reporter, code, run.cursor.lineNumber, run.cursor.line, run.cursor.pos);
+    EXPECT_EQ(fixture.screen(), c.screen) << c.input;
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "diagnostics/report.h"
 #include "support/text_run.h"
 #include "tempo/tempo_map.h"
 
@@ -95,6 +96,83 @@ TEST_F(TempoCommandTest, ErrorsInTheirOrder) {
       {"(0.5)", 46},
   };
   for (const BadTe& c : cases) EXPECT_EQ(te(c.arguments), c.code) << c.arguments;
+}
+
+// The same errors as the screen shows them, from a g-block: the message, the line and the
+// caret under the place where the reading stopped.
+TEST(TempoCommandErrors, MessageAndCaret) {
+  struct Case {
+    const char* input;
+    int code;
+    const char* screen;
+  };
+  const Case cases[] = {
+      {"te(a)\n", kBadTempoStart,
+       "\n\nERROR: Line 1: \"te\" term1, expecting a tempo or start time.\n"
+       "te(a) \n"
+       "   ^\n"},
+      {"te(0 a)\n", kBadTempoEndTime,
+       "\n\nERROR: Line 1: \"te\" term2, bad end time.\n"
+       "te(0 a) \n"
+       "     ^\n"},
+      {"te(0 10 a)\n", kBadStartTempo,
+       "\n\nERROR: Line 1: \"te\" term3, bad start tempo.\n"
+       "te(0 10 a) \n"
+       "        ^\n"},
+      {"te(0 10 60 a)\n", kBadEndTempo,
+       "\n\nERROR: Line 1: \"te\" term4, bad end tempo.\n"
+       "te(0 10 60 a) \n"
+       "           ^\n"},
+      {"te(10001 10002 60 60)\n", kTempoStartOutOfRange,
+       "\n\nERROR: Line 1: \"te\" term1 (start time), out of range.\n"
+       "te(10001 10002 60 60) \n"
+       "                    ^\n"},
+      {"te(0 10001 60 60)\n", kTempoEndOutOfRange,
+       "\n\nERROR: Line 1: \"te\" term2 (end time), out of range.\n"
+       "te(0 10001 60 60) \n"
+       "                ^\n"},
+      {"te(0 10 0.5 60)\n", kStartTempoOutOfRange,
+       "\n\nERROR: Line 1: \"te\" term3 (start tempo), out of range.\n"
+       "te(0 10 0.5 60) \n"
+       "              ^\n"},
+      {"te(0 10 60 5000)\n", kEndTempoOutOfRange,
+       "\n\nERROR: Line 1: \"te\" term4 (end tempo), out of range.\n"
+       "te(0 10 60 5000) \n"
+       "               ^\n"},
+      {"te(10 5 60 60)\n", kTempoTimesBackwards,
+       "\n\nERROR: Line 1: \"te\" term1 and term2 (times), are backwards!\n"
+       "te(10 5 60 60) \n"
+       "             ^\n"},
+      {"te(0 10 60 120 x)\n", kMissingParen,
+       "\n\nERROR: Line 1: Missing \")\".\n"
+       "te(0 10 60 120 x) \n"
+       "               ^\n"},
+      {"te(4001)\n", kBadSingleTempo,
+       "\n\nERROR: Line 1: Format te(f): f = real number.\n"
+       "te(4001) \n"
+       "        ^\n"},
+      {"te(0 10 60 120 v0)\n", kBadExponent,
+       "\n\nERROR: Line 1: Bad user-defined curve type (must be > 0).\n"
+       "te(0 10 60 120 v0) \n"
+       "                 ^\n"},
+      {"te(0 10 60 120 e*)\n", kBeatRelatedRefused,
+       "\n\nERROR: Line 1: Beat-related move (*) not allowed when DDF time = events or in TE)\n"
+       "te(0 10 60 120 e*) \n"
+       "                ^\n"},
+      {"te x(90)\n", kCharactersBeforeParen,
+       "\n\nERROR: Line 1: Illegal characters between command name and \"(\"\n"
+       "te x(90) \n"
+       "   ^\n"},
+  };
+  for (const Case& c : cases) {
+    testing::TextRun fixture;
+    int code = fixture.readGlobals(c.input);
+    EXPECT_EQ(code, c.code) << c.input;
+    // Reported as the run reports a failed g-block: at the cursor.
+    RunContext& run = fixture.run();
+    diagnostics::reportError(run.reporter, code, run.cursor.lineNumber, run.cursor.line, run.cursor.pos);
+    EXPECT_EQ(fixture.screen(), c.screen) << c.input;
+  }
 }
 
 TEST_F(TempoCommandTest, BoundsAreAcceptedAndWarningsComeInOrder) {
