@@ -32,7 +32,11 @@ find examples tests/e2e/cases fuzz/regressions -type f -not -path '*/expected/*'
   -not -name '.keep' -size -8k 2>/dev/null | sort | while read -r seed; do
   cp "$seed" "$seeds/$(sha1sum "$seed" | cut -c1-16)"
 done
-common=(-timeout=30 -rss_limit_mb=2048 -max_len=4096 -artifact_prefix=fuzz/findings/ -print_final_stats=1)
+# An input slower than 10 s is only noted by libFuzzer (a "slow-unit" file), and on a busy
+# machine that says more about the machine than about the input: the 30 s timeout is what
+# fails a run, so slow units are not written at all.
+common=(-timeout=30 -report_slow_units=100000 -rss_limit_mb=2048 -max_len=4096
+        -artifact_prefix=fuzz/findings/ -print_final_stats=1)
 status=0
 if [ "$mode" = runs ]; then
   # shard I: its own copy of the seeds (libFuzzer adds what it finds to the first folder).
