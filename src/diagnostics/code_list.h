@@ -126,6 +126,9 @@
   X(kBadQuantizeStrength, 161, "QU strength must be a real number from 0 to 1.") \
   X(kBadAccumulateMode, 162, "Format AC(mode [low high] [init]): mode = on, li, mi, wr or of.") \
   X(kBadAccumulateBounds, 163, "AC on takes no bounds and of nothing; li, mi and wr take low and high, low < high.") \
+  X(kBadOscillatorShape, 164, "OS shape: s, c, t, q, u, d, or v with its power > 0 (v2), then a space.") \
+  X(kBadOscillatorPeriod, 165, "OS period missing or not > 0 (beats, or events for a span in events).") \
+  X(kBadOscillatorBounds, 166, "OS bounds: [low high], two values in []s, then maybe a second [low high].") \
   X(kNotImplemented, 200, "Not implemented yet...") \
   X(kBadNumber, 500, "Expecting a digit or decimal point in floating-point number.") \
   X(kIntervalTooSmall, 600, "P2 interval too small to move the beat position on.") \

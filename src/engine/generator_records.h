@@ -23,6 +23,7 @@ enum GeneratorKind : int {
   kMoveSets = 5,       // ms
   kHold = 6,           // ho
   kGroupSequence = 7,  // s2
+  kOscillator = 8,     // os
 };
 
 // One operation of an ex equation, applied to the value so far.
@@ -42,8 +43,13 @@ struct GenSegment {
   float startPos = 0;      // rw: walk position 0..1, moving as the walk goes
   float curveType = 0;     // mo, ms: curve 0..5, plus 100 when beat-related
   float curveParam = 1;    // mo, ms: exponent of curve 3
-  float fromDist = 0, fromLow = 0, fromHigh = 0;  // mo: the range the move starts in
-  float toDist = 0, toLow = 0, toHigh = 0;        // mo: the range the move ends in
+  float fromDist = 0, fromLow = 0, fromHigh = 0;  // mo: the range the move starts in; os: the bounds
+  float toDist = 0, toLow = 0, toHigh = 0;        // mo: the range the move ends in; os: the bounds
+                                                  // at the span's end (the first ones when not given)
+  int32_t shape = 0;       // os: the numeric::PeriodicShape
+  float shapePower = 1;    // os: the exponent of the power shape
+  float period = 1;        // os: beats for a span in beats, events for a span in events; > 0
+  float phase = 0;         // os: added to the position in the period, in periods
   float lastIndex = 0;     // ex: 3 * operations + 2
   float firstIsPfield = 0; // ex: 1 when the first operand names a p-field
   float firstOperand = 0;  // ex: p-field number or number

@@ -68,6 +68,28 @@ float chooseBetweenSets(RunContext& run, const GeneratorRun& gen, const GenSegme
   return s.values[static_cast<size_t>(s.counts[0] + nextRandom(run.random) % s.counts[1])];
 }
 
+// os: the shape at the value's place in its period, between bounds that move straight from
+// the first to the second over the span. The place is in beats from the command's first event
+// for a span in beats, in events for a span in events; the span's progress is measured so too.
+float oscillatorValue(const RunContext& run, const GeneratorRun& gen, const GenSegment& s, const Event* e) {
+  double offset = static_cast<double>(gen.step);
+  double length = 0;
+  if (run.iblock.pfield == 2) {
+    if (gen.span > 0) offset = gen.elapsed;
+    length = gen.span > 0 ? gen.span : static_cast<double>(eventsIn(gen.span)) - 1;
+  } else if (gen.span > 0) {
+    offset = static_cast<double>(e->beat) - gen.firstBeat;
+    length = static_cast<double>(gen.lastBeat) - gen.firstBeat;
+  } else {
+    length = static_cast<double>(gen.count) - 1;
+  }
+  double w = numeric::periodicShape(s.shape, offset / s.period + s.phase, s.shapePower);
+  double t = length > 0 ? std::min(offset / length, 1.0) : 0;
+  double low = s.fromLow + (static_cast<double>(s.toLow) - s.fromLow) * t;
+  double high = s.fromHigh + (static_cast<double>(s.toHigh) - s.fromHigh) * t;
+  return static_cast<float>(low + (high - low) * w);
+}
+
 // The next value of the command from segment `index`, for event e (p3 and above; null in P2).
 ErrorCode nextValue(RunContext& run, GeneratorRun& gen, int index, const Event* e, float& v) {
   GenSegment& s = gen.segments[static_cast<size_t>(index)];
@@ -94,6 +116,9 @@ ErrorCode nextValue(RunContext& run, GeneratorRun& gen, int index, const Event* 
       return evaluateEquation(s, *e, v);
     case kMoveSets:
       v = chooseBetweenSets(run, gen, s, e);
+      return kOk;
+    case kOscillator:
+      v = oscillatorValue(run, gen, s, e);
       return kOk;
     default:
       v = s.values[0];

@@ -1,5 +1,5 @@
 #pragma once
-// The generator commands ra, rw, mo, se, ex, ms and ho: their parsed arguments turned into
+// The generator commands ra, rw, mo, se, ex, ms, ho and os: their parsed arguments turned into
 // values and delivered to the block like plain values (P2 start intervals, P3 duration
 // codes, p4..pN stored values).
 

@@ -9,6 +9,7 @@
 #include "globals/settings.h"
 #include "iblock/statement.h"
 #include "iblock/value_syntax.h"
+#include "numeric/curves.h"
 #include "numeric/rounding.h"
 #include "platform/memory.h"
 #include "run/run_context.h"
@@ -210,6 +211,68 @@ ErrorCode readMsSegment(RunContext& run, GenSegment& s, float span) {
     if (ErrorCode code = source::skipSeparator(run); code) return code;
   }
   return kOk;
+}
+
+int periodicShapeCode(char c) {
+  switch (source::toLower(c)) {
+    case 's': return numeric::kShapeSine;
+    case 'c': return numeric::kShapeCosine;
+    case 't': return numeric::kShapeTriangle;
+    case 'q': return numeric::kShapeSquare;
+    case 'u': return numeric::kShapeSawUp;
+    case 'd': return numeric::kShapeSawDown;
+    case 'v': return numeric::kShapePower;
+    default: return -1;
+  }
+}
+
+bool endsWord(char c) { return source::isWhite(c) || c == ',' || c == '/' || c == '\0'; }
+
+// shape -> ("s" | "c" | "t" | "q" | "u" | "d" | "v" power), standing alone
+ErrorCode readShape(RunContext& run, GenSegment& s) {
+  int shape = periodicShapeCode(charAt(run));
+  if (shape < 0) return kBadOscillatorShape;
+  ++run.cursor.pos;
+  s.shape = shape;
+  if (shape == numeric::kShapePower) {
+    // The power is written onto the letter, as v3 is for mo's curve.
+    char c = charAt(run);
+    if (!(c == '.' || source::isDigit(c)) || !source::scanFloat(s.shapePower, run.cursor.line, run.cursor.pos) ||
+        !(s.shapePower > 0))
+      return kBadOscillatorShape;
+  }
+  return endsWord(charAt(run)) ? kOk : kBadOscillatorShape;
+}
+
+// bounds -> "[" value value "]"
+ErrorCode readBounds(RunContext& run, float& low, float& high) {
+  if (!accept(run, '[')) return kBadOscillatorBounds;
+  if (ErrorCode code = source::skipSeparator(run); code) return code;
+  if (!parseValue(run, low)) return kBadOscillatorBounds;
+  if (ErrorCode code = source::skipSeparator(run); code) return code;
+  if (!parseValue(run, high)) return kBadOscillatorBounds;
+  if (ErrorCode code = source::skipSeparator(run); code) return code;
+  return accept(run, ']') ? kOk : kBadOscillatorBounds;
+}
+
+// os segment, after its share -> shape period bounds bounds?
+// The bounds are kept as written: [10 0] turns the shape upside down.
+ErrorCode readOsSegment(RunContext& run, GenSegment& s, float span) {
+  if (ErrorCode code = source::skipSeparator(run); code) return code;
+  if (ErrorCode code = readShape(run, s); code) return code;
+  if (ErrorCode code = source::skipSeparator(run); code) return code;
+  if (!source::scanFloat(s.period, run.cursor.line, run.cursor.pos) || !(s.period > 0)) return kBadOscillatorPeriod;
+  if (ErrorCode code = source::skipSeparator(run); code) return code;
+  if (ErrorCode code = readBounds(run, s.fromLow, s.fromHigh); code) return code;
+  if (ErrorCode code = source::skipSeparator(run); code) return code;
+  s.toLow = s.fromLow;
+  s.toHigh = s.fromHigh;
+  if (charAt(run) == '[') {
+    if (ErrorCode code = readBounds(run, s.toLow, s.toHigh); code) return code;
+    if (ErrorCode code = source::skipSeparator(run); code) return code;
+  }
+  bool zero = s.fromLow == 0 || s.fromHigh == 0 || s.toLow == 0 || s.toHigh == 0;
+  return isP2InBeats(run, span) && zero ? kZeroP2InBeats : kOk;
 }
 
 // reference -> ("p" | "P") number, of a p-field given before in the block.
@@ -427,6 +490,30 @@ ErrorCode hoArgs(RunContext& run, std::vector<GenSegment>& segments, float& span
   return closesList(run) ? kOk : kHoNotClosed;
 }
 
+// os -> span ( share os-segment phase? )+ ")". A number after the bounds is the phase,
+// unless a shape follows it: then it is the next segment's share.
+ErrorCode osArgs(RunContext& run, std::vector<GenSegment>& segments, float& span) {
+  if (ErrorCode code = parseSpan(run, span, segments); code) return code;
+  float share = 0;
+  if (ErrorCode code = readShare(run, share, kNoShare); code) return code;
+  for (;;) {
+    GenSegment& s = segments.emplace_back();
+    s.share = share;
+    if (ErrorCode code = readOsSegment(run, s, span); code) return code;
+    if (closesList(run)) return kOk;
+    float number = 0;
+    if (ErrorCode code = readShare(run, number, kNoShare); code) return code;
+    if (ErrorCode code = source::skipSeparator(run); code) return code;
+    if (periodicShapeCode(charAt(run)) >= 0) {
+      share = number;
+      continue;
+    }
+    s.phase = number;
+    if (closesList(run)) return kOk;
+    if (ErrorCode code = readShare(run, share, kNoShare); code) return code;
+  }
+}
+
 ErrorCode s2Args(RunContext& run, std::vector<GenSegment>& segments, float& span) {
   if (run.iblock.pfield <= 3) return kS2TooEarly;
   if (ErrorCode code = parseSpan(run, span, segments); code) return code;
@@ -460,6 +547,7 @@ ErrorCode dispatchStatementCommand(RunContext& run, StatementContext& statement,
     case source::kMs: return runGenerator(run, statement, engine::kMoveSets, parseMsArgs);
     case source::kHo: return runGenerator(run, statement, engine::kHold, parseHoArgs);
     case source::kS2: return runGenerator(run, statement, engine::kGroupSequence, parseS2Args);
+    case source::kOs: return runGenerator(run, statement, engine::kOscillator, parseOsArgs);
     default: return kBadValue;
   }
 }
@@ -487,6 +575,9 @@ ErrorCode parseHoArgs(RunContext& run, std::vector<GenSegment>& segments, float&
 }
 ErrorCode parseS2Args(RunContext& run, std::vector<GenSegment>& segments, float& span) {
   return guarded(run, segments, span, s2Args);
+}
+ErrorCode parseOsArgs(RunContext& run, std::vector<GenSegment>& segments, float& span) {
+  return guarded(run, segments, span, osArgs);
 }
 
 }  // namespace velk::iblock

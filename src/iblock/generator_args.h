@@ -34,5 +34,6 @@ ErrorCode parseExArgs(RunContext& run, std::vector<GenSegment>& segments, float&
 ErrorCode parseMsArgs(RunContext& run, std::vector<GenSegment>& segments, float& span);
 ErrorCode parseHoArgs(RunContext& run, std::vector<GenSegment>& segments, float& span);
 ErrorCode parseS2Args(RunContext& run, std::vector<GenSegment>& segments, float& span);
+ErrorCode parseOsArgs(RunContext& run, std::vector<GenSegment>& segments, float& span);
 
 }  // namespace velk::iblock

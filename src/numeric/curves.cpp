@@ -8,6 +8,7 @@ namespace velk::numeric {
 namespace {
 
 constexpr double kHalfPi = 1.5707963267948966;
+constexpr double kPi = 3.141592653589793;
 
 // The shape of curve `type` at t in (0, 1); false for an unknown type.
 bool curveShape(int type, double t, double k, double& f) {
@@ -157,6 +158,24 @@ double reciprocalCurveIntegral(int type, double u0, double u1, double a, double 
     case 5: return quadrature(Reciprocal{type, a, c, k}, u0, u1, a, b);
     case 4: return sineIntegral(u0, u1, a, c);
     default: return (u1 - u0) / b;
+  }
+}
+
+double periodicShape(int shape, double x, double k) {
+  x -= std::floor(x);
+  // A position a rounding step below the next period is the next period's start.
+  if (x >= 1) x = 0;
+  // The sine and cosine go through [-pi, pi), where the elementary functions are at their best.
+  double angle = x < 0.5 ? 2 * kPi * x : 2 * kPi * (x - 1);
+  switch (shape) {
+    case kShapeSine: return (1 + sine(angle)) / 2;
+    case kShapeCosine: return (1 + cosine(angle)) / 2;
+    case kShapeTriangle: return x < 0.5 ? 2 * x : 2 - 2 * x;
+    case kShapeSquare: return x < 0.5 ? 1 : 0;
+    case kShapeSawUp: return x;
+    case kShapeSawDown: return 1 - x;
+    case kShapePower: return power(x, k);
+    default: return 0;
   }
 }
 

@@ -21,4 +21,20 @@ float curveAt(int type, float x, float L, float a, float b, double k);
 // other powers and the inverse sine. An unknown type gives the integral of 1 / b.
 double reciprocalCurveIntegral(int type, double u0, double u1, double a, double b, double k);
 
+// The periodic shapes of an oscillator.
+enum PeriodicShape : int {
+  kShapeSine = 0,      // (1 + sin 2 pi x) / 2
+  kShapeCosine = 1,    // (1 + cos 2 pi x) / 2
+  kShapeTriangle = 2,  // 2x up to the middle, then 2 - 2x
+  kShapeSquare = 3,    // 1 in the first half, 0 in the second
+  kShapeSawUp = 4,     // x
+  kShapeSawDown = 5,   // 1 - x
+  kShapePower = 6,     // x^k
+};
+
+// The value in [0, 1] of periodic shape `shape` at x, the position in its period in [0, 1)
+// (the whole part of x is dropped first, so any x will do); k is the exponent of kShapePower.
+// An unknown shape gives 0.
+double periodicShape(int shape, double x, double k);
+
 }  // namespace velk::numeric

@@ -39,6 +39,7 @@ constexpr CommandWord kWords[] = {
     {'s', 'r', kSr, Role::None, kInGlobalBlock},
     {'q', 'u', kQu, Role::Setting, kStatementWord},
     {'a', 'c', kAc, Role::Setting, kStatementWord},
+    {'o', 's', kOs, Role::Generator, kStatementWord},
 };
 
 // Digits directly after "re" or "bn": a whole number no greater than `limit`, or `fallback`

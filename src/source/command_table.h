@@ -39,6 +39,7 @@ enum CommandCode : int {
   kSr = 28,
   kQu = 29,
   kAc = 30,
+  kOs = 31,
 };
 
 // What a word does when it stands among a statement's items.

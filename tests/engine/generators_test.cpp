@@ -216,6 +216,49 @@ TEST(Generators, AccumulateWritesTheRunningSum) {
   EXPECT_EQ(b.dump, "0 0 1 0 | 1; 0 1 1.5 1 | 2; 0 2.5 1 2.5 | 3");
 }
 
+// os: every shape over a period of 4 beats, then the phase, moving bounds, several segments,
+// spans in events and P2, where the values are the intervals.
+TEST(Generators, OscillatorValues) {
+  struct Case {
+    const char* input;
+    std::vector<float> p4;
+  };
+  const Case cases[] = {
+      {"i1=4 0 4 {p2 1 p3 1 p4 os(T 1 s 4 [0 10])}", {5, 10, 5, 0}},
+      {"i1=4 0 4 {p2 1 p3 1 p4 os(T 1 c 4 [0 10])}", {10, 5, 0, 5}},
+      {"i1=4 0 4 {p2 1 p3 1 p4 os(T 1 t 4 [0 10])}", {0, 5, 10, 5}},
+      {"i1=4 0 4 {p2 1 p3 1 p4 os(T 1 q 4 [0 10])}", {10, 10, 0, 0}},
+      {"i1=4 0 4 {p2 1 p3 1 p4 os(T 1 u 4 [0 10])}", {0, 2.5f, 5, 7.5f}},
+      {"i1=4 0 4 {p2 1 p3 1 p4 os(T 1 d 4 [0 10])}", {10, 7.5f, 5, 2.5f}},
+      {"i1=4 0 4 {p2 1 p3 1 p4 os(T 1 v2 4 [0 16])}", {0, 1, 4, 9}},
+      {"i1=4 0 4 {p2 1 p3 1 p4 os(T 1 v.5 4 [0 10])}", {0, 5, 7.0710678f, 8.6602540f}},
+      // the phase moves the position on; the period starts again after it
+      {"i1=4 0 6 {p2 1 p3 1 p4 os(T 1 u 4 [0 8] .25)}", {2, 4, 6, 0, 2, 4}},
+      {"i1=4 0 4 {p2 1 p3 1 p4 os(T 1 s 4 [0 10] -.25)}", {0, 5, 10, 5}},
+      // upside down, and bounds moving from [0 10] to [10 20] over the beats 0 to 4
+      {"i1=4 0 4 {p2 1 p3 1 p4 os(T 1 q 4 [10 0])}", {0, 0, 10, 10}},
+      {"i1=4 0 5 {p2 1 p3 1 p4 os(T 1 q 2 [0 10] [10 20])}", {10, 2.5f, 15, 7.5f, 20}},
+      {"i1=4 0 5 {p2 1 p3 1 p4 os(T 1 u 1 [0 10] [4 4])}", {0, 1, 2, 3, 4}},
+      // the position is in beats: events half a beat apart go twice as slowly
+      {"i1=4 0 4 {p2 .5 p3 1 p4 os(T 1 u 2 [0 8])}", {0, 2, 4, 6, 0, 2, 4, 6}},
+      // a span in events counts the period and the bounds' move in events
+      {"i1=4 0 -5 {p2 .5 p3 1 p4 os(-5 1 t 4 [0 8] [0 16])}", {0, 5, 12, 7, 0}},
+      {"i1=4 0 -4 {p2 1 p3 1 p4 os(-2 1 u 2 [0 10]) os(-2 1 d 2 [0 10])}", {0, 5, 10, 5}},
+      // the segment chosen makes the value at the command's place, not at its own
+      {"i1=4 0 -4 {p2 1 p3 1 p4 os(T 0 q 2 [0 1] .5 1 q 2 [10 11])}", {11, 10, 11, 10}},
+  };
+  for (const Case& c : cases) {
+    Block b = parse(c.input);
+    EXPECT_EQ(b.code, 0) << c.input << "\n" << b.screen;
+    ASSERT_EQ(b.p4.size(), c.p4.size()) << c.input;
+    for (size_t i = 0; i < c.p4.size(); ++i) EXPECT_NEAR(b.p4[i], c.p4[i], 1e-5) << c.input << " #" << i;
+  }
+  // P2: intervals at the beats made (0, 1, 2.5, 4.75, 6.125 of a period of 4) and by events
+  EXPECT_EQ(parse("i1=3 0 8 {p2 os(T 1 u 4 [1 3]) p3 1}").dump,
+            "0 0 1 0; 0 1 1.5 1; 0 2.5 2.25 2.5; 0 4.75 1.375 4.75; 0 6.125 2.0625 6.125");
+  EXPECT_EQ(parse("i1=3 0 -3 {p2 os(T 1 u 3 [1 4]) p3 1}").dump, "0 0 1 0; 0 1 2 1; 0 3 3 3");
+}
+
 TEST(Generators, TempoChangesSecondsNotBeats) {
   Block b = parse("i1=3 0 4 {p2 ho(4 1) p3 1}", 120);
   EXPECT_EQ(b.dump, "0 0 0.5 0; 0 0.5 0.5 1; 0 1 0.5 2; 0 1.5 0.5 3");

@@ -78,6 +78,11 @@ std::string dumpSegment(char command, const GenSegment& s) {
       addValues(static_cast<size_t>(s.counts[0]), s.values.size());
       break;
     case 'h': add(s.values.at(0)); break;
+    case 'o':
+      for (float v : {s.share, static_cast<float>(s.shape), s.shapePower, s.period, s.fromLow, s.fromHigh,
+                      s.toLow, s.toHigh, s.phase})
+        add(v);
+      break;
     case '2':
       for (float v : {s.share, static_cast<float>(s.order)}) add(v);
       for (size_t g = 0; g < s.groupStart.size(); ++g) {
@@ -241,6 +246,40 @@ TEST(GeneratorArgs, Mo) {
             {"(4 1 f 1 0)", 72, "", kP2},
             {"(4 1 f [1 2] [0 3])", 72, "", kP2},
             {"(-4 1 f 1 0)", 0, "1 0 1 0 1 1 0 0 0", kP2Events},
+        });
+}
+
+// share shape power period low high low' high' phase
+TEST(GeneratorArgs, Os) {
+  check(parseOsArgs, 'o',
+        {
+            {"(4 1 s 4 [0 10])", 0, "1 0 1 4 0 10 0 10 0"},
+            {"(4 1 C .5 [0 10] [2 3] .25)", 0, "1 1 1 0.5 0 10 2 3 0.25"},
+            {"(4 1 v2.5 1 [10 0])", 0, "1 6 2.5 1 10 0 10 0 0"},  // bounds kept as written
+            {"(4 1 d 2 [c4 c5])", 0, "1 5 1 2 48 60 48 60 0", kNotes},
+            // a number after the bounds is the phase, or the next share when a shape follows
+            {"(4 .5 t 1 [0 1] .5 q 2 [1 2])", 0, "0.5 2 1 1 0 1 0 1 0; 0.5 3 1 2 1 2 1 2 0"},
+            {"(4 .5 t 1 [0 1] .75 .5 u 2 [1 2] [3 4], -.5)", 0,
+             "0.5 2 1 1 0 1 0 1 0.75; 0.5 4 1 2 1 2 3 4 -0.5"},
+            {"(4\n 1 s 4\n [0 10]\n [5 5] ; phase\n .5\n)", 0, "1 0 1 4 0 10 5 5 0.5"},
+            {"(4 1 x 4 [0 10])", 164, ""},
+            {"(4 1 sq 4 [0 10])", 164, ""},
+            {"(4 1 s4 [0 10])", 164, ""},
+            {"(4 1 v 4 [0 10])", 164, ""},
+            {"(4 1 v0 4 [0 10])", 164, ""},
+            {"(4 1 s [0 10])", 165, ""},
+            {"(4 1 s 0 [0 10])", 165, ""},
+            {"(4 1 s -2 [0 10])", 165, ""},
+            {"(4 1 s 4 10)", 166, ""},
+            {"(4 1 s 4 [10])", 166, ""},
+            {"(4 1 s 4 [0 10 20])", 166, ""},
+            {"(4 1 s 4 [0 a])", 166, ""},
+            {"(4 1 s 4 [0 10] [1])", 166, ""},
+            {"(4 1 s 4 [0 10] .5 x)", 38, ""},
+            {"(4 1 s 4 [0 10]", 38, ""},
+            {"(4 s 4 [0 10])", 38, ""},
+            {"(4 1 s 4 [1 2] [0 3])", 72, "", kP2},
+            {"(-4 1 s 4 [0 2])", 0, "1 0 1 4 0 2 0 2 0", kP2Events},
         });
 }
 

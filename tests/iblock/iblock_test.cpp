@@ -292,6 +292,18 @@ TEST(IBlockTest, GeneratorErrorsWithMessageAndCaret) {
        "\n\nERROR: Line 2: Can't have a P2 of 0 when specifying beats in a DDF.\n"
        "p2 se(4 1 [1 0]) \n"
        "                ^\n"},
+      {kFive + "p5 os(-2 1 x 2 [0 10])\n}\n", kBadOscillatorShape,
+       "\n\nERROR: Line 5: OS shape: s, c, t, q, u, d, or v with its power > 0 (v2), then a space.\n"
+       "p5 os(-2 1 x 2 [0 10]) \n"
+       "           ^\n"},
+      {kFive + "p5 os(-2 1 s [0 10])\n}\n", kBadOscillatorPeriod,
+       "\n\nERROR: Line 5: OS period missing or not > 0 (beats, or events for a span in events).\n"
+       "p5 os(-2 1 s [0 10]) \n"
+       "             ^\n"},
+      {kFive + "p5 os(-2 1 s 2 [0 10] [5])\n}\n", kBadOscillatorBounds,
+       "\n\nERROR: Line 5: OS bounds: [low high], two values in []s, then maybe a second [low high].\n"
+       "p5 os(-2 1 s 2 [0 10] [5]) \n"
+       "                        ^\n"},
       {kFive + "p5 s2(-2 1 [])\n}\n", kEmptyGroups,
        "\n\nERROR: Line 5: Didn't enter anything?\n"
        "p5 s2(-2 1 []) \n"

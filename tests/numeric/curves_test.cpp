@@ -30,6 +30,32 @@ TEST(Curves, StepsFromAToB) {
   EXPECT_FLOAT_EQ(curveAtStep(2, 5, 3, 0, 8, 3.0), 1.0f);  // (1/2)^3 * 8
 }
 
+// Each shape over one period, a position past it and one before it (the whole part is dropped).
+TEST(Curves, PeriodicShapes) {
+  struct Case {
+    int shape;
+    double k;
+    std::vector<double> values;  // at x = 0, .25, .5, .75, 1.25 and -.25
+  };
+  const Case cases[] = {
+      {kShapeSine, 1, {.5, 1, .5, 0, 1, 0}},
+      {kShapeCosine, 1, {1, .5, 0, .5, .5, .5}},
+      {kShapeTriangle, 1, {0, .5, 1, .5, .5, .5}},
+      {kShapeSquare, 1, {1, 1, 0, 0, 1, 0}},
+      {kShapeSawUp, 1, {0, .25, .5, .75, .25, .75}},
+      {kShapeSawDown, 1, {1, .75, .5, .25, .75, .25}},
+      {kShapePower, 2, {0, .0625, .25, .5625, .0625, .5625}},
+      {kShapePower, .5, {0, .5, std::sqrt(.5), std::sqrt(.75), .5, std::sqrt(.75)}},
+      {99, 1, {0, 0, 0, 0, 0, 0}},
+  };
+  const double xs[] = {0, .25, .5, .75, 1.25, -.25};
+  for (const Case& c : cases)
+    for (size_t i = 0; i < c.values.size(); ++i)
+      EXPECT_NEAR(periodicShape(c.shape, xs[i], c.k), c.values[i], 1e-15) << "shape " << c.shape << " x " << xs[i];
+  // a position a rounding step short of the next period starts it
+  EXPECT_EQ(periodicShape(kShapeSawUp, -1e-17, 1), 0);
+}
+
 TEST(Curves, PositionAlongAChange) {
   struct Case {
     int type;
