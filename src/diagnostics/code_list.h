@@ -132,7 +132,8 @@
   X(kNotImplemented, 200, "Not implemented yet...") \
   X(kBadNumber, 500, "Expecting a digit or decimal point in floating-point number.") \
   X(kIntervalTooSmall, 600, "P2 interval too small to move the beat position on.") \
-  X(kNulByte, 700, "This line holds a NUL byte: is the input a text file?")
+  X(kNulByte, 700, "This line holds a NUL byte: is the input a text file?") \
+  X(kNumberTooLarge, 730, "This number is too large: a whole number here is at most 18446744073709551615.")
 
 #define VELK_WARNING_CODES(X) \
   X(kWarnNegativeDuration, 1, "P3 Duration < 0! (Event turned into rest...)") \

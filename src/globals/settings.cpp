@@ -59,9 +59,11 @@ ErrorCode parseRs(RunContext& run) {
 }
 
 ErrorCode parseSr(RunContext& run) {
-  return parseArgument(run, kBadSampleRate, [&](const char* line, int& pos) {
-    return source::scanULong(run.globals.sampleRate, line, pos);
+  bool tooLarge = false;
+  ErrorCode code = parseArgument(run, kBadSampleRate, [&](const char* line, int& pos) {
+    return source::scanULong(run.globals.sampleRate, line, pos, &tooLarge);
   });
+  return code == kBadSampleRate && tooLarge ? kNumberTooLarge : code;
 }
 
 ErrorCode parseRd(RunContext& run) { return parseDeviation(run, run.globals.randomDeviation); }

@@ -88,7 +88,8 @@ ErrorCode readStart(RunContext& run) {
   source::SourceCursor& cursor = run.cursor;
   IBlockState& state = run.iblock;
   float start = 0;
-  if (!source::scanFloat(start, cursor.line, cursor.pos) || start < 0) return kBadStart;
+  // A start of more digits than a float holds comes out infinite: no event could start there.
+  if (!source::scanFloat(start, cursor.line, cursor.pos) || start < 0 || !std::isfinite(start)) return kBadStart;
   if (start > kWarnStart) diagnostics::warnAtCursor(run.reporter, kWarnLateStart);
   state.startTime = start;
   state.startBeat = start;
@@ -119,7 +120,9 @@ ErrorCode readLength(RunContext& run) {
   if (c == '-') {
     ++cursor.pos;
     uint64_t events = 0;
-    if (!source::scanULong(events, cursor.line, cursor.pos)) return kBadEvents;
+    bool tooLarge = false;
+    if (!source::scanULong(events, cursor.line, cursor.pos, &tooLarge))
+      return tooLarge ? kNumberTooLarge : kBadEvents;
     if (ErrorCode code = checkEventBudget(run, events); code) return code;
     state.eventCount = events;
     state.blockLength = -static_cast<float>(events);

@@ -113,7 +113,9 @@ ErrorCode readRepeatCount(RunContext& run, StatementContext& statement) {
   if (!source::isDigit(cursor.line[cursor.pos + 1])) return kBadRepeatCount;
   ++cursor.pos;
   uint64_t n = 0;
-  if (!source::scanULong(n, cursor.line, cursor.pos)) return kBadRepeatCount;
+  bool tooLarge = false;
+  if (!source::scanULong(n, cursor.line, cursor.pos, &tooLarge))
+    return tooLarge ? kNumberTooLarge : kBadRepeatCount;
   if (n == 1) return kOk;
   for (uint64_t done = 0; n == 0 || done < n - 1; ++done) {
     if (engine::limitReached(run)) return stopFull(run, statement, kWarnRepeatTruncated);

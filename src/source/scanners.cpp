@@ -95,11 +95,25 @@ bool scanUInt16(uint32_t& target, const char* line, int& pos) {
   return true;
 }
 
-bool scanULong(uint64_t& target, const char* line, int& pos) {
+bool scanULong(uint64_t& target, const char* line, int& pos, bool* tooLarge) {
   skipSpaceInLine(line, pos);
   readSign(line, pos, false);
+  if (tooLarge) *tooLarge = false;
+  int firstDigit = pos;
   uint64_t value = 0;
-  if (readDigits(line, pos, value) == 0) return false;
+  bool wrapped = false;
+  for (; isDigit(line[pos]); ++pos) {
+    uint64_t digit = static_cast<uint64_t>(line[pos] - '0');
+    if (value > (UINT64_MAX - digit) / 10) wrapped = true;
+    value = value * 10 + digit;
+  }
+  if (pos == firstDigit) return false;
+  // A number past the 64-bit range would come out as its remainder: 2^64 + 1 as 1.
+  if (wrapped) {
+    if (tooLarge) *tooLarge = true;
+    pos = firstDigit;
+    return false;
+  }
   target = value;
   skipSpaceInLine(line, pos);
   return true;

@@ -13,8 +13,10 @@ bool scanInt16(int32_t& target, const char* line, int& pos);
 // Optional "+" and digits in 0..65535; out of range: false, pos back on the first digit.
 bool scanUInt16(uint32_t& target, const char* line, int& pos);
 
-// Optional "+" and digits, wrapping in 64 bits; also skips the white space after the number.
-bool scanULong(uint64_t& target, const char* line, int& pos);
+// Optional "+" and digits in 0..18446744073709551615; also skips the white space after the
+// number. A number beyond that range is refused (false, pos back on its first digit, and
+// *tooLarge set when given) rather than wrapped.
+bool scanULong(uint64_t& target, const char* line, int& pos, bool* tooLarge = nullptr);
 
 // Optional sign, digits, optional "." and digits, in single precision; no exponent syntax.
 bool scanFloat(float& target, const char* line, int& pos);

@@ -65,15 +65,27 @@ TEST(ScanUInt16, RangeSignAndPosition) {
   });
 }
 
-TEST(ScanULong, WrapsAndSkipsTrailingSpace) {
-  runTable<uint64_t>(scanULong, {
+TEST(ScanULong, RangeAndTrailingSpace) {
+  auto scan = [](uint64_t& target, const char* line, int& pos) { return scanULong(target, line, pos); };
+  runTable<uint64_t>(scan, {
       {"44100 )", 1, 44100, 6},
       {"+0\t\t)", 1, 0, 4},
       {"18446744073709551615", 1, UINT64_MAX, 20},
-      {"18446744073709551616", 1, 0, 20},  // wraps
+      {"018446744073709551615 ", 1, UINT64_MAX, 22},  // leading zeros are no overflow
+      {"18446744073709551616", 0, 0, 0},   // 2^64 would wrap to 0: pos back on the digit
+      {" +18446744073709551617", 0, 0, 2},
+      {"99999999999999999999", 0, 0, 0},
       {"-1", 0, 0, 0},
       {"x", 0, 0, 0},
   });
+  // Only a number past the range says so.
+  for (const char* text : {"18446744073709551616", "184467440737095516150", "x"}) {
+    uint64_t target = 0;
+    int pos = 0;
+    bool tooLarge = false;
+    EXPECT_FALSE(scanULong(target, text, pos, &tooLarge));
+    EXPECT_EQ(tooLarge, text[0] != 'x') << text;
+  }
 }
 
 TEST(ScanFloat, Forms) {
