@@ -157,5 +157,6 @@
   X(kWarnSlowEndTempo, 33, "Tempo2 is quite slow. Is that okay?") \
   X(kWarnLateChange, 34, "This change starts quite late. Is that okay?") \
   X(kWarnLongChange, 35, "This tempo change is quite long. Is that okay?") \
-  X(kWarnNoteRunsOn, 36, "A note name runs into a letter that begins another note.")
+  X(kWarnNoteRunsOn, 36, "A note name runs into a letter that begins another note.") \
+  X(kWarnValueClamped, 37, "A value beyond the integer range is held to its nearest end.")
 // clang-format on

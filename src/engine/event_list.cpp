@@ -11,6 +11,7 @@
 #include "diagnostics/report.h"
 #include "engine/grid_steps.h"
 #include "engine/numeric.h"
+#include "engine/written_values.h"
 #include "numeric/rounding.h"
 #include "platform/memory.h"
 #include "run/run_context.h"
@@ -156,7 +157,7 @@ ErrorCode storeValue(RunContext& run, Event*& cursor, EventList& list, int k, in
     fusePending = 0;
   }
   run.iblock.hasData = true;
-  return kOk;
+  return checkStoredValue(run, k, w);
 }
 
 ErrorCode copyEventGroup(RunContext&, EventList& list, Event*& cursor, const Event* source, int k,
@@ -268,7 +269,7 @@ ErrorCode intervalTooSmall(RunContext& run, float beat) {
   return kSelfReportedLine;
 }
 
-void applyDurationCode(RunContext& run, Event*& cursor, float x) {
+ErrorCode applyDurationCode(RunContext& run, Event*& cursor, float x) {
   enum class Code { Multiply, Add, Subtract, Beats, Seconds };
   cursor = cursor->next;
   Event& e = *cursor;
@@ -316,6 +317,7 @@ void applyDurationCode(RunContext& run, Event*& cursor, float x) {
   }
   e.duration = result * run.iblock.pfFactor;
   run.iblock.hasData = true;
+  return checkEventTimes(run, e, 3);
 }
 
 float roundSemitone(const RunContext& run, float v) {

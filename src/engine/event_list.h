@@ -84,7 +84,8 @@ ErrorCode appendEvent(RunContext& run, EventList& list, int pfieldCount, int32_t
 
 // Stores v * pfFactor as p-field k of the cursor's successor (which becomes currentEvent), or
 // with fusePending set (then cleared) of a copy of the cursor's event inserted after it.
-// Moves the cursor onto the event written. 0, or ErrorCode 32 when memory ran out.
+// Moves the cursor onto the event written. 0, ErrorCode 32 when memory ran out, or the
+// refusal of checkStoredValue (engine/written_values.h) for a value no score can hold.
 ErrorCode storeValue(RunContext& run, Event*& cursor, EventList& list, int k, int pfieldCount,
                int32_t& fusePending, Event*& currentEvent, float v);
 
@@ -121,7 +122,8 @@ ErrorCode intervalTooSmall(RunContext& run, float beat);
 
 // Applies the P3 duration code x to the cursor's successor (the cursor moves onto it), with
 // the two deviations and pfFactor; warning 1 when a subtraction leaves a negative duration.
-void applyDurationCode(RunContext& run, Event*& cursor, float x);
+// 0, or the refusal of checkEventTimes when the duration is not finite.
+ErrorCode applyDurationCode(RunContext& run, Event*& cursor, float x);
 
 // v moved to the nearest whole semitone under "no" and "op" input without quarter tones.
 float roundSemitone(const RunContext& run, float v);

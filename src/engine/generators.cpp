@@ -158,7 +158,7 @@ ErrorCode runInP2(RunContext& run, GeneratorRun& gen, StatementContext& statemen
 ErrorCode deliverLater(RunContext& run, StatementContext& statement, float v) {
   IBlockState& state = run.iblock;
   if (state.pfield == 3) {
-    applyDurationCode(run, statement.fillCursor, v);
+    if (ErrorCode code = applyDurationCode(run, statement.fillCursor, v); code) return code;
     // The duration code is the value a fuse mark waited for; left set, the mark would be
     // taken for a second one at the next mark.
     state.fusePending = 0;

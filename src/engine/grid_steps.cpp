@@ -4,6 +4,7 @@
 
 #include "engine/event_list.h"
 #include "engine/numeric.h"
+#include "engine/written_values.h"
 #include "run/run_context.h"
 #include "tempo/beat_grid.h"
 #include "tempo/tempo_map.h"
@@ -44,7 +45,7 @@ ErrorCode appendOnClock(RunContext& run, float d, double length) {
     list.clockAdvance = length;
     list.last->start = static_cast<float>(list.clock);
   }
-  return kOk;
+  return checkEventTimes(run, *list.last, 2);
 }
 
 }  // namespace
@@ -89,7 +90,7 @@ ErrorCode appendSecondsStep(RunContext& run, float seconds, float beats) {
       code)
     return code;
   state.currentBeat += std::fabs(beats);
-  return kOk;
+  return checkEventTimes(run, *run.events.last, 2);
 }
 
 ErrorCode appendGridStep(RunContext& run, double beats) {

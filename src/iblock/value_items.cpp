@@ -192,7 +192,8 @@ ErrorCode deliverValue(RunContext& run, StatementContext& statement, double valu
   // Without -T every value is single precision, so these narrowings are exact.
   if (state.pfield == 2) return deliverInterval(run, static_cast<float>(value));
   if (state.pfield == 3) {
-    engine::applyDurationCode(run, statement.fillCursor, static_cast<float>(value));
+    if (ErrorCode code = engine::applyDurationCode(run, statement.fillCursor, static_cast<float>(value)); code)
+      return code;
     // The duration code is the value the fuse mark waited for; without this a later mark
     // in the same statement would be taken for a second one.
     state.fusePending = 0;

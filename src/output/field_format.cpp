@@ -2,8 +2,7 @@
 
 #include <cstddef>
 
-#include "numeric/rounding.h"
-#include "output/conversions.h"
+#include "engine/written_values.h"
 #include "source/command_table.h"
 
 namespace velk::output {
@@ -29,16 +28,7 @@ std::vector<FieldFormat> blockFormats(const IBlockState& state, int pfieldCount)
 }
 
 double writtenValue(const FieldFormat& f, float v, uint64_t sampleRate) {
-  switch (f.code) {
-    case source::kIn: return numeric::nearestInteger(v);
-    case source::kDb: return amplitudeToDb(numeric::nearestInteger(v));
-    case source::kHz: return pitchToHz(v);
-    case source::kOp: return pitchToPch(v);
-    case source::kOd: return pitchToOct(v);
-    case source::kTr: return semitonesToRatio(v);
-    case source::kBn: return pitchToBin(f.tableIndex, v, sampleRate);
-    default: return v;  // "re", "xx", and any code the statement parser does not store
-  }
+  return engine::writtenValue(f.code, f.tableIndex, v, sampleRate);
 }
 
 int formatValue(char* out, const FieldFormat& f, float v, uint64_t sampleRate) {

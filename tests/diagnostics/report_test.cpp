@@ -87,7 +87,7 @@ TEST(ReportWarning, FormsByCodeAndSilence) {
       {1, "\nWARNING: P3 Duration < 0! (Event turned into rest...)"},
       {5, "\nWARNING: Unspecified warning..."},
       {26, "\n\nWARNING: Line 3: Yowza! Should RD be > 1 (100%)?\nrd(2) \n     ^\n"},
-      {37, "\n\nWARNING: Line 3: Unspecified warning...\nrd(2) \n     ^\n"},
+      {38, "\n\nWARNING: Line 3: Unspecified warning...\nrd(2) \n     ^\n"},
   };
   for (const ErrorCase& c : cases) {
     TextRun t;

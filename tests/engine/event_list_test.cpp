@@ -74,7 +74,7 @@ TEST(EventListTest, DurationCodes) {
     EventList list;
     appendAll(run, list, 3, 0, {{2}});
     Event* cursor = list.last;
-    applyDurationCode(run, cursor, c.code);
+    EXPECT_EQ(applyDurationCode(run, cursor, c.code), kOk);
     EXPECT_EQ(cursor, list.last);
     EXPECT_FLOAT_EQ(list.last->duration, c.expected) << c.code;
     std::string screen = fixture.screen();

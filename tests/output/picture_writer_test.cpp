@@ -199,10 +199,8 @@ TEST(PictureWriter, EveryBlockHasAColourOfItsOwn) {
 }
 
 TEST(PictureWriter, ValuesOffThePictureAreClippedAndMarked) {
-  // p5 far above and below the window; p6 not a number (infinity times zero) and infinite.
-  PictureRun r(
-      "i1 = 6 0 4 {\np2 1\np3 1\np4 1000\np5 < 48 1000 -500 50 >\n"
-      "p6 ex(T 1 [p4 * 100000000000000000000 * 100000000000000000000 * 100000000000000000000 * 0])\n}\n");
+  // p5 far above and below the window.
+  PictureRun r("i1 = 5 0 4 {\np2 1\np3 1\np4 1000\np5 < 48 1000 -500 50 >\n}\n");
   EXPECT_EQ(r.status, 0) << r.screen;
   expectWholeDocument(r.picture);
   std::vector<NoteRect> notes = noteRects(r.picture);
@@ -214,8 +212,16 @@ TEST(PictureWriter, ValuesOffThePictureAreClippedAndMarked) {
   EXPECT_GT(notes[2].y, notes[3].y);  // at the bottom edge
   EXPECT_NE(notes[1].title.find("pitch off the roll"), std::string::npos);
   EXPECT_EQ(count(r.picture, "class=\"clip\""), 2u);
-  // Two pitches and four values of p6 are off the picture.
-  EXPECT_NE(r.picture.find(">Red: 6 values off the picture"), std::string::npos);
+  EXPECT_NE(r.picture.find(">Red: 2 values off the picture"), std::string::npos);
+  // A score refuses values that are not numbers; a MIDI file, which leaves p6 out, lets
+  // them reach the picture: p6 not a number (infinity times zero) in all four events.
+  PictureRun midi(
+      "i1 = 6 0 4 {\np2 1\np3 1\np4 1000\np5 48\n"
+      "p6 ex(T 1 [p4 * 100000000000000000000 * 100000000000000000000 * 100000000000000000000 * 0])\n}\n",
+      {"-M"});
+  EXPECT_EQ(midi.status, 0) << midi.screen;
+  expectWholeDocument(midi.picture);
+  EXPECT_NE(midi.picture.find(">Red: 4 values off the picture"), std::string::npos);
 }
 
 TEST(PictureWriter, DensityImagePastTheLimit) {

@@ -1,4 +1,4 @@
-#include "output/conversions.h"
+#include "numeric/conversions.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <limits>
 #include <string>
 
-namespace velk::output {
+namespace velk::numeric {
 namespace {
 
 std::string printed(const char* format, double v) {
@@ -80,4 +80,4 @@ TEST(Decibels, BothDirections) {
 }
 
 }  // namespace
-}  // namespace velk::output
+}  // namespace velk::numeric

@@ -7,11 +7,15 @@
 #include <array>
 #include <cstdint>
 
-namespace velk::output {
+namespace velk::numeric {
 
 // The analysis table sizes that "bn" output divides the sample rate by, index 0..6
 // (source::kMaxTableIndex).
 inline constexpr std::array<int32_t, 7> TransformSizes = {256, 512, 1024, 2048, 4096, 8192, 16384};
+
+// The table pitchToBin takes for an index outside the table: the default of "bn"
+// (source::kDefaultTableIndex).
+inline constexpr int kFallbackTableIndex = 4;
 
 // Pitch number as octave.pitch-class: 48 -> 8.00, 61 -> 9.01, -1 -> 3.99.
 float pitchToPch(float v);
@@ -37,4 +41,4 @@ int32_t dbToAmplitude(int32_t n);
 // Frequency ratio of v semitones: 12 -> 2.
 float semitonesToRatio(float v);
 
-}  // namespace velk::output
+}  // namespace velk::numeric

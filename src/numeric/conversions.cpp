@@ -1,12 +1,11 @@
-#include "output/conversions.h"
+#include "numeric/conversions.h"
 
 #include <cmath>
 
 #include "numeric/elementary.h"
 #include "numeric/rounding.h"
-#include "source/command_table.h"
 
-namespace velk::output {
+namespace velk::numeric {
 namespace {
 
 constexpr double kLowestHz = 16.35159783;      // pitch number 0
@@ -21,7 +20,7 @@ struct OctaveAndClass {
 // Splits a pitch number the way all pitch outputs do: the class keeps the sign of v, so
 // -1 is octave 0, class -1.
 OctaveAndClass splitPitch(float v) {
-  int32_t octave = numeric::saturateInt32(std::trunc(v)) / 12;
+  int32_t octave = saturateInt32(std::trunc(v)) / 12;
   float quotient = std::trunc(v / 12.0f);
   float pitchClass = v - 12.0f * quotient;
   // The class leaves (-12, 12] only through the rounding of huge pitch numbers, where
@@ -44,33 +43,31 @@ float pitchToOct(float v) {
   return static_cast<float>(split.octave + 4) + split.pitchClass / 12.0f;
 }
 
-static_assert(TransformSizes.size() == source::kMaxTableIndex + 1, "one table size per \"bn\" index");
-
 float pitchToHz(float v) {
   OctaveAndClass split = splitPitch(v);
   float exponent = static_cast<float>(split.octave) + split.pitchClass / 12.0f;
-  return static_cast<float>(numeric::power(2.0, static_cast<double>(exponent)) * kLowestHz);
+  return static_cast<float>(power(2.0, static_cast<double>(exponent)) * kLowestHz);
 }
 
 int32_t pitchToBin(int tableIndex, float v, uint64_t sampleRate) {
-  if (tableIndex < 0 || tableIndex >= static_cast<int>(TransformSizes.size())) tableIndex = source::kDefaultTableIndex;
+  if (tableIndex < 0 || tableIndex >= static_cast<int>(TransformSizes.size())) tableIndex = kFallbackTableIndex;
   float binWidth = static_cast<float>(sampleRate) / static_cast<float>(TransformSizes[tableIndex]);
-  return numeric::nearestInteger(pitchToHz(v) / binWidth);
+  return nearestInteger(pitchToHz(v) / binWidth);
 }
 
 float amplitudeToDb(int32_t n) {
   // The logarithm has no value at 0 or below; such amplitudes are quieter than 1 and are
   // written at the floor of the integer amplitude scale.
   if (n < 1) return 0.0f;
-  return static_cast<float>(numeric::logarithm(static_cast<double>(n)) / kNepersPerDecibel);
+  return static_cast<float>(logarithm(static_cast<double>(n)) / kNepersPerDecibel);
 }
 
 int32_t dbToAmplitude(int32_t n) {
-  return numeric::saturateInt32(std::trunc(numeric::exponential(n * kNepersPerDecibel)));
+  return saturateInt32(std::trunc(exponential(n * kNepersPerDecibel)));
 }
 
 float semitonesToRatio(float v) {
-  return static_cast<float>(numeric::power(kSemitoneRatio, static_cast<double>(v)));
+  return static_cast<float>(power(kSemitoneRatio, static_cast<double>(v)));
 }
 
-}  // namespace velk::output
+}  // namespace velk::numeric

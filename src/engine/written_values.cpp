@@ -1,0 +1,127 @@
+#include "engine/written_values.h"
+
+#include <charconv>
+#include <cmath>
+#include <string>
+
+#include "diagnostics/report.h"
+#include "engine/event_list.h"
+#include "numeric/conversions.h"
+#include "numeric/rounding.h"
+#include "run/run_context.h"
+#include "source/command_table.h"
+
+namespace velk::engine {
+namespace {
+
+static_assert(numeric::TransformSizes.size() == source::kMaxTableIndex + 1, "one table size per \"bn\" index");
+static_assert(numeric::kFallbackTableIndex == source::kDefaultTableIndex, "\"bn\" falls back on its default");
+
+// The specifier's word, as the statement spells it.
+const char* specifierName(int32_t code) {
+  switch (code) {
+    case source::kIn: return "in";
+    case source::kDb: return "db";
+    case source::kHz: return "hz";
+    case source::kOp: return "op";
+    case source::kOd: return "od";
+    case source::kTr: return "tr";
+    case source::kBn: return "bn";
+    default: return "re";
+  }
+}
+
+// The shortest text that reads back as v ("1500", "1e+30", "inf", "-nan").
+template <typename T>
+std::string numberText(T v) {
+  char text[64];
+  char* end = std::to_chars(text, text + sizeof text, v).ptr;
+  return std::string(text, end);
+}
+
+// The number that "in", "db" and "bn" round to a 32-bit integer, before the rounding.
+double unroundedInteger(int32_t code, int32_t tableIndex, float v, uint64_t sampleRate) {
+  if (code != source::kBn) return numeric::nearestWhole(v);
+  if (tableIndex < 0 || tableIndex > source::kMaxTableIndex) tableIndex = source::kDefaultTableIndex;
+  float binWidth = static_cast<float>(sampleRate) / static_cast<float>(numeric::TransformSizes[tableIndex]);
+  return numeric::nearestWhole(numeric::pitchToHz(v) / binWidth);
+}
+
+bool isRounded(int32_t code) { return code == source::kIn || code == source::kDb || code == source::kBn; }
+
+// Refuses the value v of p-field k, which is not finite itself or gives `written`, which is not.
+ErrorCode notFinite(RunContext& run, int k, float v, double written) {
+  const IBlockState& state = run.iblock;
+  diagnostics::printErrorHead(run, run.cursor.lineNumber);
+  diagnostics::printMessage(run, "I-block #%d (i%d), p%d (%s): ",
+                            {run.blockNumber, state.instrument, k, specifierName(state.outputFormat[k - 2])});
+  if (std::isfinite(v))
+    diagnostics::printMessage(run, "the value %s gives %s", {numberText(v), numberText(written)});
+  else
+    diagnostics::printMessage(run, "the value is %s", {numberText(v)});
+  diagnostics::printMessage(run, ", which no score can hold.\n");
+  return kSelfReportedLine;
+}
+
+// A value that the rounding held to the 32-bit range: said once per block and p-field.
+void warnClamped(RunContext& run, int k, float v, int32_t held) {
+  IBlockState& state = run.iblock;
+  if (state.clampWarned[k]) return;
+  state.clampWarned[k] = true;
+  if (run.settings.silent) return;
+  diagnostics::warnAtCursor(run, kWarnValueClamped);
+  diagnostics::printMessage(run, "I-block #%d (i%d), p%d (%s): the value %s is held to %d.\n",
+                            {run.blockNumber, state.instrument, k, specifierName(state.outputFormat[k - 2]),
+                             numberText(v), held});
+}
+
+}  // namespace
+
+double writtenValue(int32_t code, int32_t tableIndex, float v, uint64_t sampleRate) {
+  switch (code) {
+    case source::kIn: return numeric::nearestInteger(v);
+    case source::kDb: return numeric::amplitudeToDb(numeric::nearestInteger(v));
+    case source::kHz: return numeric::pitchToHz(v);
+    case source::kOp: return numeric::pitchToPch(v);
+    case source::kOd: return numeric::pitchToOct(v);
+    case source::kTr: return numeric::semitonesToRatio(v);
+    case source::kBn: return numeric::pitchToBin(tableIndex, v, sampleRate);
+    default: return v;  // "re", "xx", and any code the statement parser does not store
+  }
+}
+
+ErrorCode checkStoredValue(RunContext& run, int k, float v) {
+  const IBlockState& state = run.iblock;
+  // A MIDI file takes its own few p-fields, whatever their specifiers say.
+  if (run.settings.midiOutput) return kOk;
+  size_t index = static_cast<size_t>(k - 2);
+  int32_t code = index < state.outputFormat.size() ? state.outputFormat[index] : source::kRe;
+  if (code == source::kXx) return kOk;
+  if (!std::isfinite(v)) return notFinite(run, k, v, v);
+  int32_t tableIndex = index < state.tableSizeIndex.size() ? state.tableSizeIndex[index] : source::kDefaultTableIndex;
+  uint64_t sampleRate = run.globals.sampleRate;
+  if (isRounded(code)) {
+    // The rounding of these three is specified only within the 32-bit range; beyond it the
+    // nearest end of the range is written, and the user is told so once.
+    double whole = unroundedInteger(code, tableIndex, v, sampleRate);
+    if (std::isnan(whole)) return notFinite(run, k, v, whole);
+    if (whole > 2147483647.0 || whole < -2147483648.0)
+      warnClamped(run, k, v, numeric::saturateInt32(whole));
+    return kOk;
+  }
+  double written = writtenValue(code, tableIndex, v, sampleRate);
+  if (!std::isfinite(written)) return notFinite(run, k, v, written);
+  return kOk;
+}
+
+ErrorCode checkEventTimes(RunContext& run, const Event& e, int pfield) {
+  if (std::isfinite(e.start) && std::isfinite(e.duration)) return kOk;
+  bool start = !std::isfinite(e.start);
+  diagnostics::printErrorHead(run, run.cursor.lineNumber);
+  diagnostics::printMessage(run, "I-block #%d (i%d), p%d (re): the %s comes to %s seconds, which no score can hold.\n",
+                            {run.blockNumber, run.iblock.instrument, pfield, start ? "start time" : "duration",
+                             numberText(start ? e.start : e.duration)});
+  return kSelfReportedLine;
+}
+
+}  // namespace velk::engine
