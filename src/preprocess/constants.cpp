@@ -13,6 +13,7 @@
 #include "preprocess/macros.h"
 #include "run/run_context.h"
 #include "source/cursor.h"
+#include "source/expansion_budget.h"
 #include "source/scanners.h"
 
 namespace velk::preprocess {
@@ -182,7 +183,8 @@ ErrorCode expandConstantRef(RunContext& run, int& pos) {
   std::string text;
   if (!formatConstantValue(value, text)) return valueTooLarge(run, label);
   if (!spliceText(line, start, pos, text, run.cursor.lineLimit)) return lineTooLong(run, label);
-  if (!run.reporter.silent)
+  if (ErrorCode code = source::countExpansion(run, "Constant", label, text.size()); code) return code;
+  if (!run.reporter.silent && source::showExpansionMessage(run))
     diagnostics::printMessage(run.reporter, "\n\tExpanding const \"%s\" (%f) into line %L...",
                               {label, value, run.cursor.lineNumber});
   pos = start;

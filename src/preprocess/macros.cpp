@@ -7,6 +7,7 @@
 #include "preprocess/conditionals.h"
 #include "run/run_context.h"
 #include "source/cursor.h"
+#include "source/expansion_budget.h"
 
 namespace velk::preprocess {
 namespace {
@@ -259,7 +260,8 @@ ErrorCode spliceMacro(RunContext& run, char* buffer, int start, int end, std::st
   // The cursor's line may grow to its own limit; a work buffer holds a macro body's length.
   int limit = buffer == run.cursor.line ? run.cursor.lineLimit : source::kMaxLineLength;
   if (!spliceText(buffer, start, end, text, limit)) return lineTooLong(run, name, limit);
-  if (!run.reporter.silent)
+  if (ErrorCode code = source::countExpansion(run, "Macro", name, text.size()); code) return code;
+  if (!run.reporter.silent && source::showExpansionMessage(run))
     diagnostics::printMessage(run.reporter, "\n\tExpanding macro \"%s\" into line %L...",
                               {name, run.cursor.lineNumber});
   int shift = textLength - (end - start);

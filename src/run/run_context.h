@@ -14,6 +14,7 @@
 #include "run/block_state.h"
 #include "run/run_settings.h"
 #include "source/cursor.h"
+#include "source/expansion_budget.h"
 #include "source/read_hooks.h"
 #include "tempo/tempo_map.h"
 
@@ -36,6 +37,7 @@ struct RunContext {
   source::SourceCursor cursor;             // the line being read
   source::ExpansionScanState scan;         // comment/definition state of the read-time hooks
   source::ReadHooks hooks;                 // the preprocessor's steps of the line reader
+  source::ExpansionTotals expansionTotals; // run-wide counts of expansion, against their budgets
   globals::GlobalSettings globals;         // sample rate and random deviation
   numeric::RandomGenerator random;          // the generator rs seeds
   IBlockState iblock;              // the i-block being read

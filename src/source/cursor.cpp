@@ -5,6 +5,7 @@
 
 #include "diagnostics/codes.h"
 #include "run/run_context.h"
+#include "source/expansion_budget.h"
 #include "source/expansion_hooks.h"
 
 namespace velk::source {
@@ -144,10 +145,14 @@ ErrorCode readLine(RunContext& run) {
 
   skipSpaceInLine(cursor.line, cursor.pos);
   ErrorCode result = kOk;
-  if (handleConditionalLine(run, result)) return result;
+  if (handleConditionalLine(run, result)) {
+    reportWithheldMessages(run);
+    return result;
+  }
 
   if (ErrorCode code = expandMacroCalls(run); code > 0) return code;
   if (ErrorCode code = expandConstants(run); code > 0) return code;
+  reportWithheldMessages(run);
   if (run.settings.expansionEnabled && platform::isOpen(run.files.expansions)) {
     platform::putText(run.files.expansions, cursor.line);
     platform::putChar(run.files.expansions, '\n');
