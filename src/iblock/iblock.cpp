@@ -141,18 +141,33 @@ ErrorCode readLength(RunContext& run) {
   return kOk;
 }
 
-// p n: checks the number, then reads the statement.
-ErrorCode readStatement(RunContext& run) {
-  source::SourceCursor& cursor = run.cursor;
-  IBlockState& state = run.iblock;
-  if (state.loopOpen) diagnostics::warnAtCursor(run.reporter, kWarnLoopTerminated);
-  ++cursor.pos;
-  int32_t number = 0;
-  if (!source::scanInt16(number, cursor.line, cursor.pos)) return kBadPfield;
+// Whether statement p has been read, the one being closed (`closing`, 0 for none) included.
+bool statementSeen(const IBlockState& state, int p, int closing) { return p == closing || state.seenPfields[p]; }
+
+// The checks of a statement's number before anything of it is read; `closing` as above.
+ErrorCode checkStatementNumber(const IBlockState& state, int32_t number, int closing) {
   if (number > state.pfieldCount) return kPfieldAboveCount;
   if (number < 2) return kBadPfield;
-  if (number != 2 && !state.seenPfields[2]) return kP2First;
-  if (state.seenPfields[number]) return kDuplicatePfield;
+  if (number != 2 && !statementSeen(state, 2, closing)) return kP2First;
+  if (statementSeen(state, number, closing)) return kDuplicatePfield;
+  return kOk;
+}
+
+// "p" and its number at the cursor: the warning for a loop left open, then the number's
+// checks. 0 with the cursor after the number, or the ErrorCode of a refused number.
+ErrorCode readStatementNumber(RunContext& run, int32_t& number, int closing) {
+  source::SourceCursor& cursor = run.cursor;
+  if (run.iblock.loopOpen) diagnostics::warnAtCursor(run.reporter, kWarnLoopTerminated);
+  ++cursor.pos;
+  if (!source::scanInt16(number, cursor.line, cursor.pos)) return kBadPfield;
+  return checkStatementNumber(run.iblock, number, closing);
+}
+
+// p n: checks the number, then reads the statement.
+ErrorCode readStatement(RunContext& run) {
+  IBlockState& state = run.iblock;
+  int32_t number = 0;
+  if (ErrorCode code = readStatementNumber(run, number, 0); code) return code;
   state.pfield = number;
   resetStatementState(run);
   if (ErrorCode code = parsePfieldStatement(run); code > 0) return code;
@@ -193,9 +208,9 @@ ErrorCode readBodyItems(RunContext& run) {
   }
 }
 
-bool allStatementsSeen(const IBlockState& state) {
+bool allStatementsSeen(const IBlockState& state, int closing = 0) {
   for (int p = 2; p <= state.pfieldCount; ++p)
-    if (!state.seenPfields[p]) return false;
+    if (!statementSeen(state, p, closing)) return false;
   return true;
 }
 
@@ -207,6 +222,18 @@ int32_t* entryFor(std::vector<int32_t>& array, const IBlockState& state) {
 }
 
 }  // namespace
+
+ErrorCode refuseWhatFollows(RunContext& run) {
+  source::SourceCursor& cursor = run.cursor;
+  const IBlockState& state = run.iblock;
+  if (cursor.line[cursor.pos] == '}') return allStatementsSeen(state, state.pfield) ? kOk : kSkippedPfields;
+  // Only a refused number is reported here, as the statement's own reading would report it.
+  int32_t number = 0;
+  int pos = cursor.pos + 1;
+  if (source::scanInt16(number, cursor.line, pos) && checkStatementNumber(state, number, state.pfield) == kOk)
+    return kOk;
+  return readStatementNumber(run, number, state.pfield);
+}
 
 bool recogniseAtCursor(RunContext& run, int& code, const source::CommandWord** word) {
   IBlockState& state = run.iblock;

@@ -23,6 +23,13 @@ ErrorCode parseIBlock(RunContext& run);
 // (1000 after printing its own message).
 ErrorCode parseIBlockHeader(RunContext& run);
 
+// Called as a statement closes, before its values fill the rest of the block: with the cursor
+// on what follows (the next statement's "p" or the block's "}"), the error that the block
+// will certainly meet there (a refused p-field number, or p-fields never given), as it would
+// be reported then, so that a block that fails fails before it makes its events; 0 when
+// there is none.
+ErrorCode refuseWhatFollows(RunContext& run);
+
 // Resets the statement settings for run.iblock.pfield (for P2 also the start time and beat)
 // and clears the fuse marks of the events.
 void resetStatementState(RunContext& run);

@@ -133,6 +133,7 @@ ErrorCode closeStatement(RunContext& run, StatementContext& statement) {
     diagnostics::printMessage(run.reporter, "\nERROR: P%d is blank ... OY!\n\n", {state.pfield});
     return kSelfReported;
   }
+  if (ErrorCode code = refuseWhatFollows(run); code) return code;
   if (ErrorCode code = fillToEnd(run, statement); code > 0) return code;
   if (state.pfield >= 3 && state.blockLength < 0 && state.eventCount != statement.eventsAtStart &&
       !run.reporter.quiet)

@@ -35,6 +35,11 @@ if [ "${2:-}" = memory ]; then
   python3 -c "import sys; sys.stdout.write(';' + 'y' * (120 << 20) + '\n')" > "$work/wide.vk"
   ( ulimit -v 100000; TMPDIR="$work/tmp" "$velk" -s "$work/wide.vk" "$work/out.sco" 2>"$work/screen" )
   check "out of memory" $? "Yikes, out of memory!"
+  # A block of a hundred million events whose next statement is refused fails before its
+  # events are made: within the same 100 MB, where the events alone would take 2.4 GB.
+  printf 'i1 = 3 0 -99999999 {\np2 1\np4 1\n}\n' > "$work/bad_block.vk"
+  ( ulimit -v 100000; TMPDIR="$work/tmp" "$velk" -s "$work/bad_block.vk" "$work/out.sco" 2>"$work/screen" )
+  check "bad block" $? "P-field out of bounds! (More than specified in i-header)"
 fi
 [ $failures = 0 ] && echo "limits met cleanly"
 exit $failures
