@@ -52,14 +52,14 @@ bool isRounded(int32_t code) { return code == source::kIn || code == source::kDb
 // Refuses the value v of p-field k, which is not finite itself or gives `written`, which is not.
 ErrorCode notFinite(RunContext& run, int k, float v, double written) {
   const IBlockState& state = run.iblock;
-  diagnostics::printErrorHead(run, run.cursor.lineNumber);
-  diagnostics::printMessage(run, "I-block #%d (i%d), p%d (%s): ",
+  diagnostics::printErrorHead(run.reporter, run.cursor.lineNumber);
+  diagnostics::printMessage(run.reporter, "I-block #%d (i%d), p%d (%s): ",
                             {run.blockNumber, state.instrument, k, specifierName(state.outputFormat[k - 2])});
   if (std::isfinite(v))
-    diagnostics::printMessage(run, "the value %s gives %s", {numberText(v), numberText(written)});
+    diagnostics::printMessage(run.reporter, "the value %s gives %s", {numberText(v), numberText(written)});
   else
-    diagnostics::printMessage(run, "the value is %s", {numberText(v)});
-  diagnostics::printMessage(run, ", which no score can hold.\n");
+    diagnostics::printMessage(run.reporter, "the value is %s", {numberText(v)});
+  diagnostics::printMessage(run.reporter, ", which no score can hold.\n");
   return kSelfReportedLine;
 }
 
@@ -68,9 +68,9 @@ void warnClamped(RunContext& run, int k, float v, int32_t held) {
   IBlockState& state = run.iblock;
   if (state.clampWarned[k]) return;
   state.clampWarned[k] = true;
-  if (run.settings.silent) return;
-  diagnostics::warnAtCursor(run, kWarnValueClamped);
-  diagnostics::printMessage(run, "I-block #%d (i%d), p%d (%s): the value %s is held to %d.\n",
+  if (run.reporter.silent) return;
+  diagnostics::warnAtCursor(run.reporter, kWarnValueClamped);
+  diagnostics::printMessage(run.reporter, "I-block #%d (i%d), p%d (%s): the value %s is held to %d.\n",
                             {run.blockNumber, state.instrument, k, specifierName(state.outputFormat[k - 2]),
                              numberText(v), held});
 }
@@ -117,8 +117,8 @@ ErrorCode checkStoredValue(RunContext& run, int k, float v) {
 ErrorCode checkEventTimes(RunContext& run, const Event& e, int pfield) {
   if (std::isfinite(e.start) && std::isfinite(e.duration)) return kOk;
   bool start = !std::isfinite(e.start);
-  diagnostics::printErrorHead(run, run.cursor.lineNumber);
-  diagnostics::printMessage(run, "I-block #%d (i%d), p%d (re): the %s comes to %s seconds, which no score can hold.\n",
+  diagnostics::printErrorHead(run.reporter, run.cursor.lineNumber);
+  diagnostics::printMessage(run.reporter, "I-block #%d (i%d), p%d (re): the %s comes to %s seconds, which no score can hold.\n",
                             {run.blockNumber, run.iblock.instrument, pfield, start ? "start time" : "duration",
                              numberText(start ? e.start : e.duration)});
   return kSelfReportedLine;

@@ -10,14 +10,14 @@ ErrorCode countExpansion(RunContext& run, std::string_view kind, std::string_vie
   ++totals.expansions;
   totals.bytes += bytes;
   if (totals.expansions <= totals.expansionLimit && totals.bytes <= totals.byteLimit) return kOk;
-  diagnostics::printErrorHead(run, run.cursor.lineNumber);
+  diagnostics::printErrorHead(run.reporter, run.cursor.lineNumber);
   if (totals.expansions > totals.expansionLimit)
-    diagnostics::printMessage(run, "%s \"%s\" takes the run past %d expansions of macros and constants",
+    diagnostics::printMessage(run.reporter, "%s \"%s\" takes the run past %d expansions of macros and constants",
                               {kind, name, totals.expansionLimit});
   else
-    diagnostics::printMessage(run, "%s \"%s\" takes the run past %d bytes of expanded text",
+    diagnostics::printMessage(run.reporter, "%s \"%s\" takes the run past %d bytes of expanded text",
                               {kind, name, totals.byteLimit});
-  diagnostics::printMessage(run, " (the most for one run).\n");
+  diagnostics::printMessage(run.reporter, " (the most for one run).\n");
   return kSelfReportedLine;
 }
 
@@ -39,7 +39,7 @@ bool showExpansionMessage(RunContext& run) {
 void reportWithheldMessages(RunContext& run) {
   ExpansionTotals& totals = run.expansionTotals;
   if (totals.withheld == 0 || totals.messageLine != run.cursor.lineNumber) return;
-  diagnostics::printMessage(run, "\n\t... and %d more expansions into line %L, not shown one by one.",
+  diagnostics::printMessage(run.reporter, "\n\t... and %d more expansions into line %L, not shown one by one.",
                             {totals.withheld, run.cursor.lineNumber});
   totals.withheld = 0;
 }

@@ -81,7 +81,7 @@ TEST(WrittenValues, ClampToldOncePerPfield) {
 
   testing::TextRun quiet;
   prepare(quiet.run(), source::kIn);
-  quiet->settings.silent = 1;
+  quiet->reporter.silent = true;
   EXPECT_EQ(checkStoredValue(quiet.run(), 4, 1e12f), kOk);
   EXPECT_EQ(quiet.screen(), "");
 

@@ -44,7 +44,7 @@ TEST(ExpansionBudget, RunWideLimits) {
   };
   for (const Case& c : cases) {
     TextRun t;
-    t->settings.silent = 1;
+    t->reporter.silent = true;
     t->expansionTotals.expansionLimit = c.expansionLimit;
     t->expansionTotals.byteLimit = c.byteLimit;
     EXPECT_EQ(t.readGlobals(std::string(kDoubling) + c.lines), c.result) << c.lines << c.expansionLimit;
