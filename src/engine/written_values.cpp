@@ -34,6 +34,8 @@ const char* specifierName(int32_t code) {
 // The shortest text that reads back as v ("1500", "1e+30", "inf", "-nan").
 template <typename T>
 std::string numberText(T v) {
+  // Spelled here: the libraries' to_chars differ for not-a-number ("-nan", "-nan(ind)").
+  if (std::isnan(v)) return std::signbit(v) ? "-nan" : "nan";
   char text[64];
   char* end = std::to_chars(text, text + sizeof text, v).ptr;
   return std::string(text, end);

@@ -60,11 +60,14 @@ TEST(WrittenValues, FiniteClampedAndRefused) {
     prepare(t.run(), c.code);
     EXPECT_EQ(checkStoredValue(t.run(), 4, c.value), c.result) << c.code << " " << c.value;
     std::string screen = t.screen();
-    if (*c.screen == '\0')
+    if (*c.screen == '\0') {
       EXPECT_EQ(screen, "") << c.code << " " << c.value;
-    else
+    } else {
       EXPECT_NE(screen.find(c.screen), std::string::npos) << screen;
-    if (c.result == kSelfReportedLine) EXPECT_EQ(screen.rfind("\n\nERROR: Line 7: ", 0), 0u) << screen;
+    }
+    if (c.result == kSelfReportedLine) {
+      EXPECT_EQ(screen.rfind("\n\nERROR: Line 7: ", 0), 0u) << screen;
+    }
   }
 }
 
