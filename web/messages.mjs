@@ -3,14 +3,17 @@
 //   ERROR: Line 7 (in "chords.inc", line 5): ...  a line of an include file (or after one)
 //   ERROR: Line 7 (in "b.inc" at "sub/b.inc", line 5): ...  the same, opened under that path
 // A message may run over several lines; Velk then echoes the line it read with a caret under
-// the place, and may add lines of its own after it (the hint), up to a blank line. Messages
-// without a line ("WARNING: Tempo #2 conflicts ...") are kept with line 0.
+// the place, and may add lines of its own after it, up to a blank line. Where Velk can say more
+// it writes a line starting "hint:" after the message, before or after the echo; the hint of a
+// problem is those lines, and the lines after the caret, as Velk wrote them. Messages without a
+// line ("WARNING: Tempo #2 conflicts ...") are kept with line 0.
 
 const QUOTED = '"((?:[^"\\\\]|\\\\.)*)"';
 const HEAD = new RegExp(`^(ERROR|WARNING): (?:Line (\\d+)(?: \\(in ${QUOTED}(?: at ${QUOTED})?, line (\\d+)\\))?: )?(.*)$`);
 // A quoted name as Velk escapes it: a backslash before a quote, a backslash or a control code.
 const unquote = (text) => text.replace(/\\(x[0-9a-fA-F]{2}|.)/g, (_, c) => (c.length === 3 ? String.fromCharCode(parseInt(c.slice(1), 16)) : c));
 const CARET = /^[ \t]*\^$/;
+const HINT = /^hint:/;
 
 // The problems of `screen`: {severity: "error" | "warning", file (null for the main input),
 // line (from 1; 0 when the message names none), column (from 0, or -1), message, echo, hint}.
@@ -34,18 +37,18 @@ export function parseProblems(screen) {
     // caret line follows.
     let j = i + 1;
     const rest = [];
+    const hint = [];
     while (j < lines.length && lines[j] !== '' && !HEAD.test(lines[j])) {
       if (j + 1 < lines.length && CARET.test(lines[j + 1])) break;
-      rest.push(lines[j++]);
+      (HINT.test(lines[j]) ? hint : rest).push(lines[j++]);
     }
     if (j + 1 < lines.length && lines[j] !== '' && CARET.test(lines[j + 1])) {
       problem.echo = lines[j];
       problem.column = lines[j + 1].indexOf('^');
       j += 2;
-      const hint = [];
       while (j < lines.length && lines[j] !== '' && !HEAD.test(lines[j])) hint.push(lines[j++]);
-      problem.hint = hint.join('\n');
     }
+    problem.hint = hint.join('\n');
     if (rest.length) problem.message += ` ${rest.join(' ')}`;
     problems.push(problem);
     i = j - 1;
