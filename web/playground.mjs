@@ -8,6 +8,7 @@ import { parseProblems } from './messages.mjs';
 
 const ORCHESTRA = 'velk.orc';
 const REDRAW_DELAY_MS = 120;  // a pause in typing this long redraws the picture
+const SECTION_FIELDS = ['from', 'to', 'solo'];  // the ids of the section's fields
 const $ = (id) => document.getElementById(id);
 
 // The piece being edited: its files (the main .vk first, include files, the orchestra), the
@@ -16,6 +17,7 @@ const state = {
   files: new Map(),     // name: text
   main: '',             // the .vk file run
   options: '',          // extra velk options, as typed
+  section: { from: '', to: '', solo: '' },  // the part drawn, played and downloaded, as typed
   current: '',          // the file in the editor
   problems: [],         // of the last run
   lastRun: null,        // {status, stderr, files, ms, source}
@@ -53,12 +55,16 @@ function includesOf(text) {
   return [...text.matchAll(/#include\s*\|([^|]*)\|/g)].map((m) => m[1]);
 }
 
-function openProject({ main, files, options }) {
+function openProject({ main, files, options, section }) {
   state.files = new Map(files);
   if (!state.files.has(ORCHESTRA)) state.files.set(ORCHESTRA, state.examples.get(ORCHESTRA) || '');
   state.main = main;
   state.options = options || '';
   $('options').value = state.options;
+  for (const field of SECTION_FIELDS) {
+    state.section[field] = String((section && section[field]) || '');
+    $(field).value = state.section[field];
+  }
   state.wav = null;
   state.goodPicture = false;  // a picture of another piece is not kept
   showFile(main);
@@ -172,6 +178,10 @@ function piece(line, start, end, cls, column) {
 function onEdit() {
   state.files.set(state.current, $('source').value);
   renderEditor();
+  redrawSoon();
+}
+
+function redrawSoon() {
   clearTimeout(state.timer);
   state.timer = setTimeout(redrawNow, REDRAW_DELAY_MS);
 }
@@ -189,10 +199,28 @@ function onKey(event) {
 
 // ---- running velk ---------------------------------------------------------------------------
 
-// The velk arguments for the current options and `outputs` (e.g. ['-p', 'x.svg']).
+// The velk arguments for the current options, section and `outputs` (e.g. ['-p', 'x.svg']).
+// The section is the composer's loop of the command line: like `velk -w -p`, the picture shows
+// what plays, and the downloads hold it too, so that one run gives all three. Each value is
+// given as --from=VALUE, so that one typed with a leading "-" is Velk's to refuse, not an option.
 function argumentsFor(outputs, output) {
   const options = state.options.trim() ? state.options.trim().split(/\s+/) : [];
-  return [...options, ...outputs, state.main, output];
+  return [...options, ...sectionArguments(), ...outputs, state.main, output];
+}
+
+function sectionArguments() {
+  return SECTION_FIELDS.map((field) => [field, state.section[field].trim()])
+    .filter(([, value]) => value !== '').map(([field, value]) => `--${field}=${value}`);
+}
+
+// "Beats 8 to 16 · solo 2" above the picture while a section is chosen.
+function sectionNote() {
+  const { from, to, solo } = state.section;
+  const beat = (value) => (/s$/.test(value) ? value : `beat ${value}`);
+  const parts = [];
+  if (from.trim() || to.trim()) parts.push(`from ${from.trim() ? beat(from.trim()) : 'the start'} to ${to.trim() ? beat(to.trim()) : 'the end'}`);
+  if (solo.trim()) parts.push(`solo ${solo.trim()}`);
+  return parts.length ? `Section: ${parts.join(', ')}.` : '';
 }
 
 function velkFiles() {
@@ -224,16 +252,17 @@ async function runOnce() {
   const svg = `${stem(state.main)}.svg`;
   const score = `${stem(state.main)}.sco`;
   const files = velkFiles();
+  const args = argumentsFor(['-p', svg], score);
   const started = performance.now();
   let result;
   try {
-    result = await velk.run(files, argumentsFor(['-p', svg], score));
+    result = await velk.run(files, args);
   } catch (error) {
     result = { status: -1, stdout: '', stderr: `The playground could not run Velk: ${error.message}\n`, files: new Map() };
   }
   const ms = performance.now() - started;
   state.runCount += 1;
-  state.lastRun = { ...result, ms, score, svg, key: JSON.stringify([...files, state.options]) };
+  state.lastRun = { ...result, ms, score, svg, key: JSON.stringify([...files, args]) };
   state.problems = parseProblems(result.stderr);
   showPicture(result.files.get(svg), result.status !== 0);
   showMessages(result);
@@ -255,7 +284,7 @@ function showPicture(bytes, failed) {
   const hasPicture = Boolean(root.querySelector('svg'));
   const keepLast = failed && hasPicture && state.goodPicture;
   holder.classList.toggle('stale', Boolean(keepLast));
-  $('picture-note').textContent = keepLast ? 'The piece has errors: this is the picture of its last run without them.' : '';
+  $('picture-note').textContent = keepLast ? 'The piece has errors: this is the picture of its last run without them.' : sectionNote();
   if (keepLast) return;
   if (!bytes) {
     root.innerHTML = '<p style="color:#6d6a62;font:14px sans-serif;text-align:center;padding:2em">No picture: the run wrote none.</p>';
@@ -337,6 +366,7 @@ async function currentWav(onStage) {
   });
   state.csoundReady = true;
   state.wav = { key, bytes };
+  keepForOffline();
   return bytes;
 }
 
@@ -363,6 +393,7 @@ async function play() {
     await audio.play();
   } catch (error) {
     if (token === state.playToken) say(error.message.split('\n')[0]);
+    document.body.dataset.playError = error.message;
     console.error(error);
     $('stop').disabled = true;
   } finally {
@@ -433,7 +464,7 @@ async function streamed(bytes, transform) {
 // The piece as a link: its files and options, compressed into the URL's fragment (which no
 // server sees).
 async function shareLink() {
-  const project = { v: 1, main: state.main, options: state.options, files: [...state.files] };
+  const project = { v: 1, main: state.main, options: state.options, section: state.section, files: [...state.files] };
   const packed = await streamed(new TextEncoder().encode(JSON.stringify(project)), new CompressionStream('deflate-raw'));
   const url = new URL(location.href);
   url.hash = `piece=${toBase64Url(packed)}`;
@@ -489,9 +520,14 @@ async function start() {
   document.addEventListener('selectionchange', markCaretProblem);
   $('options').addEventListener('input', () => {
     state.options = $('options').value;
-    clearTimeout(state.timer);
-    state.timer = setTimeout(redrawNow, REDRAW_DELAY_MS);
+    redrawSoon();
   });
+  for (const field of SECTION_FIELDS) {
+    $(field).addEventListener('input', () => {
+      state.section[field] = $(field).value;
+      redrawSoon();
+    });
+  }
   $('play').addEventListener('click', play);
   $('stop').addEventListener('click', stop);
   $('audio').addEventListener('ended', () => {
@@ -512,8 +548,18 @@ async function start() {
   }
   await redrawNow();
   document.body.dataset.ready = 'true';
-  if ('serviceWorker' in navigator && location.protocol !== 'file:')
+  if ('serviceWorker' in navigator && location.protocol !== 'file:') {
     navigator.serviceWorker.register('sw.js').catch(() => {});
+    keepForOffline();
+  }
+}
+
+// Names every file this page has loaded to the service worker, once it is active, which keeps
+// those it has not kept yet (sw.js): the files of the first load, and Csound after a render.
+function keepForOffline() {
+  if (!('serviceWorker' in navigator) || location.protocol === 'file:') return;
+  const urls = [location.href, ...performance.getEntriesByType('resource').map((entry) => entry.name)];
+  navigator.serviceWorker.ready.then((registration) => registration.active.postMessage({ keep: urls })).catch(() => {});
 }
 
 // What the tests (and the curious) can reach from outside.

@@ -10,11 +10,15 @@ on 127.0.0.1 at a free port for the test's length. The test
   - runs velk.run() on every example of the gallery, with and without -p, and compares the
     output file, the screen text and the picture byte for byte with EXAMPLES_DIR/expected/
     (the native build's output, which the examples.golden test holds it to);
+  - plays a section of first.vk (from, to and solo in the page's fields): its score holds the
+    events of the whole score that start in the section, moved to 0, and the WAV played lasts
+    as long as that score; Csound is fetched by this first Play and not before;
   - renders first.vk's score with examples/velk.orc through velk.render(): a WAV file whose
     RMS is above silence and whose length is the score's;
-  - follows a share link: a new tab opens the same piece;
-  - and checks that Csound was fetched only for the render, and nothing from any host but the
-    site's own.
+  - goes offline (the server stopped, the network off, the HTTP cache emptied): the page loads
+    again, redraws and plays from what its service worker kept of the first visit;
+  - follows a share link, still offline: a new tab opens the same piece, section included;
+  - and checks that every request went to the site's own host.
 Exit status 0 when all of it holds, 1 otherwise, 77 (reported as skipped) when Chromium or the
 built site is missing.
 """
@@ -77,6 +81,18 @@ def wav_facts(data):
     return count / channels / rate, rms
 
 
+def block_notes(score, block):
+    """The fields of block `block`'s i statements, as numbers."""
+    notes, current = [], None
+    for line in score.splitlines():
+        head = re.match(r";I-block #(\d+)", line)
+        if head:
+            current = int(head.group(1))
+        elif current == block and line.startswith("i"):
+            notes.append([float(f) for f in line[1:].split()])
+    return notes
+
+
 def score_seconds(score):
     """Where the score's last note ends: the largest p2 + p3 of its i statements."""
     end = 0.0
@@ -107,6 +123,29 @@ def wait_for_run(page, runs_before):
     page.wait_for(f"Number(document.body.dataset.runs || 0) > {runs_before}")
 
 
+def open_example(page, name):
+    runs = page.evaluate("Number(document.body.dataset.runs)")
+    page.evaluate(f"(() => {{ const m = document.getElementById('examples'); m.value = {json.dumps(name)};"
+                  " m.dispatchEvent(new Event('change')); })()")
+    wait_for_run(page, runs)
+
+
+def type_into(page, field, value):
+    page.evaluate(f"(() => {{ const e = document.getElementById({json.dumps(field)}); e.value = {json.dumps(value)};"
+                  " e.dispatchEvent(new Event('input')); })()")
+
+
+def play(page):
+    """Presses Play and waits for the sound; the seconds from the press to the sound."""
+    page.evaluate("(() => { delete document.body.dataset.playSeconds; delete document.body.dataset.playError;"
+                  " document.getElementById('play').click(); })()")
+    page.wait_for("document.body.dataset.playSeconds || document.body.dataset.playError", timeout=60)
+    error = page.evaluate("document.body.dataset.playError || ''")
+    if error:
+        raise devtools.ProtocolError(f"Play failed: {error}")
+    return float(page.evaluate("document.body.dataset.playSeconds"))
+
+
 def check_page(page, examples_dir, checks):
     page.wait_for("document.body.dataset.ready === 'true'")
     first_notes = (examples_dir / "expected" / "first.sco").read_text().count("\ni")
@@ -115,18 +154,12 @@ def check_page(page, examples_dir, checks):
     checks.expect(picture_notes(page) == first_notes,
                   f"first.vk's picture shows {first_notes} notes, not {picture_notes(page)}")
     # Another example from the menu.
-    runs = page.evaluate("Number(document.body.dataset.runs)")
-    page.evaluate("(() => { const m = document.getElementById('examples'); m.value = 'random.vk';"
-                  " m.dispatchEvent(new Event('change')); })()")
-    wait_for_run(page, runs)
+    open_example(page, "random.vk")
     random_notes = (examples_dir / "expected" / "random.sco").read_text().count("\ni")
     checks.expect(picture_notes(page) == random_notes,
                   f"random.vk's picture shows {random_notes} notes, not {picture_notes(page)}")
     # An error typed into first.vk.
-    runs = page.evaluate("Number(document.body.dataset.runs)")
-    page.evaluate("(() => { const m = document.getElementById('examples'); m.value = 'first.vk';"
-                  " m.dispatchEvent(new Event('change')); })()")
-    wait_for_run(page, runs)
+    open_example(page, "first.vk")
     runs = page.evaluate("Number(document.body.dataset.runs)")
     old, new = ERROR_EDIT
     page.evaluate(f"(() => {{ const t = document.getElementById('source');"
@@ -180,6 +213,39 @@ def check_runs(page, examples_dir, checks):
     return compared
 
 
+# first.vk at 96 beats a minute: beats 8 to 16 are seconds 5 to 10; block #2 is the bass.
+SECTION = {"from": "8", "to": "16", "solo": "#2"}
+SECTION_SECONDS = (5.0, 10.0)
+SECTION_BLOCK = 2
+
+
+def check_section_play(browser, server, page, examples_dir, checks):
+    """The first Play, of a section and a solo: Csound is fetched now and not before."""
+    open_example(page, "first.vk")
+    for field, value in SECTION.items():
+        type_into(page, field, value)
+    fetched = len(server.served)
+    asked = len(requests(browser))
+    checks.expect(not any(p.endswith("/csound.js") for p in server.served), "Csound is fetched before the first Play")
+    seconds = play(page)
+    print(f"Play of a section, the first (Csound loaded): sound after {seconds:.2f} s")
+    checks.expect(any(p.endswith("/csound.js") for p in server.served[fetched:]), "the first Play fetches Csound")
+    checks.expect(any(u.endswith("/csound.js") for u in requests(browser)[asked:]), "the page's request for Csound is seen")
+    score = page.evaluate("new TextDecoder().decode(window.playground.state.lastRun.files.get('first.sco'))")
+    start, end = SECTION_SECONDS
+    whole = block_notes((examples_dir / "expected" / "first.sco").read_text(), SECTION_BLOCK)
+    wanted = [[n[0], round(n[1] - start, 3), *n[2:]] for n in whole if start <= n[1] < end]
+    got = [[n[0], round(n[1], 3), *n[2:]] for n in block_notes(score, SECTION_BLOCK)]
+    checks.expect(wanted and got == wanted and score.count("\ni") == len(wanted),
+                  f"the section's score holds the notes {wanted} alone, not\n{score}")
+    wav = page.evaluate("(() => { const b = window.playground.state.wav.bytes; let s = '';"
+                        " for (let i = 0; i < b.length; i += 0x8000) s += String.fromCharCode(...b.subarray(i, i + 0x8000));"
+                        " return btoa(s); })()")
+    length, rms = wav_facts(base64.b64decode(wav))
+    checks.expect(abs(length - score_seconds(score)) <= 0.25 and rms > 0.001,
+                  f"the section plays {length:.2f} s (RMS {rms:.4f}), its score lasts {score_seconds(score):.2f} s")
+
+
 def check_render(page, examples_dir, checks):
     score = (examples_dir / "expected" / "first.sco").read_text()
     orchestra = (examples_dir / "velk.orc").read_text()
@@ -202,8 +268,29 @@ def check_share(browser, page, checks):
     checks.expect("#piece=" in url, f"the share link holds the piece: {url[:80]}")
     other = browser.open(url)
     other.wait_for("document.body.dataset.ready === 'true'")
-    same = other.evaluate("document.getElementById('source').value") == page.evaluate("document.getElementById('source').value")
-    checks.expect(same, "the share link opens the same source")
+    piece = "[document.getElementById('source').value, ...['from', 'to', 'solo'].map((f) => document.getElementById(f).value)]"
+    checks.expect(other.evaluate(piece) == page.evaluate(piece), "the share link opens the same source and section")
+
+
+def check_offline(server, page, examples_dir, checks):
+    """Once loaded and played, the page loads, redraws and plays with no network at all."""
+    # What the service worker keeps: the page, its files and Csound, fetched by the first Play.
+    page.wait_for("navigator.serviceWorker.controller && (async () => { for (const f of ['./', 'velk.wasm', 'csound.js',"
+                  " 'examples/first.vk']) if (!await caches.match(f)) return false; return true; })()")
+    server.stop()
+    page.go_offline()
+    page.navigate(server.url)
+    page.wait_for("document.body.dataset.ready === 'true'")
+    notes = (examples_dir / "expected" / "first.sco").read_text().count("\ni")
+    checks.expect(picture_notes(page) == notes, f"offline, first.vk's picture shows {notes} notes, not {picture_notes(page)}")
+    runs = page.evaluate("Number(document.body.dataset.runs)")
+    type_into(page, "to", "4")
+    wait_for_run(page, runs)
+    checks.expect(0 < picture_notes(page) < notes, f"offline, the picture is redrawn for beats 0 to 4: {picture_notes(page)} notes")
+    seconds = play(page)
+    print(f"Play offline (Csound loaded from the service worker's files): sound after {seconds:.2f} s")
+    elsewhere = page.evaluate("fetch('never-served').then(() => 'fetched', () => 'failed')")
+    checks.expect(elsewhere == "failed", "offline, a file nobody kept is still fetched")
 
 
 def requests(browser):
@@ -229,15 +316,14 @@ def main(argv):
         check_page(page, examples_dir, checks)
         asked = requests(browser)
         checks.expect(any(u.endswith("/velk.wasm") for u in asked), f"the page's requests are seen: {asked}")
-        checks.expect(not any(u.endswith("/csound.js") for u in asked), "Csound is loaded before it is needed")
         compared = check_runs(page, examples_dir, checks)
         print(f"velk.run: {compared} runs compared with the native build's files")
+        check_section_play(browser, server, page, examples_dir, checks)
         check_render(page, examples_dir, checks)
+        check_offline(server, page, examples_dir, checks)
         check_share(browser, page, checks)
         origin = urlsplit(server.url).netloc
-        asked = requests(browser)
-        checks.expect(any(u.endswith("/csound.js") for u in asked), "velk.render loads Csound")
-        foreign = [u for u in asked if not u.startswith(("data:", "blob:")) and urlsplit(u).netloc != origin]
+        foreign = [u for u in requests(browser) if not u.startswith(("data:", "blob:")) and urlsplit(u).netloc != origin]
         checks.expect(not foreign, f"requests to other hosts: {foreign}")
     if checks.failures:
         print(f"{len(checks.failures)} check(s) failed")

@@ -169,6 +169,13 @@ class Page:
                 raise ProtocolError(f"still false after {timeout} s: {expression}")
             time.sleep(0.02)
 
+    def go_offline(self):
+        """From now on every request of the page fails as it would without a network, and the
+        browser's HTTP cache is emptied (a service worker's storage stays)."""
+        self.send("Network.clearBrowserCache")
+        self.send("Network.emulateNetworkConditions",
+                  {"offline": True, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
+
     def screenshot(self):
         """The page as it looks, a PNG file's bytes."""
         return base64.b64decode(self.send("Page.captureScreenshot", {"format": "png"})["data"])
@@ -179,15 +186,24 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
                       ".mjs": "text/javascript", ".js": "text/javascript", ".wasm": "application/wasm",
                       ".json": "application/json", ".svg": "image/svg+xml"}
 
+    def __init__(self, *args, served, **kwargs):
+        self.served = served
+        super().__init__(*args, **kwargs)
+
+    def log_request(self, code="-", size="-"):
+        self.served.append(self.path)
+
     def log_message(self, *args):
         pass
 
 
 class StaticServer:
-    """Serves `folder` on 127.0.0.1 at a free port the system picks, until the block ends."""
+    """Serves `folder` on 127.0.0.1 at a free port the system picks, until the block ends or
+    stop(). `served` lists the path of every request answered, from any page or worker."""
 
     def __init__(self, folder):
-        handler = functools.partial(QuietHandler, directory=str(folder))
+        self.served = []
+        handler = functools.partial(QuietHandler, directory=str(folder), served=self.served)
         self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
         self.url = f"http://127.0.0.1:{self.server.server_address[1]}/"
         self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
@@ -197,6 +213,11 @@ class StaticServer:
         return self
 
     def __exit__(self, *exc):
-        self.server.shutdown()
-        self.server.server_close()
-        self.thread.join()
+        self.stop()
+
+    def stop(self):
+        """Stops serving: the port is closed, and requests to it are refused."""
+        if self.thread.is_alive():
+            self.server.shutdown()
+            self.server.server_close()
+            self.thread.join()
