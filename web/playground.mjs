@@ -36,6 +36,7 @@ const escapeHtml = (text) => text.replace(/[&<>]/g, (c) => ({ '&': '&amp;', '<':
 
 function setStatus(text) {
   $('status').textContent = text;
+  $('status').title = text;
 }
 
 // ---- the project ----------------------------------------------------------------------------
@@ -155,15 +156,39 @@ function renderEditor() {
       body = piece(line, 0, line.length, '', column);
     }
     if (here.length) {
-      const note = here.map((p) => p.message).join(' · ');
-      const hint = here.map((p) => p.hint).filter(Boolean).join('\n');
-      body += `<span class="note" title="${escapeHtml(hint || note).replace(/"/g, '&quot;')}">${escapeHtml(note)}</span>`;
+      // The message and its hint, after the line's text (its width in columns, for fitNotes).
+      const note = here.map((p) => (p.hint ? `${p.message} ${p.hint.replace(/\n/g, ' ')}` : p.message)).join(' · ');
+      body += `<span class="note" style="--cols: ${columnsOf(line)}">${escapeHtml(note)}</span>`;
     }
     html.push(`<div class="ln${severity ? ` ${severity}` : ''}" data-line="${number}">${body || ' '}</div>`);
     gutter.push(severity ? `<span class="${severity}" title="${escapeHtml(here.map((p) => p.message).join('\n')).replace(/"/g, '&quot;')}">${number}</span>` : String(number));
   });
   $('highlight').innerHTML = html.join('');
   $('gutter').innerHTML = gutter.join('\n');
+  fitNotes();
+}
+
+// The columns `line` takes, with tabs to the next multiple of 8 (the editor's tab size).
+function columnsOf(line) {
+  let columns = 0;
+  for (const c of line) columns = c === '\t' ? columns - (columns % 8) + 8 : columns + 1;
+  return columns;
+}
+
+// A note starts after its line's text and is cut to what the editor shows of the line; where
+// the text leaves too little room, it stays at the editor's right edge over the text, so that
+// the message is in sight on a long line too (.note in playground.css). This gives that rule
+// the editor's width and a column's width.
+function fitNotes() {
+  const highlight = $('highlight');
+  if (!highlight.querySelector('.note')) return;
+  const probe = document.createElement('span');
+  probe.textContent = 'M'.repeat(40);
+  highlight.append(probe);
+  const column = probe.getBoundingClientRect().width / 40;
+  probe.remove();
+  highlight.style.setProperty('--char', `${column}px`);
+  highlight.style.setProperty('--view', `${$('editor').clientWidth - $('gutter').offsetWidth}px`);
 }
 
 // Characters start..end of `line` with the colour class `cls`; the one at `column` is marked.
@@ -518,6 +543,7 @@ async function start() {
   $('source').addEventListener('input', onEdit);
   $('source').addEventListener('keydown', onKey);
   document.addEventListener('selectionchange', markCaretProblem);
+  window.addEventListener('resize', fitNotes);
   $('options').addEventListener('input', () => {
     state.options = $('options').value;
     redrawSoon();

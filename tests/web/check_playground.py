@@ -174,6 +174,12 @@ def check_page(page, examples_dir, checks):
     checks.expect(problems == [ERROR_TEXT], f"the problem list reads {[ERROR_TEXT]}, not {problems}")
     note = page.evaluate(f"document.querySelector('#highlight .ln.error .note').textContent")
     checks.expect(note == "Data is out of bounds.", f"the line's own note reads {note!r}")
+    # The line is wider than the editor: its note is still in sight, whole.
+    seen = page.evaluate("(() => { const n = document.querySelector('#highlight .ln.error .note').getBoundingClientRect();"
+                         " const e = document.getElementById('editor').getBoundingClientRect();"
+                         " const r = document.getElementById('gutter').getBoundingClientRect().right;"
+                         " return [n.left >= r && n.right <= e.right, n.width >= 0.9 * document.querySelector('#highlight .ln.error .note').scrollWidth]; })()")
+    checks.expect(seen == [True, True], f"the note of a long line is in the editor's view, uncut: {seen}")
 
 
 def check_runs(page, examples_dir, checks):
