@@ -129,6 +129,7 @@
   X(kBadOscillatorShape, 164, "OS shape: s, c, t, q, u, d, or v with its power > 0 (v2), then a space.") \
   X(kBadOscillatorPeriod, 165, "OS period missing or not > 0 (beats, or events for a span in events).") \
   X(kBadOscillatorBounds, 166, "OS bounds: [low high], two values in []s, then maybe a second [low high].") \
+  X(kBadDistributionParameters, 167, "Distribution parameters in ()s right after the letter: g(spread), l(rate), h(rate) or k(scale) > 0, b(a b) each > 0 and <= 10000; f, t and x take none.") \
   X(kNotImplemented, 200, "Not implemented yet...") \
   X(kBadNumber, 500, "Expecting a digit or decimal point in floating-point number.") \
   X(kIntervalTooSmall, 600, "P2 interval too small to move the beat position on.") \

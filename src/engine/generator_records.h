@@ -36,7 +36,8 @@ struct ExOperation {
 // One parsed segment. Only the fields of its command are set.
 struct GenSegment {
   float share = 0;         // chance of the segment (not used by ho)
-  float distribution = 0;  // ra: distribution code 0..6
+  float distribution = 0;  // ra: distribution code 0..6, or a shaped one (ShapedDistribution)
+  float distParams[2] = {0, 0};  // ra: the parameters of a shaped distribution
   float low = 0;           // ra, rw: the range, low <= high
   float high = 0;
   float window = 0;        // rw: window width 0..1
@@ -44,8 +45,10 @@ struct GenSegment {
   float curveType = 0;     // mo, ms: curve 0..5, plus 100 when beat-related
   float curveParam = 1;    // mo, ms: exponent of curve 3
   float fromDist = 0, fromLow = 0, fromHigh = 0;  // mo: the range the move starts in; os: the bounds
+  float fromParams[2] = {0, 0};                   // mo: the parameters of fromDist when shaped
   float toDist = 0, toLow = 0, toHigh = 0;        // mo: the range the move ends in; os: the bounds
                                                   // at the span's end (the first ones when not given)
+  float toParams[2] = {0, 0};                     // mo: the parameters of toDist when shaped
   int32_t shape = 0;       // os: the numeric::PeriodicShape
   float shapePower = 1;    // os: the exponent of the power shape
   float period = 1;        // os: beats for a span in beats, events for a span in events; > 0

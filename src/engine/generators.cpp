@@ -96,14 +96,14 @@ ErrorCode nextValue(RunContext& run, GeneratorRun& gen, int index, const Event* 
   RandomGenerator& random = run.random;
   switch (gen.kind) {
     case kRandomRange:
-      v = randomInRange(random, static_cast<int>(s.distribution), s.low, s.high);
+      v = randomInShapedRange(random, static_cast<int>(s.distribution), s.distParams, s.low, s.high);
       return kOk;
     case kRandomWalk:
       v = randomWalkStep(random, s.startPos, s.low, s.high, s.window);
       return kOk;
     case kMove: {
-      float a = randomInRange(random, static_cast<int>(s.fromDist), s.fromLow, s.fromHigh);
-      float b = randomInRange(random, static_cast<int>(s.toDist), s.toLow, s.toHigh);
+      float a = randomInShapedRange(random, static_cast<int>(s.fromDist), s.fromParams, s.fromLow, s.fromHigh);
+      float b = randomInShapedRange(random, static_cast<int>(s.toDist), s.toParams, s.toLow, s.toHigh);
       v = curvePoint(run, gen, s, e, a, b);
       return kOk;
     }

@@ -9,6 +9,7 @@ namespace velk::engine {
 namespace {
 
 constexpr float kUnitScale = 4.656612873077393e-10f;  // 2^-31
+constexpr double kPi = 3.141592653589793;
 
 // The cut-off of the exponential kinds, as a single-precision constant widened to double.
 constexpr double kExponentialScale = static_cast<double>(-6.9078f);
@@ -48,6 +49,86 @@ float betaUnit(RandomGenerator& random) {
     // such a pair is drawn again like one whose sum is too large.
     if (p + q <= 1 && p + q > 0) return p / (p + q);
   }
+}
+
+// A unit random number above 0, as a double.
+double positiveUnit(RandomGenerator& random) {
+  float u;
+  do u = unitRandom(random);
+  while (u == 0);
+  return static_cast<double>(u);
+}
+
+// A standard normal number by the Box-Muller transform (of the pair, the cosine's alone).
+// Draws 2 or more.
+double standardNormal(RandomGenerator& random) {
+  double radius = std::sqrt(-2 * numeric::logarithm(positiveUnit(random)));
+  // The angle runs over [-pi, pi), where the elementary functions are at their best; the
+  // cosine there is the one over [0, 2 pi) turned over, which a normal number does not mind.
+  double angle = kPi * (2 * static_cast<double>(unitRandom(random)) - 1);
+  return radius * numeric::cosine(angle);
+}
+
+// Gaussian around 0.5 with deviation `spread`, cut to [0, 1]. A narrow one draws normal
+// numbers until one falls inside; a wide one draws in the unit range and keeps a value with
+// the Gaussian's chance there. Either way a try succeeds more often than not.
+double shapedGaussianUnit(RandomGenerator& random, double spread) {
+  if (spread <= 0.5) {
+    for (;;) {
+      double x = 0.5 + spread * standardNormal(random);
+      if (x >= 0 && x <= 1) return x;
+    }
+  }
+  for (;;) {
+    double x = static_cast<double>(unitRandom(random));
+    double d = x - 0.5;
+    if (static_cast<double>(unitRandom(random)) <= numeric::exponential(-d * d / (2 * spread * spread))) return x;
+  }
+}
+
+// The logarithm of a gamma(shape) number, by Marsaglia and Tsang's method (a shape below 1 is
+// that of shape + 1 times u^(1/shape)); kept as a logarithm so that small shapes, whose
+// numbers underflow, still order themselves.
+double logGamma(RandomGenerator& random, double shape) {
+  double boost = 0;
+  if (shape < 1) {
+    boost = numeric::logarithm(positiveUnit(random)) / shape;
+    shape += 1;
+  }
+  double d = shape - 1.0 / 3;
+  double c = 1 / std::sqrt(9 * d);
+  for (;;) {
+    double z = standardNormal(random);
+    double v = 1 + c * z;
+    if (v <= 0) continue;
+    v = v * v * v;
+    double logV = numeric::logarithm(v);
+    if (numeric::logarithm(positiveUnit(random)) < 0.5 * z * z + d - d * v + d * logV)
+      return numeric::logarithm(d) + logV + boost;
+  }
+}
+
+// Beta(a, b) as X / (X + Y) of two gamma numbers, from their logarithms.
+double shapedBetaUnit(RandomGenerator& random, double a, double b) {
+  double x = logGamma(random, a);
+  double y = logGamma(random, b);
+  return 1 / (1 + numeric::exponential(y - x));
+}
+
+// Exponential falling at `rate` over [0, 1], cut there: the inverse of its distribution.
+double shapedExponentialUnit(RandomGenerator& random, double rate) {
+  // 1 - e^-rate, kept exact for the smallest rates, where the exponential would round it to 0.
+  double mass = rate < 1e-5 ? rate * (1 - rate / 2 + rate * rate / 6) : 1 - numeric::exponential(-rate);
+  double u = static_cast<double>(unitRandom(random));
+  return -numeric::logarithmOfOnePlus(-u * mass) / rate;
+}
+
+// Cauchy around 0.5 with `scale`, cut to [0, 1]: the inverse of the cut distribution, which
+// gives what drawing again until inside would, in one number, however narrow the scale.
+double cauchyUnit(RandomGenerator& random, double scale) {
+  double reach = numeric::arcTangent(0.5 / scale);
+  double angle = (2 * static_cast<double>(unitRandom(random)) - 1) * reach;
+  return 0.5 + scale * numeric::tangent(angle);
 }
 
 // Whether some unit random number lies in [low, high] (0 <= low < high). From 2^-8 up every
@@ -110,6 +191,22 @@ float randomInRange(RandomGenerator& random, int kind, float lo, float hi) {
     default: return 0;
   }
   return span * f + lo;
+}
+
+float randomInShapedRange(RandomGenerator& random, int kind, const float* parameters, float lo, float hi) {
+  double p = parameters[0];
+  double f = 0;
+  switch (kind) {
+    case kShapedGaussian: f = shapedGaussianUnit(random, p); break;
+    case kShapedBeta: f = shapedBetaUnit(random, p, parameters[1]); break;
+    case kShapedLow: f = shapedExponentialUnit(random, p); break;
+    case kShapedHigh: f = 1 - shapedExponentialUnit(random, p); break;
+    case kCauchy: f = cauchyUnit(random, p); break;
+    default: return randomInRange(random, kind, lo, hi);
+  }
+  // The last rounding of a formula must not take a value past its bound.
+  f = std::min(std::max(f, 0.0), 1.0);
+  return static_cast<float>(lo + (static_cast<double>(hi) - lo) * f);
 }
 
 float gaussianUnit(RandomGenerator& random) {

@@ -30,6 +30,26 @@ float deviate(RandomGenerator& random, float x, float r);
 // others draw until their value is admissible.
 float randomInRange(RandomGenerator& random, int kind, float lo, float hi);
 
+// The distributions with parameters, after the seven fixed kinds of randomInRange.
+enum ShapedDistribution : int {
+  kShapedGaussian = 7,  // g(spread): standard deviation spread * range, around the middle
+  kShapedBeta = 8,      // b(a b): beta with those parameters
+  kShapedLow = 9,       // l(rate): exponential falling from low at that rate over the range
+  kShapedHigh = 10,     // h(rate): the same rising to high
+  kCauchy = 11,         // k(scale): Cauchy around the middle, scale * range
+};
+
+// The parameters the shaped kinds take: one, but b two; each > 0, and b's at most this,
+// where its gamma draws lose their digits.
+inline constexpr float kMaxBetaParameter = 10000;
+
+// A value in [lo, hi] drawn with distribution `kind`: kinds 0..6 as randomInRange, which
+// ignores `parameters`; the shaped kinds with their parameters (parameters[0], and
+// parameters[1] for b). The shaped kinds are cut to the range as if values outside were
+// drawn again: g and b draw until their value is admissible, each try taking at most a few
+// numbers with a chance of success above one half; l, h and k draw 1.
+float randomInShapedRange(RandomGenerator& random, int kind, const float* parameters, float lo, float hi);
+
 // The sum of twelve unit random numbers moved to mean 0.5 and deviation 0.155, cut to
 // [0, 1]. Draws 12.
 float gaussianUnit(RandomGenerator& random);

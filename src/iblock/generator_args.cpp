@@ -41,20 +41,51 @@ ErrorCode readShare(RunContext& run, float& share, ErrorCode error) {
 }
 
 int distributionCode(char c) {
-  switch (c) {
-    case 'f': case 'F': return 0;
-    case 'l': case 'L': return 1;
-    case 'h': case 'H': return 2;
-    case 't': case 'T': return 3;
-    case 'g': case 'G': return 4;
-    case 'x': case 'X': return 5;
-    case 'b': case 'B': return 6;
+  switch (source::toLower(c)) {
+    case 'f': return 0;
+    case 'l': return 1;
+    case 'h': return 2;
+    case 't': return 3;
+    case 'g': return 4;
+    case 'x': return 5;
+    case 'b': return 6;
+    case 'k': return engine::kCauchy;
     default: return -1;
   }
 }
 
-// range -> value | "[" letter? value value? "]"
-ErrorCode readRange(RunContext& run, float& distribution, float& low, float& high) {
+// The scale of a k written without one.
+constexpr float kDefaultCauchyScale = 0.1f;
+
+// The shaped kind a letter with parameters names (k is one either way), or -1 for the
+// letters that take none.
+int shapedCode(int letter) {
+  switch (letter) {
+    case 1: return engine::kShapedLow;
+    case 2: return engine::kShapedHigh;
+    case 4: return engine::kShapedGaussian;
+    case 6: return engine::kShapedBeta;
+    case engine::kCauchy: return engine::kCauchy;
+    default: return -1;
+  }
+}
+
+// parameters -> "(" number number? ")", right after the letter: two for b, one for the others,
+// each > 0 (b's at most kMaxBetaParameter).
+ErrorCode readDistributionParameters(RunContext& run, int kind, float* parameters) {
+  int count = kind == engine::kShapedBeta ? 2 : 1;
+  if (ErrorCode code = source::skipSeparator(run); code) return code;
+  for (int i = 0; i < count; ++i) {
+    float& p = parameters[i];
+    if (!source::scanFloat(p, run.cursor.line, run.cursor.pos) || !(p > 0)) return kBadDistributionParameters;
+    if (kind == engine::kShapedBeta && p > engine::kMaxBetaParameter) return kBadDistributionParameters;
+    if (ErrorCode code = source::skipSeparator(run); code) return code;
+  }
+  return accept(run, ')') ? kOk : kBadDistributionParameters;
+}
+
+// range -> value | "[" ( letter parameters? )? value value? "]"
+ErrorCode readRange(RunContext& run, float& distribution, float* parameters, float& low, float& high) {
   distribution = 0;
   if (!accept(run, '[')) {
     if (!parseValue(run, low)) return kBadSingleValue;
@@ -65,6 +96,13 @@ ErrorCode readRange(RunContext& run, float& distribution, float& low, float& hig
   if (int letter = distributionCode(charAt(run)); letter >= 0) {
     distribution = static_cast<float>(letter);
     ++run.cursor.pos;
+    if (letter == engine::kCauchy) parameters[0] = kDefaultCauchyScale;
+    if (accept(run, '(')) {
+      int kind = shapedCode(letter);
+      if (kind < 0) return kBadDistributionParameters;
+      distribution = static_cast<float>(kind);
+      if (ErrorCode code = readDistributionParameters(run, kind, parameters); code) return code;
+    }
   }
   if (ErrorCode code = source::skipSeparator(run); code) return code;
   float read[2] = {0, 0};
@@ -136,7 +174,7 @@ ErrorCode readSegments(RunContext& run, std::vector<GenSegment>& segments, ReadS
 ErrorCode readRaSegment(RunContext& run, GenSegment& s, float span) {
   if (ErrorCode code = readShare(run, s.share, kNoShare); code) return code;
   if (ErrorCode code = source::skipSeparator(run); code) return code;
-  if (ErrorCode code = readRange(run, s.distribution, s.low, s.high); code) return code;
+  if (ErrorCode code = readRange(run, s.distribution, s.distParams, s.low, s.high); code) return code;
   if (isP2InBeats(run, span) && (s.low == 0 || s.high == 0)) return kZeroP2InBeats;
   return source::skipSeparator(run);
 }
@@ -178,9 +216,9 @@ ErrorCode readMoSegment(RunContext& run, GenSegment& s, float span) {
   if (ErrorCode code = readShare(run, s.share, kNoShare); code) return code;
   if (ErrorCode code = source::skipSeparator(run); code) return code;
   if (ErrorCode code = readCurve(run, s, span); code) return code;
-  if (ErrorCode code = readRange(run, s.fromDist, s.fromLow, s.fromHigh); code) return code;
+  if (ErrorCode code = readRange(run, s.fromDist, s.fromParams, s.fromLow, s.fromHigh); code) return code;
   if (ErrorCode code = source::skipSeparator(run); code) return code;
-  if (ErrorCode code = readRange(run, s.toDist, s.toLow, s.toHigh); code) return code;
+  if (ErrorCode code = readRange(run, s.toDist, s.toParams, s.toLow, s.toHigh); code) return code;
   if (ErrorCode code = source::skipSeparator(run); code) return code;
   bool zero = s.fromLow == 0 || s.fromHigh == 0 || s.toLow == 0 || s.toHigh == 0;
   return isP2InBeats(run, span) && zero ? kZeroP2InBeats : kOk;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -124,6 +125,85 @@ TEST(RandomInRange, DistributionShapes) {
     EXPECT_GE(double(ends) / n, c.endsLow) << c.kind;
     EXPECT_LE(double(ends) / n, c.endsHigh) << c.kind;
   }
+}
+
+// The shaped distributions against their formulas: the mean and the standard deviation of
+// 10,000 values from a fixed seed within four standard errors, and every value in the range.
+TEST(RandomInShapedRange, MeanSpreadAndRange) {
+  // The Gaussian cut to +-h deviations: its variance shrinks by 1 - 2 h phi(h) / (2 Phi(h) - 1).
+  auto cutGaussianSd = [](double sd, double h) {
+    double phi = std::exp(-h * h / 2) / std::sqrt(2 * 3.141592653589793);
+    return sd * std::sqrt(1 - 2 * h * phi / std::erf(h / std::sqrt(2)));
+  };
+  auto exponentialMean = [](double r) { return 1 / r - 1 / (std::exp(r) - 1); };
+  auto exponentialSd = [](double r) { return std::sqrt(1 / (r * r) - std::exp(r) / std::pow(std::exp(r) - 1, 2)); };
+  // Cauchy cut to [-1/2, 1/2]: variance c (1/2 - c atan(1/(2c))) / atan(1/(2c)).
+  auto cutCauchySd = [](double c) {
+    double a = std::atan(0.5 / c);
+    return std::sqrt(c * (0.5 - c * a) / a);
+  };
+  auto betaSd = [](double a, double b) { return std::sqrt(a * b / ((a + b) * (a + b) * (a + b + 1))); };
+  struct Case {
+    int kind;
+    float parameters[2];
+    float lo, hi;
+    double mean, sd;  // the formulas
+  };
+  const Case cases[] = {
+      {kShapedGaussian, {.1f, 0}, 60, 72, 66, 12 * cutGaussianSd(.1, 5)},
+      {kShapedGaussian, {.5f, 0}, 0, 1, .5, cutGaussianSd(.5, 1)},  // the widest drawn by normals
+      {kShapedGaussian, {2, 0}, 0, 1, .5, cutGaussianSd(2, .25)},   // drawn in the range
+      {kShapedBeta, {.3f, .7f}, 0, 1, .3, betaSd(.3, .7)},
+      {kShapedBeta, {2, 5}, 0, 1, 2. / 7, betaSd(2, 5)},
+      {kShapedBeta, {.01f, .01f}, 0, 1, .5, betaSd(.01, .01)},
+      {kShapedBeta, {5000, 5000}, 0, 1, .5, betaSd(5000, 5000)},
+      {kShapedLow, {4, 0}, 0, 1, exponentialMean(4), exponentialSd(4)},
+      {kShapedHigh, {4, 0}, -1, 1, 1 - 2 * exponentialMean(4), 2 * exponentialSd(4)},
+      {kShapedLow, {1e-7f, 0}, 0, 1, .5, std::sqrt(1. / 12)},  // as good as flat
+      {kCauchy, {.02f, 0}, 0, 1, .5, cutCauchySd(.02)},
+      {kCauchy, {.1f, 0}, 10, 20, 15, 10 * cutCauchySd(.1)},
+  };
+  const int n = 10000;
+  for (const Case& c : cases) {
+    RandomGenerator g = seeded(31);
+    double sum = 0, squares = 0;
+    float least = c.hi, most = c.lo;
+    for (int i = 0; i < n; ++i) {
+      float v = randomInShapedRange(g, c.kind, c.parameters, c.lo, c.hi);
+      sum += v;
+      squares += static_cast<double>(v) * v;
+      least = std::min(least, v);
+      most = std::max(most, v);
+    }
+    double mean = sum / n;
+    double sd = std::sqrt(squares / n - mean * mean);
+    EXPECT_NEAR(mean, c.mean, 4 * c.sd / std::sqrt(n)) << c.kind << " " << c.parameters[0];
+    EXPECT_NEAR(sd, c.sd, 4 * c.sd / std::sqrt(2 * n) + 1e-6) << c.kind << " " << c.parameters[0];
+    EXPECT_GE(least, c.lo) << c.kind;
+    EXPECT_LE(most, c.hi) << c.kind;
+  }
+}
+
+// The shaped kinds reach the ends of their range, the kinds 0..6 keep their draws, and a
+// narrow k or g still ends at once.
+TEST(RandomInShapedRange, EdgesAndTheFixedKinds) {
+  const float none[2] = {0, 0};
+  for (int kind = 0; kind <= 6; ++kind) {
+    RandomGenerator a = seeded(37), b = seeded(37);
+    for (int i = 0; i < 100; ++i)
+      ASSERT_EQ(randomInShapedRange(a, kind, none, -3, 5), randomInRange(b, kind, -3, 5)) << kind;
+    EXPECT_EQ(a.index, b.index) << kind;
+  }
+  const float tiny[2] = {1e-30f, 0};
+  RandomGenerator g = seeded(41);
+  EXPECT_EQ(drawsOf(g, [&] { EXPECT_EQ(randomInShapedRange(g, kCauchy, tiny, 0, 2), 1.0f); }), 1u);
+  EXPECT_EQ(randomInShapedRange(g, kShapedGaussian, tiny, 0, 2), 1.0f);
+  EXPECT_EQ(drawsOf(g, [&] { randomInShapedRange(g, kShapedLow, tiny, 0, 2); }), 1u);
+  // a steep exponential crowds the low end, and h is its mirror
+  const float steep[2] = {1000, 0};
+  EXPECT_LT(randomInShapedRange(g, kShapedLow, steep, 0, 1), .02f);
+  EXPECT_GT(randomInShapedRange(g, kShapedHigh, steep, 0, 1), .98f);
+  EXPECT_EQ(randomInShapedRange(g, kShapedBeta, steep, 3, 3), 3.0f);
 }
 
 TEST(RandomInRange, ExponentialReachesHiOnlyThroughTheCut) {

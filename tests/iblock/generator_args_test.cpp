@@ -53,7 +53,10 @@ std::string dumpSegment(char command, const GenSegment& s) {
     out += "]";
   };
   switch (command) {
-    case 'a': for (float v : {s.share, s.distribution, s.low, s.high}) add(v); break;
+    case 'a':
+      for (float v : {s.share, s.distribution, s.low, s.high}) add(v);
+      if (s.distribution >= 7) out += " (" + number(s.distParams[0]) + " " + number(s.distParams[1]) + ")";
+      break;
     case 'w': for (float v : {s.share, s.low, s.high, s.window, s.startPos}) add(v); break;
     case 'm':
       for (float v : {s.share, s.curveType, s.curveParam, s.fromDist, s.fromLow, s.fromHigh,
@@ -192,6 +195,25 @@ TEST(GeneratorArgs, Ra) {
             {"(4 1 7)", 0, "1 0 7 7"},
             {"(4 .5 [h 1 2], .25 [t 3 4] / .25 [B 5 6])", 0, "0.5 2 1 2; 0.25 3 3 4; 0.25 6 5 6"},
             {"(4\n .5 [x 1\n 2]\n .5 [f 1 2]\n)", 0, "0.5 5 1 2; 0.5 0 1 2"},
+            // shaped distributions: the parameters right after the letter; k alone has scale .1
+            {"(4 1 [g(.1) 60 72])", 0, "1 7 60 72 (0.1 0)"},
+            {"(4 1 [B( .3, .7 ) 0 1])", 0, "1 8 0 1 (0.3 0.7)"},
+            {"(4 1 [l(4) 0 1])", 0, "1 9 0 1 (4 0)"},
+            {"(4 1 [h(4)1 0])", 0, "1 10 0 1 (4 0)"},
+            {"(4 1 [k(.02) 0 1])", 0, "1 11 0 1 (0.02 0)"},
+            {"(4 1 [K 0 1])", 0, "1 11 0 1 (0.1 0)"},
+            {"(4 1 [b(10000 .001) 0 1])", 0, "1 8 0 1 (10000 0.001)"},
+            {"(4 1 [f(1) 0 1])", 167, ""},
+            {"(4 1 [t(1) 0 1])", 167, ""},
+            {"(4 1 [x(1) 0 1])", 167, ""},
+            {"(4 1 [g() 0 1])", 167, ""},
+            {"(4 1 [g(0) 0 1])", 167, ""},
+            {"(4 1 [l(-1) 0 1])", 167, ""},
+            {"(4 1 [k(.1 .2) 0 1])", 167, ""},
+            {"(4 1 [b(.3) 0 1])", 167, ""},
+            {"(4 1 [b(.3 0) 0 1])", 167, ""},
+            {"(4 1 [b(1 10001) 0 1])", 167, ""},
+            {"(4 1 [g(.1 0 1])", 167, ""},
             {"(4 1 [1 2 3])", 37, ""},
             {"(4 1 [])", 39, ""},
             {"(4 1 [l])", 39, ""},
@@ -236,6 +258,8 @@ TEST(GeneratorArgs, Mo) {
             {"(4 1 S 0 8)", 0, "1 4 1 0 0 0 0 8 8"},
             {"(4 1 0 8)", 0, "1 0 1 0 0 0 0 8 8"},  // a digit: curve 0, the digit is the range
             {"(4 1 c [4 2] 1)", 0, "1 5 1 0 2 4 0 1 1"},
+            {"(4 1 f [g(.2) 0 1] [b(2 3) 4 5])", 0, "1 0 1 7 0 1 8 4 5"},
+            {"(4 1 f [k(0) 0 1] 1)", 167, ""},
             {"(4 1 v0 0 8)", 63, ""},
             {"(4 1 v 0 8)", 63, ""},
             {"(-4 1 e* 0 8)", 64, ""},

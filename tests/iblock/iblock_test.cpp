@@ -304,6 +304,11 @@ TEST(IBlockTest, GeneratorErrorsWithMessageAndCaret) {
        "\n\nERROR: Line 5: OS bounds: [low high], two values in []s, then maybe a second [low high].\n"
        "p5 os(-2 1 s 2 [0 10] [5]) \n"
        "                        ^\n"},
+      {kFive + "p5 ra(-2 1 [g(0) 0 1])\n}\n", kBadDistributionParameters,
+       "\n\nERROR: Line 5: Distribution parameters in ()s right after the letter: g(spread), l(rate), h(rate) "
+       "or k(scale) > 0, b(a b) each > 0 and <= 10000; f, t and x take none.\n"
+       "p5 ra(-2 1 [g(0) 0 1]) \n"
+       "               ^\n"},
       {kFive + "p5 s2(-2 1 [])\n}\n", kEmptyGroups,
        "\n\nERROR: Line 5: Didn't enter anything?\n"
        "p5 s2(-2 1 []) \n"
