@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "platform/stream.h"
 #include "run/run_context.h"
 #include "source/cursor.h"
+#include "source/scanners.h"
 
 namespace velk::source {
 namespace {
@@ -33,6 +35,59 @@ int readByte(ByteSource& source) {
   return source.buffer[source.pos++];
 }
 
+// What the pass can know of the #if sections around the text it copies, so that an include
+// in a section the reader will leave out is not looked up (a missing file there is no
+// error). Only a condition that is a plain number is known this early: a macro or a constant
+// gets its value when the reader reaches it, so the includes of such a section are looked up
+// as they always were. The pass follows the reader's rules: #if(, #else and #endif count at
+// the start of a line (after white space), and inside a section left out wherever they stand
+// outside the comments the reader sees there.
+struct KnownSections {
+  enum Kind : char { kTrue, kUnknown, kFalse, kElse };
+  std::vector<Kind> open;         // each #if open around the text: its condition, or kElse
+  bool skipping = false;          // in a section the reader leaves out
+  bool skippingIfBranch = false;  // ... the #if branch of a 0, which its #else ends
+  int nested = 0;                 // #if's opened inside the section left out
+  bool lineComment = false;       // the reader's comments there: after ";" to the line end,
+  bool blockComment = false;      // and from "/*" to the first "*/"
+  int previous = 0;               // the byte before, for "/*" and "*/" (0 after either)
+};
+
+void startSkipping(KnownSections& sections, bool ifBranch) {
+  sections.skipping = true;
+  sections.skippingIfBranch = ifBranch;
+  sections.nested = 0;
+  sections.lineComment = false;
+  sections.blockComment = false;
+  sections.previous = 0;
+}
+
+// One byte of a section left out, for the comments the reader sees there.
+void noteSkipped(KnownSections& sections, int c) {
+  if (c == '\n' || c == '\r') {
+    sections.lineComment = false;
+    sections.previous = 0;
+    return;
+  }
+  if (sections.lineComment) return;
+  if (sections.blockComment) {
+    if (sections.previous == '*' && c == '/') {
+      sections.blockComment = false;
+      c = 0;
+    }
+  } else if (c == ';') {
+    sections.lineComment = true;
+  } else if (sections.previous == '/' && c == '*') {
+    sections.blockComment = true;
+    c = 0;
+  }
+  sections.previous = c;
+}
+
+// White space as the reader skips it before a conditional and inside its "()": byte 0xFF
+// reads as a space there.
+bool blankInLine(int c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == 0xFF; }
+
 // Where the combined text stands: its current line, and whether that line has had a byte.
 struct CombinedText {
   platform::Stream& out;
@@ -40,6 +95,8 @@ struct CombinedText {
   bool atLineStart = true;  // the line has no byte yet
   bool afterCR = false;     // the last byte was a carriage return (a line feed joins its end)
   int64_t bytes = 0;        // bytes written so far, against kMaxCombinedBytes
+  bool lineBlank = true;    // the line has only white space so far, as the reader sees it
+  KnownSections sections{};  // the #if sections around the text being written
 };
 
 // One file being copied: its place in the line map and the line it is on.
@@ -64,9 +121,14 @@ void writeBytes(RunContext& run, CombinedText& text, const SourceFile& file, con
                 size_t count) {
   if (count == 0) return;
   if (text.atLineStart) startLine(run, text, file);
-  platform::putBytes(text.out, static_cast<const char*>(bytes), count);
+  const unsigned char* data = static_cast<const unsigned char*>(bytes);
+  platform::putBytes(text.out, reinterpret_cast<const char*>(data), count);
   text.bytes += static_cast<int64_t>(count);
   text.afterCR = false;
+  // Only white space is looked at: a line seldom starts with much of it.
+  for (size_t k = 0; text.lineBlank && k < count; ++k) text.lineBlank = blankInLine(data[k]);
+  // A run of plain characters holds none that opens or closes a comment.
+  if (text.sections.skipping) text.sections.previous = 0;
 }
 
 // Whether byte `c` ends a line: a line feed, a lone carriage return or a CR LF (whose line
@@ -83,10 +145,14 @@ void writeByte(RunContext& run, CombinedText& text, SourceFile& file, int c) {
   if (text.atLineStart && !joinsEnd) startLine(run, text, file);
   platform::putChar(text.out, static_cast<char>(c));
   ++text.bytes;
+  if (text.sections.skipping) noteSkipped(text.sections, c);
   if (endsLine(text.afterCR, c)) {
     ++text.line;
     ++file.line;
     text.atLineStart = true;
+    text.lineBlank = true;
+  } else if (c != '\n' && !blankInLine(c)) {
+    text.lineBlank = false;
   }
 }
 
@@ -286,6 +352,141 @@ ErrorCode includeFile(RunContext& run, CombinedText& text, ByteSource& in, Sourc
   return code;
 }
 
+constexpr char kInclude[] = "include";
+
+// The words after a "#" that the pass tells apart; none is the start of another.
+constexpr const char* kDirectiveWords[] = {kInclude, "if(", "else", "endif"};
+
+// Reads the bytes after a "#" while they may still make one of kDirectiveWords, into `word`.
+// True when `word` is one of them in full; otherwise `next` is the byte read after `word`
+// that fits none (EOF at the end of the input).
+bool readDirectiveWord(ByteSource& in, std::string& word, int& next) {
+  for (;;) {
+    next = readByte(in);
+    if (next == EOF) return false;
+    word.push_back(static_cast<char>(next));
+    bool fits = false;
+    for (const char* candidate : kDirectiveWords) {
+      if (word == candidate) return true;
+      fits = fits || std::strncmp(candidate, word.c_str(), word.size()) == 0;
+    }
+    if (!fits) {
+      word.pop_back();
+      return false;
+    }
+  }
+}
+
+// Whether a "#" here may open a directive the pass acts on: an include outside comments, a
+// conditional at the start of a line, or any of them inside a section left out where the
+// reader sees no comment.
+bool mayOpenDirective(const CombinedText& text, bool inComment) {
+  const KnownSections& sections = text.sections;
+  return !inComment || text.lineBlank ||
+         (sections.skipping && !sections.lineComment && !sections.blockComment);
+}
+
+// Copies the "#" and the `word` after it that the pass does not act on as an include, as
+// the pass copied them before it knew conditionals, and gives `next` back to the input.
+// False when the input ended there. Outside comments the "#" was matched against "include"
+// alone, and the byte that broke the match was copied without its meaning for comments.
+bool writeWordBack(RunContext& run, CombinedText& text, SourceFile& file, CopyState& state, ByteSource& in,
+                   const std::string& word, bool whole, int next, bool inComment) {
+  writeByte(run, text, file, '#');
+  size_t matched = 0;
+  while (!inComment && matched < word.size() && word[matched] == kInclude[matched]) ++matched;
+  writeBytes(run, text, file, word.data(), matched);
+  if (inComment) noteCopied(state, '#');
+  if (!inComment && matched == word.size() && !whole) {
+    if (next == EOF) return false;
+    writeByte(run, text, file, next);
+    state.previous = next;
+    return true;
+  }
+  if (matched < word.size()) {
+    writeByte(run, text, file, static_cast<unsigned char>(word[matched]));
+    writeBytes(run, text, file, word.data() + matched + 1, word.size() - matched - 1);
+  }
+  if (!word.empty()) state.previous = static_cast<unsigned char>(word.back());
+  if (whole) return true;
+  if (next == EOF) return false;
+  --in.pos;  // the byte just read is still in the buffer
+  return true;
+}
+
+bool isNumberByte(int c) {
+  return isDigit(static_cast<char>(c)) || c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-';
+}
+
+// After "#if(" at the start of a line: copies white space and a number, and gives whether
+// the condition is that number alone, 0 (kFalse) or another (kTrue), or something else
+// (kUnknown: a macro, a constant, or what the reader will refuse). The byte after them is
+// left to the input.
+KnownSections::Kind readKnownCondition(RunContext& run, CombinedText& text, ByteSource& in, SourceFile& file,
+                                       CopyState& state) {
+  auto copy = [&](int c) {
+    writeByte(run, text, file, c);
+    state.previous = c;
+  };
+  std::string number;
+  int c = readByte(in);
+  for (; c != EOF && blankInLine(c); c = readByte(in)) copy(c);
+  for (; c != EOF && isNumberByte(c); c = readByte(in)) {
+    number.push_back(static_cast<char>(c));
+    copy(c);
+  }
+  for (; c != EOF && blankInLine(c); c = readByte(in)) copy(c);
+  if (c == EOF) return KnownSections::kUnknown;
+  --in.pos;
+  float value = 0;
+  int pos = 0;
+  if (c != ')' || number.empty() || !isDigit(number[0]) || !scanFloat(value, number.c_str(), pos) ||
+      pos != static_cast<int>(number.size()))
+    return KnownSections::kUnknown;
+  return value == 0 ? KnownSections::kFalse : KnownSections::kTrue;
+}
+
+// A conditional word inside a section left out: the reader's rules for where it ends.
+void noteSkippedWord(KnownSections& sections, const std::string& word) {
+  if (word == "if(") {
+    ++sections.nested;
+  } else if (word == "endif") {
+    if (sections.nested > 0) {
+      --sections.nested;
+      return;
+    }
+    sections.skipping = false;
+    if (!sections.open.empty()) sections.open.pop_back();
+  } else if (word == "else" && sections.nested == 0) {
+    // The #else of a 0 starts the branch the reader reads; a second #else is refused there.
+    sections.skipping = false;
+    if (!sections.open.empty())
+      sections.open.back() = sections.skippingIfBranch ? KnownSections::kElse : KnownSections::kUnknown;
+  }
+}
+
+// What a conditional word just copied tells of the sections around the text.
+void noteConditional(RunContext& run, CombinedText& text, ByteSource& in, SourceFile& file, CopyState& state,
+                     const std::string& word, bool lineStart) {
+  KnownSections& sections = text.sections;
+  if (sections.skipping) {
+    if (!sections.lineComment && !sections.blockComment) noteSkippedWord(sections, word);
+    return;
+  }
+  if (!lineStart) return;
+  if (word == "if(") {
+    KnownSections::Kind kind = readKnownCondition(run, text, in, file, state);
+    sections.open.push_back(kind);
+    if (kind == KnownSections::kFalse) startSkipping(sections, true);
+  } else if (word == "else" && !sections.open.empty()) {
+    KnownSections::Kind& kind = sections.open.back();
+    if (kind == KnownSections::kTrue) startSkipping(sections, false);
+    kind = kind == KnownSections::kTrue ? KnownSections::kFalse : KnownSections::kUnknown;
+  } else if (word == "endif" && !sections.open.empty()) {
+    sections.open.pop_back();
+  }
+}
+
 // Copies `stream` (file `file`, named `name`) into the combined text, its include files in place.
 ErrorCode copyFile(RunContext& run, CombinedText& text, platform::Source& stream, SourceFile& file,
                    const std::string& name, int& includeCount) {
@@ -294,7 +495,6 @@ ErrorCode copyFile(RunContext& run, CombinedText& text, platform::Source& stream
     diagnostics::printMessage(run.reporter, "\n\nToo many embedded include files! (Max = %d)\n", {kMaxIncludeFiles});
     return kSelfReported;
   }
-  static constexpr char kDirective[] = "include";
   CopyState state;
   ByteSource in{stream};
   // A file larger than the whole combined text may be is refused before a byte of it is read.
@@ -311,25 +511,23 @@ ErrorCode copyFile(RunContext& run, CombinedText& text, platform::Source& stream
     }
     int c = readByte(in);
     if (c == EOF) break;
-    if (c != '#' || state.lineComment || state.blockDepth > 0) {
+    bool inComment = state.lineComment || state.blockDepth > 0;
+    if (c != '#' || !mayOpenDirective(text, inComment)) {
       writeByte(run, text, file, c);
       noteCopied(state, c);
       continue;
     }
-    // A "#" outside comments: match "include" character by character.
-    int matched = 0;
-    int next = 0;
-    while (kDirective[matched] && (next = readByte(in)) == kDirective[matched]) ++matched;
-    if (kDirective[matched]) {
-      writeByte(run, text, file, '#');
-      writeBytes(run, text, file, kDirective, matched);
-      if (next == EOF) return kOk;
-      writeByte(run, text, file, next);
-      state.previous = next;
+    bool lineStart = text.lineBlank;
+    std::string word;
+    int next = EOF;
+    bool whole = readDirectiveWord(in, word, next);
+    if (whole && word == kInclude && !inComment && !text.sections.skipping) {
+      if (ErrorCode code = includeFile(run, text, in, file, includeCount); code) return code;
+      state.previous = '|';
       continue;
     }
-    if (ErrorCode code = includeFile(run, text, in, file, includeCount); code) return code;
-    state.previous = '|';
+    if (!writeWordBack(run, text, file, state, in, word, whole, next, inComment)) return kOk;
+    if (whole) noteConditional(run, text, in, file, state, word, lineStart);
   }
   return kOk;
 }

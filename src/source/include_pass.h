@@ -1,6 +1,7 @@
 #pragma once
 // The include pre-pass: copies the input into the temporary file, replacing every
-// `#include |name|` outside comments by the contents of the named file, recursively.
+// `#include |name|` outside comments by the contents of the named file, recursively. An
+// include in a section that an #if of a plain number leaves out is copied as it stands.
 
 #include <cstdint>
 #include <string>

@@ -80,6 +80,43 @@ TEST_F(IncludePass, DirectivesReplacedInPlace) {
   }
 }
 
+// An include in a section that the reader leaves out, by an #if of a plain number, is not
+// looked up ("none" does not exist); one whose condition is known only to the reader is.
+TEST_F(IncludePass, IncludesOfSectionsLeftOut) {
+  const std::string inc = "#include |" + a() + "|";
+  const std::pair<std::string, std::string> leftOut[] = {
+      {"#if(0)\n#include |none|\n#endif\n" + inc, "#if(0)\n#include |none|\n#endif\nA"},
+      {"#if( 0.0 )\n#include |none|\n#else\n" + inc + "\n#endif\n",
+       "#if( 0.0 )\n#include |none|\n#else\nA\n#endif\n"},
+      {"  #if(1)\n" + inc + "\n\t#else\n#include |none|\n#endif\n" + inc,
+       "  #if(1)\nA\n\t#else\n#include |none|\n#endif\nA"},
+      // Conditionals inside the section nest; the reader's comments there hide them.
+      {"#if(0)\n#if(1)\n#else\n#endif\n; #endif\n/* #endif */ #include |none|\n#endif\n" + inc,
+       "#if(0)\n#if(1)\n#else\n#endif\n; #endif\n/* #endif */ #include |none|\n#endif\nA"},
+      // Inside it they count anywhere on a line; at its start they count in a block comment too.
+      {"#if(0) x #endif " + inc, "#if(0) x #endif A"},
+      {"/*\n#if(0)\n*/ #include |none|\n#endif */\n", "/*\n#if(0)\n*/ #include |none|\n#endif */\n"},
+      {"#if(0)\r#include |none|", "#if(0)\r#include |none|"},  // the reader refuses the open #if
+  };
+  for (const auto& [input, output] : leftOut) {
+    CopyCase c = copied(input);
+    EXPECT_EQ(c.result, 0) << input;
+    EXPECT_EQ(c.output, output) << input;
+    EXPECT_EQ(c.screen.find("none"), std::string::npos) << c.screen;
+  }
+  const std::string lookedUp[] = {
+      "#if(~k)\n#include |none|\n#endif\n",  "#if($m)\n#include |none|\n#endif\n",
+      "x #if(0)\n#include |none|\n#endif\n", "#if(0x)\n#include |none|\n#endif\n",
+      "#if(0)\n#endif\n#include |none|\n",   "#if(0)\n#else\n#include |none|\n#endif\n",
+      "#if(0.5)\n#include |none|\n#endif\n", "#if(0)\n#else\n#else\n#include |none|\n#endif\n",
+  };
+  for (const std::string& input : lookedUp) {
+    CopyCase c = copied(input);
+    EXPECT_EQ(c.result, kSelfReported) << input;
+    EXPECT_NE(c.screen.find("Bad include file name: \"none\""), std::string::npos) << input;
+  }
+}
+
 TEST_F(IncludePass, Failures) {
   // A name may be as long as the limit, the same on every system.
   const size_t longest = static_cast<size_t>(kMaxIncludeNameLength);
