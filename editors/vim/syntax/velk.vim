@@ -36,7 +36,12 @@ syn match velkSpecifier /\%(\<p\d\+\s*\)\@<=(\s*\c\%(re[0-7]\=\|in\|db\|hz\|opx\
 " In generator commands: the span "T", and a curve, order or result letter after a share.
 syn match velkSpan /(\@<=\s*\zsT\%(\*\%(\d\+\%(\.\d*\)\=\|\.\d\+\)\)\=/ contained
 syn match velkGenOption /\%(\%(^\|[^[:alnum:]_.]\)[-+]\=[0-9.]\+[[:space:],/]\+\)\@<=\%(\c[cefls]\|\cv\%(\d\+\%(\.\d*\)\=\|\.\d\+\)\|[*x]\|[fFiI]\)\%(\s*\*\)\=\w\@!/ contained
-syn match velkDistribution /\[\@<=[[:space:],/]*\zs[flhtgxbFLHTGXB]/ contained
+syn match velkDistribution /\[\@<=[[:space:],/]*\zs[flhtgxbkFLHTGXBK]/ contained
+" The parameters of a shaped distribution, in parentheses right after its letter.
+syn region velkDistParams matchgroup=velkDistribution start=/\%(\[[[:space:],/]*[lhgbkLHGBK]\)\@<=(/ end=/)/ contained contains=velkNumber
+" The orders of se that walk its set, and the shapes of os, after a share.
+syn match velkWalkOrder /\%(\%(^\|[^[:alnum:]_.]\)[-+]\=[0-9.]\+[[:space:],/]\+\)\@<=[ow]\w\@!/ contained
+syn match velkShape /\%(\%(^\|[^[:alnum:]_.]\)[-+]\=[0-9.]\+[[:space:],/]\+\)\@<=\%(\c[sctqud]\|\cv\%(\d\+\%(\.\d*\)\=\|\.\d\+\)\)\w\@!/ contained
 
 " Macro calls, constants and equations.
 syn match velkMacroCall /\$\a\w*/
@@ -52,17 +57,22 @@ syn cluster velkRefs contains=velkMacroCall,velkMacroArgs,velkConstRef,velkTimeV
 " Generator commands; ra and mo read a distribution letter at the start of a range.
 syn cluster velkGenItems contains=@velkComments,@velkRefs,velkSpan,velkGenOption,velkPfieldRef,velkPrevious,velkRest,velkNote,velkNumber,velkSeparator,velkFuse,velkArithmetic
 syn region velkGenRange matchgroup=velkGenerator start=/\c\<\%(ra\|mo\)\s*(/ end=/)/ contained contains=@velkGenItems,velkRangeBrackets
-syn region velkGenList matchgroup=velkGenerator start=/\c\<\%(rw\|ms\|ho\|se\|s2\|ex\)\s*(/ end=/)/ contained contains=@velkGenItems,velkListBrackets
-syn region velkRangeBrackets matchgroup=velkBracket start=/\[/ end=/\]/ contained contains=@velkGenItems,velkDistribution
+syn region velkGenList matchgroup=velkGenerator start=/\c\<\%(rw\|ms\|ho\|s2\|ex\)\s*(/ end=/)/ contained contains=@velkGenItems,velkListBrackets
+syn region velkGenList matchgroup=velkGenerator start=/\c\<se\s*(/ end=/)/ contained contains=@velkGenItems,velkListBrackets,velkWalkOrder
+syn region velkGenList matchgroup=velkGenerator start=/\c\<os\s*(/ end=/)/ contained contains=@velkComments,@velkRefs,velkSpan,velkShape,velkPrevious,velkNote,velkNumber,velkSeparator,velkListBrackets
+syn region velkRangeBrackets matchgroup=velkBracket start=/\[/ end=/\]/ contained contains=@velkGenItems,velkDistribution,velkDistParams
 syn region velkListBrackets matchgroup=velkBracket start=/\[/ end=/\]/ contained contains=@velkGenItems
 
 " Setting and tempo commands, in g-blocks and statements.
 syn region velkSetting matchgroup=velkCommand start=/\c\<\%(rs\|rd\|sr\|dv\|pf\)\s*(/ end=/)/ contains=@velkComments,@velkRefs,velkNumber
+" qu and ac stand in statements only; "ac" without its "(" is a note.
+syn region velkStatementSetting matchgroup=velkCommand start=/\c\<\%(qu\|ac\)\s*(/ end=/)/ contained contains=@velkComments,@velkRefs,velkNumber,velkAccumulateMode
+syn match velkAccumulateMode /\c\<\%(on\|li\|mi\|wr\|of\)\>/ contained
 syn region velkTempo matchgroup=velkCommand start=/\c\<te\s*(/ end=/)/ contains=@velkComments,@velkRefs,velkGenOption,velkNumber
 
 " Statements and their input modes. A statement ends at the next one, at the block's "}" or
 " at the "#" that closes a macro body.
-syn cluster velkModeItems contains=@velkComments,@velkRefs,velkSetting,velkGenRange,velkGenList,velkLoop,velkRepeat,velkFuse,velkSeparator,velkPrevious
+syn cluster velkModeItems contains=@velkComments,@velkRefs,velkSetting,velkStatementSetting,velkGenRange,velkGenList,velkLoop,velkRepeat,velkFuse,velkSeparator,velkPrevious
 let s:mode_end = '/\c\%(\<\%(re[0-7]\=\|in\|rh\|db\|nox\=\|opx\=\)\>\|\<p\d\|[}#]\)\@=/'
 exe 'syn region velkNoteMode matchgroup=velkInputMode start=/\c\<nox\=\>/ end=' . s:mode_end . ' contained contains=@velkModeItems,velkRest,velkNote'
 exe 'syn region velkRhythmMode matchgroup=velkInputMode start=/\c\<rh\>/ end=' . s:mode_end . ' contained contains=@velkModeItems,velkRhythm'
@@ -89,7 +99,7 @@ syn match velkDefine /#define\>/ nextgroup=velkMacroName skipwhite
 syn match velkMacroName /\a\w*/ contained nextgroup=velkMacroParams,velkMacroBody skipwhite skipnl
 syn region velkMacroParams matchgroup=velkMacroMark start=/(/ end=/)/ contained contains=@velkComments,velkMacroParam,velkArgSeparator,velkSeparator nextgroup=velkMacroBody skipwhite skipnl
 syn match velkMacroParam /\a\w*/ contained
-syn region velkMacroBody matchgroup=velkMacroMark start=/#/ end=/#/ contained contains=@velkComments,@velkRefs,velkHeader,velkAssign,velkBody,velkStatement,velkSetting,velkTempo,velkGenRange,velkGenList,velkInputMode,velkLoop,velkRepeat,velkFuse,velkPrevious,velkNote,velkNumber
+syn region velkMacroBody matchgroup=velkMacroMark start=/#/ end=/#/ contained contains=@velkComments,@velkRefs,velkHeader,velkAssign,velkBody,velkStatement,velkSetting,velkStatementSetting,velkTempo,velkGenRange,velkGenList,velkInputMode,velkLoop,velkRepeat,velkFuse,velkPrevious,velkNote,velkNumber
 
 " Comments last, so that "/*" wins over the repeat "/" and ";" over everything.
 syn match velkComment /;.*$/ contains=@Spell
@@ -126,6 +136,9 @@ hi def link velkInputMode Type
 hi def link velkGenerator Function
 hi def link velkGenOption Keyword
 hi def link velkDistribution Keyword
+hi def link velkWalkOrder Keyword
+hi def link velkShape Keyword
+hi def link velkAccumulateMode Keyword
 hi def link velkSpan Special
 hi def link velkBracket Delimiter
 hi def link velkPfieldRef Identifier
