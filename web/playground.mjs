@@ -8,7 +8,7 @@ import { parseProblems } from './messages.mjs';
 
 const ORCHESTRA = 'velk.orc';
 const REDRAW_DELAY_MS = 120;  // a pause in typing this long redraws the picture
-const SECTION_FIELDS = ['from', 'to', 'solo'];  // the ids of the section's fields
+const SECTION_FIELDS = ['from', 'to', 'solo', 'mute'];  // the ids of the section's fields
 const $ = (id) => document.getElementById(id);
 
 // The piece being edited: its files (the main .vk first, include files, the orchestra), the
@@ -17,7 +17,7 @@ const state = {
   files: new Map(),     // name: text
   main: '',             // the .vk file run
   options: '',          // extra velk options, as typed
-  section: { from: '', to: '', solo: '' },  // the part drawn, played and downloaded, as typed
+  section: { from: '', to: '', solo: '', mute: '' },  // the part drawn, played and downloaded, as typed
   current: '',          // the file in the editor
   problems: [],         // of the last run
   lastRun: null,        // {status, stderr, files, ms, source}
@@ -238,13 +238,14 @@ function sectionArguments() {
     .filter(([, value]) => value !== '').map(([field, value]) => `--${field}=${value}`);
 }
 
-// "Beats 8 to 16 · solo 2" above the picture while a section is chosen.
+// "Section: from beat 8 to beat 16, solo 2." above the picture while a section is chosen.
 function sectionNote() {
-  const { from, to, solo } = state.section;
+  const { from, to, solo, mute } = state.section;
   const beat = (value) => (/s$/.test(value) ? value : `beat ${value}`);
   const parts = [];
   if (from.trim() || to.trim()) parts.push(`from ${from.trim() ? beat(from.trim()) : 'the start'} to ${to.trim() ? beat(to.trim()) : 'the end'}`);
   if (solo.trim()) parts.push(`solo ${solo.trim()}`);
+  if (mute.trim()) parts.push(`mute ${mute.trim()}`);
   return parts.length ? `Section: ${parts.join(', ')}.` : '';
 }
 

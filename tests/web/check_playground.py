@@ -12,7 +12,8 @@ on 127.0.0.1 at a free port for the test's length. The test
     (the native build's output, which the examples.golden test holds it to);
   - plays a section of first.vk (from, to and solo in the page's fields): its score holds the
     events of the whole score that start in the section, moved to 0, and the WAV played lasts
-    as long as that score; Csound is fetched by this first Play and not before;
+    as long as that score; Csound is fetched by this first Play and not before; muting the
+    other block gives the same score;
   - renders first.vk's score with examples/velk.orc through velk.render(): a WAV file whose
     RMS is above silence and whose length is the score's;
   - goes offline (the server stopped, the network off, the HTTP cache emptied): the page loads
@@ -130,9 +131,10 @@ def open_example(page, name):
     wait_for_run(page, runs)
 
 
-def type_into(page, field, value):
-    page.evaluate(f"(() => {{ const e = document.getElementById({json.dumps(field)}); e.value = {json.dumps(value)};"
-                  " e.dispatchEvent(new Event('input')); })()")
+def fill(page, values):
+    """Types each value of `values` into the field of its id, all at once: one redraw follows."""
+    page.evaluate(f"(() => {{ for (const [id, value] of Object.entries({json.dumps(values)})) {{"
+                  " const e = document.getElementById(id); e.value = value; e.dispatchEvent(new Event('input')); } })()")
 
 
 def play(page):
@@ -228,8 +230,7 @@ SECTION_BLOCK = 2
 def check_section_play(browser, server, page, examples_dir, checks):
     """The first Play, of a section and a solo: Csound is fetched now and not before."""
     open_example(page, "first.vk")
-    for field, value in SECTION.items():
-        type_into(page, field, value)
+    fill(page, SECTION)
     fetched = len(server.served)
     asked = len(requests(browser))
     checks.expect(not any(p.endswith("/csound.js") for p in server.served), "Csound is fetched before the first Play")
@@ -250,6 +251,12 @@ def check_section_play(browser, server, page, examples_dir, checks):
     length, rms = wav_facts(base64.b64decode(wav))
     checks.expect(abs(length - score_seconds(score)) <= 0.25 and rms > 0.001,
                   f"the section plays {length:.2f} s (RMS {rms:.4f}), its score lasts {score_seconds(score):.2f} s")
+    # The other block muted instead of this one soloed: the same score.
+    runs = page.evaluate("Number(document.body.dataset.runs)")
+    fill(page, {"solo": "", "mute": "#1"})
+    wait_for_run(page, runs)
+    muted = page.evaluate("new TextDecoder().decode(window.playground.state.lastRun.files.get('first.sco'))")
+    checks.expect(muted == score, f"muting block #1 leaves the score of block #2's solo, not\n{muted}")
 
 
 def check_render(page, examples_dir, checks):
@@ -274,7 +281,7 @@ def check_share(browser, page, checks):
     checks.expect("#piece=" in url, f"the share link holds the piece: {url[:80]}")
     other = browser.open(url)
     other.wait_for("document.body.dataset.ready === 'true'")
-    piece = "[document.getElementById('source').value, ...['from', 'to', 'solo'].map((f) => document.getElementById(f).value)]"
+    piece = "[document.getElementById('source').value, ...['from', 'to', 'solo', 'mute'].map((f) => document.getElementById(f).value)]"
     checks.expect(other.evaluate(piece) == page.evaluate(piece), "the share link opens the same source and section")
 
 
@@ -290,7 +297,7 @@ def check_offline(server, page, examples_dir, checks):
     notes = (examples_dir / "expected" / "first.sco").read_text().count("\ni")
     checks.expect(picture_notes(page) == notes, f"offline, first.vk's picture shows {notes} notes, not {picture_notes(page)}")
     runs = page.evaluate("Number(document.body.dataset.runs)")
-    type_into(page, "to", "4")
+    fill(page, {"to": "4"})
     wait_for_run(page, runs)
     checks.expect(0 < picture_notes(page) < notes, f"offline, the picture is redrawn for beats 0 to 4: {picture_notes(page)} notes")
     seconds = play(page)
