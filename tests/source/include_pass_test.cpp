@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "diagnostics/codes.h"
+#include "platform/stream.h"
 #include "support/text_run.h"
 
 namespace velk::source {
@@ -146,6 +148,41 @@ TEST_F(IncludePass, Failures) {
   // Line feeds count towards the limit although they are dropped from the name.
   EXPECT_EQ(copied("#include |" + long255.substr(1) + "\n|").result, kSelfReported);
   EXPECT_EQ(copied("#include |" + long255.substr(1) + "\n\n|").screen.substr(0, 7), "\nERROR:");
+}
+
+// The combined text's budget holds against the size a file tells before it is read: a file
+// larger than what is left of it is refused without a byte read (a size of -1 is unknown,
+// as for a pipe). The include is a sparse file, which takes no room on the disk.
+TEST_F(IncludePass, CombinedTextBudget) {
+  const std::string refused = "\nERROR: The input with its include files exceeds 268435456 bytes.\n\n";
+  struct Case {
+    int64_t size;
+    bool readFrom;
+  };
+  const Case inputs[] = {{-1, true}, {kMaxCombinedBytes, true}, {kMaxCombinedBytes + 1, false}, {INT64_MAX, false}};
+  for (const Case& c : inputs) {
+    TextRun t;
+    int reads = 0;
+    platform::Source input;
+    input.read = [](void* place, char*, size_t) -> size_t {
+      ++*static_cast<int*>(place);
+      return 0;
+    };
+    input.place = &reads;
+    input.size = c.size;
+    int count = 0;
+    int result = copyWithIncludes(t.run(), input, "input", t->files.output, count);
+    EXPECT_EQ(result, c.readFrom ? 0 : kSelfReported) << c.size;
+    EXPECT_EQ(reads > 0, c.readFrom) << c.size;
+    EXPECT_EQ(t.screen(), c.readFrom ? "" : refused) << c.size;
+  }
+  std::filesystem::path big = folder_ / "big.inc";
+  std::ofstream(big).close();
+  std::filesystem::resize_file(big, static_cast<uintmax_t>(kMaxCombinedBytes - 3));
+  CopyCase include = copied("xyz\n#include |" + big.string() + "|");  // 4 bytes before it
+  EXPECT_EQ(include.result, kSelfReported);
+  EXPECT_EQ(include.output, "xyz\n");
+  EXPECT_NE(include.screen.find(refused), std::string::npos) << include.screen;
 }
 
 TEST_F(IncludePass, TheCountOfFilesIsNeverLowered) {
