@@ -193,7 +193,7 @@ float randomInRange(RandomGenerator& random, int kind, float lo, float hi) {
   return span * f + lo;
 }
 
-float randomInShapedRange(RandomGenerator& random, int kind, const float* parameters, float lo, float hi) {
+float shapedInRange(RandomGenerator& random, int kind, const float* parameters, float lo, float hi) {
   double p = parameters[0];
   double f = 0;
   switch (kind) {
@@ -202,7 +202,7 @@ float randomInShapedRange(RandomGenerator& random, int kind, const float* parame
     case kShapedLow: f = shapedExponentialUnit(random, p); break;
     case kShapedHigh: f = 1 - shapedExponentialUnit(random, p); break;
     case kCauchy: f = cauchyUnit(random, p); break;
-    default: return randomInRange(random, kind, lo, hi);
+    default: return 0;
   }
   // The last rounding of a formula must not take a value past its bound.
   f = std::min(std::max(f, 0.0), 1.0);

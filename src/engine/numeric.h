@@ -43,12 +43,18 @@ enum ShapedDistribution : int {
 // where its gamma draws lose their digits.
 inline constexpr float kMaxBetaParameter = 10000;
 
-// A value in [lo, hi] drawn with distribution `kind`: kinds 0..6 as randomInRange, which
-// ignores `parameters`; the shaped kinds with their parameters (parameters[0], and
-// parameters[1] for b). The shaped kinds are cut to the range as if values outside were
-// drawn again: g and b draw until their value is admissible, each try taking at most a few
-// numbers with a chance of success above one half; l, h and k draw 1.
-float randomInShapedRange(RandomGenerator& random, int kind, const float* parameters, float lo, float hi);
+// A value in [lo, hi] drawn with the shaped distribution `kind` and its parameters
+// (parameters[0], and parameters[1] for b); another kind gives 0 without drawing. Cut to the
+// range as if values outside were drawn again: g and b draw until a try succeeds, each try
+// taking a few numbers and succeeding more often than not; l, h and k draw 1.
+float shapedInRange(RandomGenerator& random, int kind, const float* parameters, float lo, float hi);
+
+// A value in [lo, hi] drawn with distribution `kind`, fixed (0..6, as randomInRange, which
+// ignores `parameters`) or shaped (as shapedInRange). Inline, so that a fixed kind costs
+// what it did before there were shaped ones.
+inline float randomInShapedRange(RandomGenerator& random, int kind, const float* parameters, float lo, float hi) {
+  return kind < kShapedGaussian ? randomInRange(random, kind, lo, hi) : shapedInRange(random, kind, parameters, lo, hi);
+}
 
 // The sum of twelve unit random numbers moved to mean 0.5 and deviation 0.155, cut to
 // [0, 1]. Draws 12.
