@@ -139,6 +139,8 @@
 #define VELK_WARNING_CODES(X) \
   X(kWarnNegativeDuration, 1, "P3 Duration < 0! (Event turned into rest...)") \
   X(kWarnBlockSkipped, 2, "I-block skipped! (i-no < 0)") \
+  X(kWarnKeyOutOfRange, 3, "i-block #%d (i%d): MIDI key %s is outside 0..127: %d of its notes left out of the MIDI file.") \
+  X(kWarnNoNotes, 4, "No note sounds: the MIDI file holds empty tracks.") \
   X(kWarnValueNotAdded, 10, "Reached end of i-time or i-events -- event(s) not added.") \
   X(kWarnDataTruncated, 11, "Reached end of i-time or i-events, DDF data truncated") \
   X(kWarnRepeatTruncated, 12, "Reached end of i-time or i-events, (repeat truncated)") \

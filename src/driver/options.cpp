@@ -1,10 +1,12 @@
 #include "driver/options.h"
 
+#include <cstdlib>
 #include <iterator>
 #include <string>
 #include <utility>
 
 #include "driver/section.h"
+#include "output/gm_programs.h"
 
 namespace velk::driver {
 namespace {
@@ -121,6 +123,23 @@ OptionStep setBound(SectionBound& bound, const char* option, const std::string& 
   return OptionStep::Refused;
 }
 
+// --meter N/D: N beats of a bar (1..255), counted in notes of 1/D (a power of two, 1..64).
+OptionStep setMeter(RunSettings& s, const std::string& value, const OptionStreams& streams) {
+  int beats = 0, unit = 0;
+  char rest = 0;
+  if (std::sscanf(value.c_str(), "%3d/%3d%c", &beats, &unit, &rest) == 2 && beats >= 1 && beats <= 255 &&
+      unit >= 1 && unit <= 64 && (unit & (unit - 1)) == 0 && value.find_first_of(" +-") == std::string::npos) {
+    s.meterBeats = beats;
+    s.meterUnit = unit;
+    return OptionStep::Next;
+  }
+  std::fprintf(streams.screen,
+               "\nError: --meter %s: expected N/D, N beats a bar (1 to 255) and D the note they are counted "
+               "in, a power of two from 1 to 64 (such as 4/4, 3/4 or 6/8)\n",
+               value.c_str());
+  return OptionStep::Refused;
+}
+
 OptionStep setFrom(RunSettings& s, const std::string& value, const OptionStreams& streams) {
   return setBound(s.section.from, "--from", value, streams);
 }
@@ -168,6 +187,49 @@ OptionStep setPlayTo(RunSettings& s, const std::string& value, const OptionStrea
   return OptionStep::Next;
 }
 
+// The program a --program value names: a number 1..128 or a General MIDI name. 0 after the
+// message.
+int programNamed(const std::string& value, const std::string& program, FILE* screen) {
+  const char* accepted =
+      "expected N=P, N an instrument number (0 to 32767) and P a General MIDI program, 1 to 128 or "
+      "its name (such as piano, strings, flute or \"alto sax\")";
+  if (program.empty()) {
+    std::fprintf(screen, "\nError: --program %s: %s\n", value.c_str(), accepted);
+    return 0;
+  }
+  if (program.find_first_not_of("0123456789") == std::string::npos) {
+    int number = program.size() <= 3 ? std::atoi(program.c_str()) : 0;
+    if (number >= 1 && number <= 128) return number;
+    std::fprintf(screen, "\nError: --program %s: program %s is outside 1 to 128; %s\n", value.c_str(),
+                 program.c_str(), accepted);
+    return 0;
+  }
+  std::string candidates;
+  int number = output::gmProgramOf(program, candidates);
+  if (number > 0) return number;
+  if (number < 0)
+    std::fprintf(screen, "\nError: --program %s: \"%s\" could be %s; %s\n", value.c_str(), program.c_str(),
+                 candidates.c_str(), accepted);
+  else
+    std::fprintf(screen, "\nError: --program %s: no General MIDI program is called \"%s\"; %s\n", value.c_str(),
+                 program.c_str(), accepted);
+  return 0;
+}
+
+// --program N=P: instrument N (0..32767) plays General MIDI program P, a number 1..128 or a
+// name (words that fit one program only).
+OptionStep setProgram(RunSettings& s, const std::string& value, const OptionStreams& streams) {
+  size_t equals = value.find('=');
+  bool instrumentOk = equals != std::string::npos && equals > 0 && equals <= 5 &&
+                      value.find_first_not_of("0123456789") == equals;
+  int instrument = instrumentOk ? std::atoi(value.substr(0, equals).c_str()) : -1;
+  std::string program = instrumentOk && instrument <= 32767 ? value.substr(equals + 1) : "";
+  int number = programNamed(value, program, streams.screen);
+  if (number == 0) return OptionStep::Refused;
+  s.programs.push_back({instrument, number});
+  return OptionStep::Next;
+}
+
 OptionStep answerHelp(RunSettings&, const std::string&, const OptionStreams& streams) {
   printUsage(streams.standardOutput);
   return OptionStep::Answered;
@@ -202,6 +264,8 @@ constexpr OptionRow kOptions[] = {
     {0, "play", nullptr, setPlay},
     {0, "orc", "\nError: No orchestra file name after --orc\n", setOrchestra},
     {0, "play-to", "\nError: No WAV file name after --play-to\n", setPlayTo},
+    {0, "meter", "\nError: No meter (N/D) after --meter\n", setMeter},
+    {0, "program", "\nError: No program (N=P) after --program\n", setProgram},
 };
 
 const OptionRow* findLetter(char letter) {

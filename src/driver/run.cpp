@@ -217,7 +217,7 @@ int runBlocks(RunContext& run) {
   // -M writes the file once the whole input has been read, so a run that stops at an error
   // leaves it empty rather than passing part of the piece for all of it.
   if (run.settings.midiWholePiece) {
-    if (ErrorCode code = output::writeMidiPiece(run.files.output, run.piece); code > 0)
+    if (ErrorCode code = output::writeMidiPiece(run, run.files.output); code > 0)
       return failAtCursor(run, code);
   }
   if (!run.reporter.quiet)
@@ -270,9 +270,10 @@ ErrorCode runIBlock(RunContext& run) {
     // The notes are kept and the list left without its rests, so the summary counts notes
     // as the score's does.
     code = output::addBlockToPiece(run, run.events, block.pfieldCount, run.piece);
-  } else {
-    // -m, or an empty list in either mode (which writes nothing).
+  } else if (run.settings.midiOutput) {
     code = output::writeMidiBlock(run, run.events, block.pfieldCount, run.files.output);
+  } else {
+    code = kNothingWritten;  // an empty list of the score writes nothing
   }
   if (code > 0) return code;
   if (code == kNothingWritten && !sectioned) {

@@ -4,9 +4,11 @@
 #include <cmath>
 #include <string>
 
+#include "diagnostics/report.h"
 #include "engine/event_list.h"
 #include "numeric/elementary.h"
 #include "numeric/rounding.h"
+#include "output/midi_tempo.h"
 #include "output/midi_track.h"
 #include "output/midi_writer.h"
 #include "platform/memory.h"
@@ -25,14 +27,6 @@ constexpr double kLowestLevel = -60.0;  // dB below full scale that gives veloci
 // channel 1, i10 on the General MIDI drums, i17 on channel 1 again and i0 on channel 16.
 unsigned char channelOf(int32_t instrument) {
   return static_cast<unsigned char>(((instrument - 1) % 16 + 16) % 16);
-}
-
-std::string trackName(int32_t instrument) {
-  // Appended rather than "i" + to_string(...): g++ 12 at -O2 warns falsely (-Wrestrict) on
-  // the operator+ form.
-  std::string name = "i";
-  name += std::to_string(instrument);
-  return name;
 }
 
 // Sorting key of a start: a start that is not a number goes first, where its tick (0) lies.
@@ -72,26 +66,24 @@ bool walkTrack(const PieceTrack& track, Visit&& visit) {
   return true;
 }
 
-// The bytes of the track after its length field: its name, the note events and the end.
-bool trackLength(const PieceTrack& track, uint64_t& length) {
-  TickClock clock;
-  length = 4 + trackName(track.instrument).size() + 4;
+// The bytes of the track after its length field: its head, the note events and the end.
+bool trackLength(const PieceTrack& track, const TempoTrack& tempo, int program, uint64_t& length) {
+  TickClock clock{&tempo};
+  length = trackHeadSize(trackName(track.instrument), program) + 4;
   return walkTrack(track, [&](float time, bool, const PieceNote&) {
     length += clock.messageBytes(time);
   });
 }
 
-ErrorCode writeTrack(platform::Stream& out, const PieceTrack& track) {
+ErrorCode writeTrack(platform::Stream& out, const PieceTrack& track, const TempoTrack& tempo, int program) {
   uint64_t length = 0;
-  if (!trackLength(track, length)) return kOutOfMemory;
-  std::string name = trackName(track.instrument);
-  writeTrackStart(out, length);
-  writeBytes(out, {0x00, 0xFF, 0x03, static_cast<unsigned char>(name.size())});
-  platform::putText(out, name);
+  if (!trackLength(track, tempo, program, length)) return kOutOfMemory;
   unsigned char channel = channelOf(track.instrument);
-  TickClock clock;
+  writeTrackStart(out, length);
+  writeTrackHead(out, trackName(track.instrument), program, channel);
+  TickClock clock{&tempo};
   bool walked = walkTrack(track, [&](float time, bool on, const PieceNote& n) {
-    writeVarLen(out, clock.deltaTo(time));
+    writeDelta(out, clock.deltaTo(time));
     if (on)
       writeBytes(out, {static_cast<unsigned char>(0x90 | channel), n.key, n.velocity});
     else
@@ -100,6 +92,16 @@ ErrorCode writeTrack(platform::Stream& out, const PieceTrack& track) {
   if (!walked) return kOutOfMemory;
   writeTrackEnd(out);
   return kOk;
+}
+
+// Warns of the first key of the block outside 0..127, with the count of such notes.
+void warnOfKeys(RunContext& run, float key, uint64_t count) {
+  if (run.settings.silent) return;
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", static_cast<double>(key));
+  diagnostics::printMessage(run, "\nWARNING: ");
+  diagnostics::printMessage(run, diagnostics::warningMessage(kWarnKeyOutOfRange),
+                            {run.blockNumber, run.iblock.instrument, text, count});
 }
 
 }  // namespace
@@ -113,9 +115,24 @@ uint8_t velocityForLevel(float amplitude) {
   return static_cast<uint8_t>(velocity);
 }
 
+bool keyFits(const Event& e, int pfieldCount) {
+  if (pfieldCount < 5) return true;
+  float key = e.values()[1];
+  return key >= 0.0f && key < 128.0f;
+}
+
 ErrorCode addBlockToPiece(RunContext& run, EventList& list, int pfieldCount, MidiPiece& piece) {
-  uint64_t sounding = 0;
-  if (ErrorCode code = dropBlockRests(run, list, [&](const Event&) { ++sounding; }); code) return code;
+  uint64_t sounding = 0, outside = 0;
+  float firstOutside = 0;
+  auto count = [&](const Event& e) {
+    if (keyFits(e, pfieldCount)) {
+      ++sounding;
+    } else if (outside++ == 0) {
+      firstOutside = e.values()[1];
+    }
+  };
+  if (ErrorCode code = dropBlockRests(run, list, count); code) return code;
+  if (outside > 0) warnOfKeys(run, firstOutside, outside);
   if ((piece.noteCount + sounding) * sizeof(PieceNote) > piece.byteLimit) return kOutOfMemory;
   PieceTrack* track = trackFor(piece, run.iblock.instrument);
   if (!track) return kOutOfMemory;
@@ -128,7 +145,7 @@ ErrorCode addBlockToPiece(RunContext& run, EventList& list, int pfieldCount, Mid
   const Event* first = engine::firstEvent(list);
   const Event* e = first;
   do {
-    track->notes.push_back(pieceNoteOf(*e, pfieldCount));
+    if (keyFits(*e, pfieldCount)) track->notes.push_back(pieceNoteOf(*e, pfieldCount));
     e = e->next;
   } while (e != first);
   piece.noteCount += sounding;
@@ -138,23 +155,27 @@ ErrorCode addBlockToPiece(RunContext& run, EventList& list, int pfieldCount, Mid
 PieceNote pieceNoteOf(const Event& e, int pfieldCount) {
   PieceNote note{e.start, e.start + e.duration, dataByte(kDefaultKey), dataByte(kDefaultVelocity)};
   if (pfieldCount >= 4) note.velocity = velocityForLevel(e.values()[0]);
-  if (pfieldCount >= 5) note.key = dataByte(numeric::floatRemainder(e.values()[1], 128.0f));
+  if (pfieldCount >= 5) note.key = dataByte(e.values()[1]);
   return note;
 }
 
-ErrorCode writeMidiPiece(platform::Stream& out, MidiPiece& piece) {
-  if (piece.noteCount == 0) return kNothingWritten;
+ErrorCode writeMidiPiece(RunContext& run, platform::Stream& out) {
+  MidiPiece& piece = run.piece;
   float latestEnd = 0;
   for (PieceTrack& track : piece.tracks) {
     if (!std::is_sorted(track.notes.begin(), track.notes.end(), startsBefore))
       std::stable_sort(track.notes.begin(), track.notes.end(), startsBefore);
     for (const PieceNote& n : track.notes) latestEnd = std::max(latestEnd, n.end);
   }
+  const TempoTrack tempo = makeTempoTrack(run.tempo, static_cast<double>(latestEnd) + 1.0);
   writeMidiHeader(out, static_cast<int>(piece.tracks.size() + 1));
-  writeConductorTrack(out, latestEnd + 1.0f);
+  writeTempoConductor(out, tempo, run.settings.meterBeats, run.settings.meterUnit,
+                      tickAtSeconds(tempo, static_cast<double>(latestEnd + 1.0f)));
   for (const PieceTrack& track : piece.tracks) {
-    if (ErrorCode code = writeTrack(out, track); code) return code;
+    if (ErrorCode code = writeTrack(out, track, tempo, programOf(run.settings, track.instrument)); code)
+      return code;
   }
+  if (piece.noteCount == 0) diagnostics::reportWarning(run, kWarnNoNotes, 0, "", 0);
   return kOk;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // -M: the Standard MIDI File of a whole piece (format 1). Each written i-block leaves its
 // notes in a compact record, one track per instrument number in order of first appearance,
-// and the file is written at the end of the run: a conductor track as for -m, then every
-// instrument's track named "i<N>" on MIDI channel ((N - 1) mod 16) + 1.
+// and the file is written at the end of the run: a conductor track with the run's meter and
+// its tempo map, ticks counting its beats (480 a beat), then every instrument's track named
+// "i<N>" on MIDI channel ((N - 1) mod 16) + 1, with the program --program gives it.
 
 #include <cstddef>
 #include <cstdint>
@@ -56,23 +57,29 @@ struct MidiPiece {
 // note sounds (a velocity of 0 would end the note).
 uint8_t velocityForLevel(float amplitude);
 
-// The note event `e` of a block of `pfieldCount` p-fields makes in the file: its key and
-// velocity as velocityForLevel and -m's key, middle c and velocity 64 without p5 or p4.
+// The note event `e` of a block of `pfieldCount` p-fields makes in the file: its velocity
+// by velocityForLevel, its key the integer part of p5; middle c and velocity 64 without p5
+// or p4.
 PieceNote pieceNoteOf(const engine::Event& e, int pfieldCount);
 
+// Whether the note event's key is a MIDI key, p5 within 0..127 (or no p5): a note of
+// another key has no place in the file.
+bool keyFits(const engine::Event& e, int pfieldCount);
+
 // Drops the rests of the block's list and adds its notes to the track of the run's current
-// instrument: key and velocity as velocityForLevel and -m's key, middle c and velocity 64
-// without p5 or p4. The list keeps its sounding events for the block's summary. Returns 0;
-// kNothingWritten when no note sounds (an empty list, or all rests, which -m's message
-// tells); or ErrorCode 32 when the notes cannot be kept (none of the block's is kept).
+// instrument, as pieceNoteOf gives them; notes whose key does not fit are left out, with a
+// warning (unless -s) that names the first such key and counts them. The list keeps its
+// sounding events for the block's summary. Returns 0; kNothingWritten when no note sounds
+// (an empty list, or all rests, which -m's message tells); or ErrorCode 32 when the notes
+// cannot be kept (none of the block's is kept).
 ErrorCode addBlockToPiece(RunContext& run, engine::EventList& list, int pfieldCount, MidiPiece& piece);
 
-// Writes the piece to `out`: the header, the conductor track (ending a second after the
+// Writes run.piece to `out`: the header, the conductor track (ending a second after the
 // latest note-off, so that the last notes ring out) and one track per instrument, whose end
 // is its last note-off. Orders each track's notes in time (blocks of one instrument may
-// overlap). Writes nothing and returns kNothingWritten for a piece without notes; ErrorCode
-// 32 when memory ran out (the file then incomplete); 0 otherwise.
-ErrorCode writeMidiPiece(platform::Stream& out, MidiPiece& piece);
+// overlap). A piece without notes gives the conductor and empty tracks, with a warning
+// (unless -s). ErrorCode 32 when memory ran out (the file then incomplete); 0 otherwise.
+ErrorCode writeMidiPiece(RunContext& run, platform::Stream& out);
 
 // Frees the piece's notes and tracks; its byteLimit stays.
 void releaseMidiPiece(MidiPiece& piece);

@@ -6,11 +6,13 @@
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 #include "diagnostics/codes.h"
 #include "diagnostics/report.h"
 #include "engine/event_list.h"
+#include "output/midi_tempo.h"
 #include "output/midi_writer.h"
 #include "output/rest_walk.h"
 #include "platform/memory.h"
@@ -39,8 +41,38 @@ inline void writeTrackStart(platform::Stream& out, uint64_t length) {
 
 // The end of track, `delta` ticks after the event before it.
 inline void writeTrackEnd(platform::Stream& out, uint64_t delta = 0) {
-  writeVarLen(out, delta);
+  writeDelta(out, delta);
   writeBytes(out, {0xFF, 0x2F, 0x00});
+}
+
+// "i<N>", the name of instrument N's track.
+inline std::string trackName(int32_t instrument) {
+  // Appended rather than "i" + to_string(...): g++ 12 at -O2 warns falsely (-Wrestrict) on
+  // the operator+ form.
+  std::string name = "i";
+  name += std::to_string(instrument);
+  return name;
+}
+
+// The program --program gives `instrument`, 1..128, or 0 without one (the latest given wins).
+inline int programOf(const RunSettings& settings, int32_t instrument) {
+  int program = 0;
+  for (const ProgramChoice& c : settings.programs)
+    if (c.instrument == instrument) program = c.program;
+  return program;
+}
+
+// The bytes writeTrackHead writes.
+inline uint64_t trackHeadSize(const std::string& name, int program) {
+  return 4 + name.size() + (program > 0 ? 3 : 0);
+}
+
+// The start of an instrument's track, at tick 0: its name and, with a program (1..128), the
+// program change on `channel` (0..15).
+inline void writeTrackHead(platform::Stream& out, const std::string& name, int program, unsigned char channel) {
+  writeBytes(out, {0x00, 0xFF, 0x03, static_cast<unsigned char>(name.size())});
+  platform::putText(out, name);
+  if (program > 0) writeBytes(out, {0x00, static_cast<unsigned char>(0xC0 | channel), static_cast<unsigned char>(program - 1)});
 }
 
 // Drops the rests of a block's list, calling visit(event) on each sounding event. Returns 0
@@ -69,17 +101,21 @@ inline unsigned char dataByte(float v) {
 // (truncating each difference of starts would lose up to a tick per event: notes 0.1 s apart
 // ended up 0.13 s early after 200 of them). A start earlier than the one before, which the
 // time order rules out, gives a delta of 0.
+//
+// With a tempo track (-M) the ticks are those a sequencer plays the start at, by that
+// track's tempos; without one (-m), 480 a second.
 struct TickClock {
+  const TempoTrack* tempo = nullptr;  // -M: the conductor's tempos
   uint64_t previous = 0;  // tick of the latest event so far
   uint64_t deltaTo(float start) {
-    uint64_t tick = ticksForSeconds(start);
+    uint64_t tick = tempo ? tickAtSeconds(*tempo, start) : std::min(ticksForSeconds(start), kMaxTick);
     if (tick <= previous) return 0;
     uint64_t delta = tick - previous;
     previous = tick;
     return delta;
   }
   // The bytes of a channel message at `start`: its delta time and three.
-  uint64_t messageBytes(float start) { return static_cast<uint64_t>(varLenSize(deltaTo(start))) + 3; }
+  uint64_t messageBytes(float start) { return deltaSize(deltaTo(start)) + 3; }
 };
 
 // The note-offs of a track waiting for their place among its note-ons, which are handed over

@@ -160,6 +160,19 @@ void writeVarLen(platform::Stream& out, uint64_t value) {
   platform::putChar(out, static_cast<char>(groups[0]));
 }
 
+void writeDelta(platform::Stream& out, uint64_t delta) {
+  for (; delta > kMaxDelta; delta -= kMaxDelta) {
+    writeVarLen(out, kMaxDelta);
+    writeBytes(out, {0xFF, 0x01, 0x00});
+  }
+  writeVarLen(out, delta);
+}
+
+uint64_t deltaSize(uint64_t delta) {
+  uint64_t fillers = delta > kMaxDelta ? (delta - 1) / kMaxDelta : 0;
+  return fillers * 7 + static_cast<uint64_t>(varLenSize(delta - fillers * kMaxDelta));
+}
+
 uint64_t ticksForSeconds(float seconds) {
   float ticks = seconds * kTicksPerSecond;
   // Negative times cannot occur in a sorted track; a non-number or a negative product is 0.
@@ -175,8 +188,8 @@ void writeMidiHeader(platform::Stream& out, int trackCount) {
 }
 
 void writeConductorTrack(platform::Stream& out, float endSeconds) {
-  uint64_t end = ticksForSeconds(endSeconds);
-  writeTrackStart(out, static_cast<uint64_t>(18 + varLenSize(end)));
+  uint64_t end = std::min(ticksForSeconds(endSeconds), kMaxTick);
+  writeTrackStart(out, 18 + deltaSize(end));
   writeBytes(out, {0x00, 0xFF, 0x58, 0x04, 0x04, 0x02, 0x18, 0x08});
   writeBytes(out, {0x00, 0xFF, 0x51, 0x03, 0x0F, 0x42, 0x40});
   writeTrackEnd(out, end);
@@ -190,33 +203,42 @@ ErrorCode convertToMidiEvents(RunContext& run, EventList& list, int pfieldCount,
   return kOk;
 }
 
-void writeNoteTrack(platform::Stream& out, const EventList& list, int pfieldCount, uint64_t trackLength) {
-  if (!list.last) return;
-  NoteFields fields(pfieldCount);
-  writeTrackStart(out, trackLength + 4);
-  TickClock clock;
-  const Event* first = engine::firstEvent(list);
-  const Event* e = first;
-  do {
-    writeVarLen(out, clock.deltaTo(e->start));
-    unsigned char key = dataByte(keyOf(*e, fields));
-    if (e->mark)
-      writeBytes(out, {0x90, key, dataByte(velocityOf(*e, fields))});
-    else
-      writeBytes(out, {0x80, key, 0x40});
-    e = e->next;
-  } while (e != first);
+void writeNoteTrack(platform::Stream& out, const EventList& list, int pfieldCount, uint64_t trackLength,
+                    int32_t instrument, int program) {
+  std::string name = trackName(instrument);
+  writeTrackStart(out, trackHeadSize(name, program) + trackLength + 4);
+  writeTrackHead(out, name, program, 0);
+  if (list.last) {
+    NoteFields fields(pfieldCount);
+    TickClock clock;
+    const Event* first = engine::firstEvent(list);
+    const Event* e = first;
+    do {
+      writeDelta(out, clock.deltaTo(e->start));
+      unsigned char key = dataByte(keyOf(*e, fields));
+      if (e->mark)
+        writeBytes(out, {0x90, key, dataByte(velocityOf(*e, fields))});
+      else
+        writeBytes(out, {0x80, key, 0x40});
+      e = e->next;
+    } while (e != first);
+  }
   writeTrackEnd(out);
 }
 
 ErrorCode writeMidiBlock(RunContext& run, engine::EventList& list, int pfieldCount, platform::Stream& out) {
   uint64_t trackLength = 0;
-  if (ErrorCode code = convertToMidiEvents(run, list, pfieldCount, trackLength); code != kOk) return code;
-  const engine::Event& last = *list.last;
+  ErrorCode code = convertToMidiEvents(run, list, pfieldCount, trackLength);
+  if (code > 0) return code;
+  // A block with no note to sound still makes a file that every reader takes, so that a run
+  // never leaves a MIDI file of no bytes in place of one: its note track is empty.
+  float end = list.last ? list.last->start + list.last->duration + 1.0f : 1.0f;
   writeMidiHeader(out, 2);
-  writeConductorTrack(out, last.start + last.duration + 1.0f);
-  writeNoteTrack(out, list, pfieldCount, trackLength);
-  return kOk;
+  writeConductorTrack(out, end);
+  writeNoteTrack(out, list, pfieldCount, trackLength, run.iblock.instrument,
+                 programOf(run.settings, run.iblock.instrument));
+  if (code == kNothingWritten) diagnostics::reportWarning(run, kWarnNoNotes, 0, "", 0);
+  return code;
 }
 
 }  // namespace velk::output

@@ -33,6 +33,12 @@ struct SectionSettings {
   LayerList mute;     // --mute: every layer but these
 };
 
+// --program N=P: instrument N plays General MIDI program P.
+struct ProgramChoice {
+  int32_t instrument;  // the i-block's instrument number
+  int program;         // 1..128
+};
+
 // The options of the command line, filled by parseOptions and read-only afterwards.
 struct RunSettings {
   std::string inputPath;      // the input file (first file argument)
@@ -52,6 +58,9 @@ struct RunSettings {
   int expansionEnabled = 0;   // -x given
   std::vector<std::string> definitions;  // -D: each "name=value", in the order given
   int pictureEnabled = 0;     // -p given
+  int meterBeats = 4;         // --meter N/D: N, the beats of a bar (-M and the picture)
+  int meterUnit = 4;          // and D, the note value of a beat, a power of two
+  std::vector<ProgramChoice> programs;  // --program, in the order given
   SectionSettings section;    // --from, --to, --solo, --mute
   int watch = 0;              // -w given: run again whenever the input or an include changes
   int play = 0;               // --play given: play each successful run's output

@@ -9,10 +9,14 @@ writes for the same input:
       are raised by 12.
   -M  every i-block: one track per instrument, in order of first appearance and named i<N>,
       whose notes play on channel ((N - 1) mod 16) + 1 and match the score's i statements of
-      that instrument in number and note for note in start time (within a tick) and velocity
-      (the level of p4 on 1..127, within one step); the conductor track lasts past every note-off, and the
-      block summaries on the screen are those of the score. A run that fails as the score's
-      does leaves the file empty.
+      that instrument in number and note for note in start time (read through the conductor
+      track's tempo events as a sequencer reads them, within a tick) and velocity (the level
+      of p4 on 1..127, within one step); keys outside 0..127 are left out; the conductor track
+      lasts past every note-off, and the block summaries on the screen are those of the score.
+      A run that fails as the score's does leaves the file empty.
+  -M -T, for the cases named midi_beats_*, whose layers lie on one grid of eighth notes: every
+      note's time through the tempo events lies within 1 ms of its start in the -T score, and
+      every note starts on a tick of that grid (a multiple of 240).
 
 A case of any name whose command line writes its MIDI file to the standard output ("-") is
 run again: what reaches the standard output must be a file mido reads and the very bytes the
@@ -120,7 +124,9 @@ def score_by_instrument(score_text):
         fields = line.split()
         amplitude = float(fields[3]) if len(fields) > 3 else None
         velocity = 64 if amplitude is None else velocity_for_level(amplitude)
-        notes.setdefault(int(fields[0][1:]), []).append((float(fields[1]), velocity))
+        track = notes.setdefault(int(fields[0][1:]), [])
+        if len(fields) <= 4 or 0 <= float(fields[4]) < 128:  # a note of no MIDI key is left out
+            track.append((float(fields[1]), velocity))
     return notes
 
 
@@ -130,20 +136,47 @@ def summaries(screen):
             if re.match(r"\d+ events generated in block|Total i-block|Cumulative i-block|Global cumulative", line)]
 
 
-def piece_tracks(path):
+class TempoMap:
+    """The seconds of a tick, through the set_tempo events of a conductor track, as a
+    sequencer reckons them."""
+
+    def __init__(self, conductor):
+        self.steps = []  # (tick, seconds at it, microseconds per beat)
+        tick, seconds, tempo = 0, 0.0, 500000  # a file's tempo before its first event
+        for m in conductor:
+            seconds += m.time * tempo / 1e6 / 480
+            tick += m.time
+            if m.type == "set_tempo":
+                tempo = m.tempo
+                self.steps.append((tick, seconds, tempo))
+        if not self.steps or self.steps[0][0] != 0:
+            self.steps.insert(0, (0, 0.0, 500000))
+
+    def seconds(self, tick):
+        step = max((s for s in self.steps if s[0] <= tick), key=lambda s: s[0])
+        return step[1] + (tick - step[0]) * step[2] / 1e6 / 480
+
+    def tick_seconds(self, tick):
+        """The length of one tick at `tick`."""
+        return max(s for s in self.steps if s[0] <= tick)[2] / 1e6 / 480
+
+
+def piece_tracks(path, ticks=False):
     """([(track name, {channels}, [(start, velocity)], last note-off)], conductor end, problems)
-    of a -M file, times in seconds, after checking its shape and that every note ends."""
+    of a -M file, times in seconds through its tempo events (with `ticks` each start as
+    (seconds, tick, length of a tick there)), after checking its shape and that every note ends."""
     midi = mido.MidiFile(str(path), clip=False)
     problems = []
     if midi.type != 1 or midi.ticks_per_beat != 480 or not midi.tracks:
         problems.append(f"type {midi.type}, {len(midi.tracks)} tracks, {midi.ticks_per_beat} ticks")
         return [], 0, problems
     conductor = midi.tracks[0]
-    if [m.tempo for m in conductor if m.type == "set_tempo"] != [1000000]:
-        problems.append("the conductor track's tempo is not 60 quarter notes a minute")
+    if not any(m.type == "set_tempo" for m in conductor) or conductor[0].type != "time_signature":
+        problems.append("the conductor track does not open with a time signature and hold tempos")
     if any(not m.is_meta for m in conductor):
         problems.append("channel messages in the conductor track")
-    conductor_end = sum(m.time for m in conductor) / 480
+    tempo = TempoMap(conductor)
+    conductor_end = tempo.seconds(sum(m.time for m in conductor))
     tracks = []
     for track in midi.tracks[1:]:
         names = [m.name for m in track if m.type == "track_name"]
@@ -155,11 +188,12 @@ def piece_tracks(path):
             channels.add(m.channel)
             if m.type == "note_on" and m.velocity > 0:
                 sounding.setdefault(m.note, []).append(len(notes))
-                notes.append((now / 480, m.velocity))
+                at = tempo.seconds(now)
+                notes.append(((at, now, tempo.tick_seconds(now)) if ticks else at, m.velocity))
             elif m.type == "note_off" and sounding.get(m.note):
                 sounding[m.note].pop(0)
-                last_off = now / 480
-            else:
+                last_off = tempo.seconds(now)
+            elif m.type != "program_change":
                 problems.append(f"{names}: stray message {m}")
         if any(sounding.values()):
             problems.append(f"{names}: a note without its note-off")
@@ -167,7 +201,7 @@ def piece_tracks(path):
     return tracks, conductor_end, problems
 
 
-def unmatched(notes, want):
+def unmatched(notes, want, tolerance=TIME_TOLERANCE):
     """The score's (start, velocity) notes that no MIDI note stands for. Each MIDI note stands
     for one score note whose start lies within a tick of its own and whose velocity within one
     step (the score's amplitude has three decimals); among those it takes the nearest in
@@ -177,11 +211,11 @@ def unmatched(notes, want):
     low = 0
     missing = []
     for start, velocity in sorted(want):
-        while low < len(got) and (used[low] or got[low][0] < start - TIME_TOLERANCE):
+        while low < len(got) and (used[low] or got[low][0] < start - tolerance):
             low += 1
         best = None
         k = low
-        while k < len(got) and got[k][0] <= start + TIME_TOLERANCE:
+        while k < len(got) and got[k][0] <= start + tolerance:
             step = abs(got[k][1] - velocity)
             if not used[k] and step <= 1 and (best is None or step < abs(got[best][1] - velocity)):
                 best = k
@@ -191,6 +225,27 @@ def unmatched(notes, want):
         else:
             used[best] = True
     return missing
+
+
+def check_beats(velk, folder):
+    """Runs in.vk with -M -T and -T: every note within 1 ms of the score, on the eighths' grid."""
+    runs = [subprocess.run([velk, "-s", "-T", *options, "in.vk", out], cwd=folder, capture_output=True)
+            for options, out in ((["-M"], "beats.mid"), ([], "beats.sco"))]
+    if any(r.returncode != 0 for r in runs):
+        return [f"velk -T exited with {[r.returncode for r in runs]}"]
+    expected = score_by_instrument((folder / "beats.sco").read_text())
+    tracks, _, problems = piece_tracks(folder / "beats.mid", ticks=True)
+    for (name, _, notes, _), want in zip(tracks, expected.values()):
+        if len(notes) != len(want):
+            problems.append(f"{name}: {len(notes)} notes, the score has {len(want)}")
+            continue
+        for ((seconds, tick, _), _), (start, _) in zip(sorted(notes), sorted(want)):
+            # The score's times have three decimals.
+            if abs(seconds - start) > 0.001 + 0.0005:
+                problems.append(f"{name}: a note at {seconds:.6f} s, the -T score's at {start:.3f} s")
+            if tick % 240:
+                problems.append(f"{name}: a note at tick {tick}, off the grid of eighths")
+    return problems
 
 
 def written(path):
@@ -212,18 +267,21 @@ def check_piece(velk, folder, score_status, score_text, score_screen):
     expected = score_by_instrument(score_text)
     if not written(path):
         return problems + ([f"empty -M file for {len(expected)} instruments"] if expected else [])
-    tracks, conductor_end, shape = piece_tracks(path)
+    tracks, conductor_end, shape = piece_tracks(path, ticks=True)
     problems += shape
     names = [t[0] for t in tracks]
     if names != [f"i{n}" for n in expected]:
         return problems + [f"-M tracks {names}, score instruments {list(expected)}"]
     for (name, channels, notes, last_off), (instrument, want) in zip(tracks, expected.items()):
-        if channels != {(instrument - 1) % 16}:
+        if want and channels != {(instrument - 1) % 16}:
             problems.append(f"{name} on channels {sorted(c + 1 for c in channels)}")
         if len(notes) != len(want):
             problems.append(f"{name}: {len(notes)} notes, the score has {len(want)} i statements")
             continue
-        missing = unmatched(notes, want)
+        # Within a tick of the tempo where the note lies, and the score's three decimals.
+        tolerance = 0.0005 + 1e-6 + max((n[0][2] for n in notes), default=0)
+        notes = [(n[0][0], n[1]) for n in notes]
+        missing = unmatched(notes, want, tolerance)
         if missing:
             start, velocity = missing[0]
             problems.append(f"{name}: {len(missing)} of the score's notes have no MIDI note, the "
@@ -240,7 +298,8 @@ def check_case(velk, case, work):
     for item in case.iterdir():
         if item.is_file():
             shutil.copy(item, folder)
-    return check_folder(velk, folder)
+    problems = check_folder(velk, folder)
+    return problems + (check_beats(velk, folder) if case.name.startswith("midi_beats_") else [])
 
 
 def first_block(text):

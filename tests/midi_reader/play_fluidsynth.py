@@ -7,6 +7,11 @@ FluidR3 (Debian's fluid-soundfont-gm). The audio must last at least until the en
 score's last-ending note, and must not be silent: neither as a whole nor while the score's
 last-starting note sounds, so that the blocks at the end of the piece reach the synthesizer.
 
+The first input is played a second time with programs chosen (--program 1=strings
+--program 2="fretless bass"), and that rendering must differ from the one without them. A piece
+with a gap of more than 2^28 ticks between its notes (a delta time that needs splitting) must
+load without complaint and sound after the gap.
+
 Usage: play_fluidsynth.py VELK INPUT.vk ... Exit status 0 when every input plays, 1 otherwise,
 77 (reported as skipped) when fluidsynth or the sound font is missing.
 """
@@ -40,14 +45,20 @@ def score_notes(score_text):
     return notes
 
 
-def rendered(folder):
-    """(seconds, samples of all channels interleaved, channel count) of FluidSynth's WAV file."""
-    done = subprocess.run(["fluidsynth", "-ni", "-q", "-T", "wav", "-O", "s16", "-r", str(RATE),
-                           "-F", "piece.wav", str(SOUND_FONT), "piece.mid"],
+def render(folder, midi="piece.mid", wav="piece.wav", rate=RATE):
+    """Has FluidSynth render `midi` to `wav`; what it said on its error stream."""
+    done = subprocess.run(["fluidsynth", "-ni", "-q", "-T", "wav", "-O", "s16", "-r", str(rate),
+                           "-F", wav, str(SOUND_FONT), midi],
                           cwd=folder, stdin=subprocess.DEVNULL, capture_output=True)
     if done.returncode != 0:
         raise RuntimeError(f"fluidsynth ended with status {done.returncode}: {done.stderr.decode('latin-1')}")
-    with wave.open(str(folder / "piece.wav")) as w:
+    return done.stderr.decode("latin-1") + done.stdout.decode("latin-1")
+
+
+def rendered(folder, midi="piece.mid", wav="piece.wav"):
+    """(seconds, samples of all channels interleaved, channel count) of FluidSynth's WAV file."""
+    render(folder, midi, wav)
+    with wave.open(str(folder / wav)) as w:
         if w.getsampwidth() != 2:
             raise RuntimeError(f"{w.getsampwidth()}-byte samples, not 16-bit")
         samples = array.array("h", w.readframes(w.getnframes()))
@@ -89,6 +100,59 @@ def check_input(velk, source, work):
     return problems
 
 
+def check_programs(velk, source, work):
+    """The first input with programs chosen renders other audio than without them."""
+    folder = work / (source.stem + "-programs")
+    shutil.copytree(source.parent, folder, ignore=shutil.ignore_patterns("expected"))
+    for options, output in (([], "plain.mid"), (["--program", "1=strings", "--program", "2=fretless bass"], "chosen.mid")):
+        run = subprocess.run([velk, "-s", "-M", *options, source.name, output], cwd=folder,
+                             stdin=subprocess.DEVNULL, capture_output=True)
+        if run.returncode != 0:
+            return [f"velk -M {' '.join(options)} exited with {run.returncode}"]
+    _, plain, _ = rendered(folder, "plain.mid", "plain.wav")
+    _, chosen, _ = rendered(folder, "chosen.mid", "chosen.wav")
+    size = min(len(plain), len(chosen))
+    difference = rms([a - b for a, b in zip(plain[:size:7], chosen[:size:7])])
+    print(f"     RMS {difference:.0f} between the renderings with and without programs")
+    return [] if difference > 10 * LEVEL_FLOOR else ["the programs chosen do not change the sound"]
+
+
+# Two notes 600,000 beats apart at 4000 beats a minute: 288,000,000 ticks, past 2^28.
+LONG_GAP = """te(4000)
+i1 = 5 0 -2 {
+p2 600000
+p3 .5
+p4 db 80
+p5 60
+}
+"""
+
+
+def check_long_gap(velk, work):
+    """A delta time past 2^28 ticks loads without complaint, and the note after it sounds."""
+    folder = work / "long-gap"
+    folder.mkdir()
+    (folder / "gap.vk").write_text(LONG_GAP)
+    run = subprocess.run([velk, "-s", "-M", "-T", "gap.vk", "gap.mid"], cwd=folder,
+                         stdin=subprocess.DEVNULL, capture_output=True)
+    if run.returncode != 0:
+        return [f"velk exited with {run.returncode}"]
+    rate = 8000  # 2.5 hours of audio, most of it silence
+    said = render(folder, "gap.mid", "gap.wav", rate)
+    problems = [f"fluidsynth said: {said.strip()}"] if "nvalid" in said else []
+    with wave.open(str(folder / "gap.wav")) as w:
+        frames, channels = w.getnframes(), w.getnchannels()
+        w.setpos(int(9000 * rate))  # the second note, at 9000 s
+        tail = array.array("h", w.readframes(rate // 4))
+    (folder / "gap.wav").unlink()
+    if frames < 9000 * rate:
+        problems.append(f"{frames / rate:.0f} s of audio, the second note starts at 9000 s")
+    if rms(tail) < LEVEL_FLOOR:
+        problems.append("silent after the gap")
+    print(f"     {frames / rate:.0f} s of audio, RMS {rms(tail):.0f} after the gap ({channels} channels)")
+    return problems
+
+
 def main():
     if shutil.which("fluidsynth") is None or not SOUND_FONT.is_file():
         print("fluidsynth or its sound font is missing (apt-get install fluidsynth fluid-soundfont-gm): skipped")
@@ -100,6 +164,8 @@ def main():
         return 1
     with tempfile.TemporaryDirectory(prefix="velk-fluidsynth-") as work:
         checks = [(s.name, lambda s=s: check_input(velk, s, pathlib.Path(work))) for s in inputs]
+        checks.append((inputs[0].name + " with programs", lambda: check_programs(velk, inputs[0], pathlib.Path(work))))
+        checks.append(("a gap past 2^28 ticks", lambda: check_long_gap(velk, pathlib.Path(work))))
         failed = checks_report.report(checks)
     return 1 if failed else 0
 

@@ -40,7 +40,7 @@ struct PieceRun {
   }
   std::string file(const std::vector<Block>& blocks) {
     for (const Block& b : blocks) EXPECT_LE(add(b), kOk) << "instrument " << b.instrument;
-    status = writeMidiPiece(run->files.output, run->piece);
+    status = writeMidiPiece(run.run(), run->files.output);
     return run.output();
   }
   testing::TextRun run;
@@ -223,7 +223,7 @@ TEST(MidiPiece, OneBlockGivesTheOrderOfMinusM) {
     platform::Stream& out = single->files.output;
     writeMidiHeader(out, 2);
     writeConductorTrack(out, 0);
-    writeNoteTrack(out, single->events, 5, length);
+    writeNoteTrack(out, single->events, 5, length, 1, 0);
     std::vector<std::string> first = tracksOf(single.output(), false, false);
 
     ASSERT_EQ(whole.size(), 2u);
@@ -232,28 +232,42 @@ TEST(MidiPiece, OneBlockGivesTheOrderOfMinusM) {
   }
 }
 
-TEST(MidiPiece, KeysAsUnderMinusMAndDefaultsWithoutP4OrP5) {
+// A key outside 0..127 has no place in the file: its notes are left out, and one warning
+// per block names the first such key and counts them.
+TEST(MidiPiece, KeysOutsideTheMidiRangeAreLeftOutWithAWarning) {
   struct Case {
     Block block;
     const char* track;
+    const char* screen;
   };
   const Case cases[] = {
-      {{1, {{0, 1, 32767, 60.9f}}}, "i1: on1.60:127@0 off1.60@480 end@480"},
-      {{1, {{0, 1, 32767, 200}}}, "i1: on1.72:127@0 off1.72@480 end@480"},
-      {{1, {{0, 1, 32767, -5}}}, "i1: on1.0:127@0 off1.0@480 end@480"},
-      {{1, {{0, 1, 32767, NAN}}}, "i1: on1.0:127@0 off1.0@480 end@480"},
-      {{1, {{0, 1, 0, 0}}, 3}, "i1: on1.60:64@0 off1.60@480 end@480"},
-      {{1, {{0, 1, 3276.7f, 0}}, 4}, "i1: on1.60:85@0 off1.60@480 end@480"},
+      {{1, {{0, 1, 32767, 60.9f}}}, "i1: on1.60:127@0 off1.60@480 end@480", ""},
+      {{1, {{0, 1, 32767, 127.5f}}}, "i1: on1.127:127@0 off1.127@480 end@480", ""},
+      {{1, {{0, 1, 32767, 0}, {1, 1, 32767, 200}, {2, 1, 32767, 440}}},
+       "i1: on1.0:127@0 off1.0@480 end@480",
+       "\nWARNING: i-block #1 (i1): MIDI key 200 is outside 0..127: 2 of its notes left out of the MIDI file."},
+      {{1, {{0, 1, 32767, -5}}}, "i1: end@0",
+       "\nWARNING: i-block #1 (i1): MIDI key -5 is outside 0..127: 1 of its notes left out of the MIDI file."
+       "\nWARNING: No note sounds: the MIDI file holds empty tracks."},
+      {{1, {{0, 1, 32767, 128}}}, "i1: end@0",
+       "\nWARNING: i-block #1 (i1): MIDI key 128 is outside 0..127: 1 of its notes left out of the MIDI file."
+       "\nWARNING: No note sounds: the MIDI file holds empty tracks."},
+      {{1, {{0, 1, 32767, NAN}}}, "i1: end@0",
+       "\nWARNING: i-block #1 (i1): MIDI key nan is outside 0..127: 1 of its notes left out of the MIDI file."
+       "\nWARNING: No note sounds: the MIDI file holds empty tracks."},
+      {{1, {{0, 1, 0, 0}}, 3}, "i1: on1.60:64@0 off1.60@480 end@480", ""},
+      {{1, {{0, 1, 3276.7f, 0}}, 4}, "i1: on1.60:85@0 off1.60@480 end@480", ""},
   };
   for (const Case& c : cases) {
     PieceRun p;
     std::vector<std::string> tracks = tracksOf(p.file({c.block}));
     ASSERT_EQ(tracks.size(), 2u);
     EXPECT_EQ(tracks[1], c.track);
+    EXPECT_EQ(p.run.screen(), c.screen);
   }
 }
 
-TEST(MidiPiece, NothingSoundingWritesNothing) {
+TEST(MidiPiece, NothingSoundingWritesEmptyTracks) {
   PieceRun empty;
   EXPECT_EQ(empty.add({1, {}}), kNothingWritten);
   EXPECT_EQ(empty.run.screen(), "");
@@ -261,9 +275,11 @@ TEST(MidiPiece, NothingSoundingWritesNothing) {
   PieceRun rests;
   EXPECT_EQ(rests.add({3, {{0, 0, 1000, 60}, {1, -1, 1000, 60}}}), kNothingWritten);
   EXPECT_EQ(rests.run.screen(), "\n\nOops i-block 3 is all rests! ");
-  EXPECT_EQ(rests.file({}), "");
-  EXPECT_EQ(rests.status, kNothingWritten);
+  // The file still is one: the conductor track alone, and a warning.
+  EXPECT_EQ(tracksOf(rests.file({})), std::vector<std::string>{"meta88@0 meta81@0 end@480"});
+  EXPECT_EQ(rests.status, kOk);
   EXPECT_TRUE(rests.run->piece.tracks.empty());
+  EXPECT_EQ(rests.run.screen(), "\n\nOops i-block 3 is all rests! \nWARNING: No note sounds: the MIDI file holds empty tracks.");
 }
 
 TEST(MidiPiece, BlockBeyondTheMemoryLimitIsOutOfMemory) {

@@ -40,7 +40,7 @@ struct MidiBlock {
     platform::Stream& out = run->files.output;
     writeMidiHeader(out, 2);
     writeConductorTrack(out, list.last->start + list.last->duration + 1.0f);
-    writeNoteTrack(out, list, pfieldCount, trackLength);
+    writeNoteTrack(out, list, pfieldCount, trackLength, run->iblock.instrument, 0);
     return run.output();
   }
 
@@ -53,7 +53,7 @@ struct MidiBlock {
 
 // The note track of a whole file as "on60@0 off60@480 ..." (key, absolute ticks; note-ons
 // with ":velocity" when `velocities`), checking on the way that its length field equals the
-// bytes that follow it and that it closes with the end of track.
+// bytes that follow it, that it opens with its name "i3" and closes with the end of track.
 std::string noteTrack(const std::string& file, bool velocities = false) {
   size_t at = 14;
   at += 8 + readBigEndian(file, at + 4, 4);  // the conductor track
@@ -61,6 +61,8 @@ std::string noteTrack(const std::string& file, bool velocities = false) {
   uint32_t length = readBigEndian(file, at + 4, 4);
   at += 8;
   EXPECT_EQ(length, file.size() - at);
+  EXPECT_EQ(hex(file.substr(at, 6)), "00 FF 03 02 69 33");
+  at += 6;
   std::string text;
   uint64_t ticks = 0;
   while (at + 4 < file.size()) {
@@ -116,7 +118,8 @@ TEST(MidiWriter, SmallExampleByteForByte) {
   EXPECT_EQ(hex(file),
             "4D 54 68 64 00 00 00 06 00 01 00 02 01 E0 "
             "4D 54 72 6B 00 00 00 14 00 FF 58 04 04 02 18 08 00 FF 51 03 0F 42 40 8B 20 FF 2F 00 "
-            "4D 54 72 6B 00 00 00 0D 00 90 3C 7F 83 60 80 3C 40 00 FF 2F 00");
+            // the note track, named for the block's instrument (i3)
+            "4D 54 72 6B 00 00 00 13 00 FF 03 02 69 33 00 90 3C 7F 83 60 80 3C 40 00 FF 2F 00");
   EXPECT_EQ(b.run.screen(),
             "\n   0.00\t   1.00\tON\tN:   60.00\tV:  127.00\t"
             "\n   1.00\t   1.00\tOFF\tN:   60.00\tV:   60.00\t");
@@ -238,17 +241,40 @@ TEST(MidiWriter, BlocksWithoutKeyOrVelocityUseDefaults) {
   EXPECT_EQ(noteTrack(four.file(), true), "on60:127@0 off60@480");
 }
 
-TEST(MidiWriter, AllRestsOrEmptyWriteNothing) {
+// A block without a sounding note makes a file with an empty note track, never one of no
+// bytes, and says so.
+TEST(MidiWriter, AllRestsOrEmptyWriteEmptyTracks) {
+  const char* emptyFile =
+      "4D 54 68 64 00 00 00 06 00 01 00 02 01 E0 "
+      "4D 54 72 6B 00 00 00 14 00 FF 58 04 04 02 18 08 00 FF 51 03 0F 42 40 83 60 FF 2F 00 "
+      "4D 54 72 6B 00 00 00 0A 00 FF 03 02 69 33 00 FF 2F 00";
+  const char* warning = "\nWARNING: No note sounds: the MIDI file holds empty tracks.";
   MidiBlock rests({{0, 0, 1000, 60}, {1, -1, 1000, 60}});
-  EXPECT_EQ(rests.file(), "");
+  EXPECT_EQ(writeMidiBlock(rests.run.run(), rests.list, 5, rests.run->files.output), kNothingWritten);
+  EXPECT_EQ(hex(rests.run.output()), emptyFile);
   EXPECT_EQ(rests.list.last, nullptr);
-  EXPECT_EQ(rests.status, kNothingWritten);
-  EXPECT_EQ(rests.run.screen(), "\n\nOops i-block 3 is all rests! ");
+  EXPECT_EQ(rests.run.screen(), std::string("\n\nOops i-block 3 is all rests! ") + warning);
 
   MidiBlock empty({});
-  EXPECT_EQ(empty.file(), "");
-  EXPECT_EQ(empty.status, kNothingWritten);
-  EXPECT_EQ(empty.run.screen(), "");
+  EXPECT_EQ(writeMidiBlock(empty.run.run(), empty.list, 5, empty.run->files.output), kNothingWritten);
+  EXPECT_EQ(hex(empty.run.output()), emptyFile);
+  EXPECT_EQ(empty.run.screen(), warning);
+}
+
+// A gap longer than four bytes of delta time hold is split by empty text events, and the
+// track's length counts them.
+TEST(MidiWriter, LongGapsSplitIntoFourByteDeltas) {
+  EXPECT_EQ(deltaSize(kMaxDelta), 4u);
+  EXPECT_EQ(deltaSize(kMaxDelta + 1), 8u);
+  EXPECT_EQ(deltaSize(2 * kMaxDelta), 11u);
+  EXPECT_EQ(deltaSize(2 * kMaxDelta + 5), 15u);
+  // 600,000 s is 288,000,000 ticks, past 2^28.
+  MidiBlock b({{0, 1, 32767, 60}, {600000, 1, 32767, 62}});
+  std::string file = b.file();
+  size_t noteTrackAt = 14 + 8 + readBigEndian(file, 18, 4);
+  std::string track = hex(file.substr(noteTrackAt + 8 + 6));
+  EXPECT_EQ(track, "00 90 3C 7F 83 60 80 3C 40 FF FF FF 7F FF 01 00 89 AA 8C 21 90 3E 7F 83 60 80 3E 40 00 FF 2F 00");
+  EXPECT_EQ(readBigEndian(file, noteTrackAt + 4, 4), file.size() - noteTrackAt - 8);
 }
 
 TEST(MidiWriter, NoteOffWithoutMemoryIsOutOfMemory) {
@@ -265,7 +291,7 @@ TEST(MidiWriter, TrackLengthOfAManyNoteTrack) {
   std::string file = b.file();
   noteTrack(file);  // checks the length field against the bytes
   size_t noteTrackAt = 14 + 8 + readBigEndian(file, 18, 4);
-  EXPECT_EQ(b.trackLength + 4, readBigEndian(file, noteTrackAt + 4, 4));
+  EXPECT_EQ(b.trackLength + 6 + 4, readBigEndian(file, noteTrackAt + 4, 4));  // its name, notes and end
 }
 
 }  // namespace
