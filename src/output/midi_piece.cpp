@@ -96,12 +96,12 @@ ErrorCode writeTrack(platform::Stream& out, const PieceTrack& track, const Tempo
 
 // Warns of the first key of the block outside 0..127, with the count of such notes.
 void warnOfKeys(RunContext& run, float key, uint64_t count) {
-  if (run.settings.silent) return;
+  if (run.reporter.silent) return;
   char text[32];
   std::snprintf(text, sizeof text, "%g", static_cast<double>(key));
-  diagnostics::printMessage(run, "\nWARNING: ");
-  diagnostics::printMessage(run, diagnostics::warningMessage(kWarnKeyOutOfRange),
-                            {run.blockNumber, run.iblock.instrument, text, count});
+  diagnostics::printReport(run.reporter, diagnostics::Severity::Warning, {},
+                           diagnostics::warningMessage(kWarnKeyOutOfRange),
+                           {run.blockNumber, run.iblock.instrument, text, count});
 }
 
 }  // namespace
@@ -175,7 +175,7 @@ ErrorCode writeMidiPiece(RunContext& run, platform::Stream& out) {
     if (ErrorCode code = writeTrack(out, track, tempo, programOf(run.settings, track.instrument)); code)
       return code;
   }
-  if (piece.noteCount == 0) diagnostics::reportWarning(run, kWarnNoNotes, 0, "", 0);
+  if (piece.noteCount == 0) diagnostics::reportWarning(run.reporter, kWarnNoNotes, 0, "", 0);
   return kOk;
 }
 

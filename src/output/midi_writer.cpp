@@ -237,7 +237,7 @@ ErrorCode writeMidiBlock(RunContext& run, engine::EventList& list, int pfieldCou
   writeConductorTrack(out, end);
   writeNoteTrack(out, list, pfieldCount, trackLength, run.iblock.instrument,
                  programOf(run.settings, run.iblock.instrument));
-  if (code == kNothingWritten) diagnostics::reportWarning(run, kWarnNoNotes, 0, "", 0);
+  if (code == kNothingWritten) diagnostics::reportWarning(run.reporter, kWarnNoNotes, 0, "", 0);
   return code;
 }
 
