@@ -133,7 +133,7 @@ OptionStep setMeter(RunSettings& s, const std::string& value, const OptionStream
     s.meterUnit = unit;
     return OptionStep::Next;
   }
-  std::fprintf(streams.screen,
+  platform::printTo(streams.screen,
                "\nError: --meter %s: expected N/D, N beats a bar (1 to 255) and D the note they are counted "
                "in, a power of two from 1 to 64 (such as 4/4, 3/4 or 6/8)\n",
                value.c_str());
@@ -189,18 +189,18 @@ OptionStep setPlayTo(RunSettings& s, const std::string& value, const OptionStrea
 
 // The program a --program value names: a number 1..128 or a General MIDI name. 0 after the
 // message.
-int programNamed(const std::string& value, const std::string& program, FILE* screen) {
+int programNamed(const std::string& value, const std::string& program, platform::Stream& screen) {
   const char* accepted =
       "expected N=P, N an instrument number (0 to 32767) and P a General MIDI program, 1 to 128 or "
       "its name (such as piano, strings, flute or \"alto sax\")";
   if (program.empty()) {
-    std::fprintf(screen, "\nError: --program %s: %s\n", value.c_str(), accepted);
+    platform::printTo(screen, "\nError: --program %s: %s\n", value.c_str(), accepted);
     return 0;
   }
   if (program.find_first_not_of("0123456789") == std::string::npos) {
     int number = program.size() <= 3 ? std::atoi(program.c_str()) : 0;
     if (number >= 1 && number <= 128) return number;
-    std::fprintf(screen, "\nError: --program %s: program %s is outside 1 to 128; %s\n", value.c_str(),
+    platform::printTo(screen, "\nError: --program %s: program %s is outside 1 to 128; %s\n", value.c_str(),
                  program.c_str(), accepted);
     return 0;
   }
@@ -208,10 +208,10 @@ int programNamed(const std::string& value, const std::string& program, FILE* scr
   int number = output::gmProgramOf(program, candidates);
   if (number > 0) return number;
   if (number < 0)
-    std::fprintf(screen, "\nError: --program %s: \"%s\" could be %s; %s\n", value.c_str(), program.c_str(),
+    platform::printTo(screen, "\nError: --program %s: \"%s\" could be %s; %s\n", value.c_str(), program.c_str(),
                  candidates.c_str(), accepted);
   else
-    std::fprintf(screen, "\nError: --program %s: no General MIDI program is called \"%s\"; %s\n", value.c_str(),
+    platform::printTo(screen, "\nError: --program %s: no General MIDI program is called \"%s\"; %s\n", value.c_str(),
                  program.c_str(), accepted);
   return 0;
 }
