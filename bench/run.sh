@@ -76,7 +76,8 @@ printf 'peak bytes per note of (b) with -M:   %6.1f\n' "$(echo "($bm_kb - $base_
 printf 'input lines per second of (c):    %10.0f   (target at least 500000)\n' "$(echo "$lines_c / $c_s" | bc -l)"
 added=$(echo "$pic_s - $a_s" | bc -l)
 writing=$(echo "$a_s - $quiet_s" | bc -l)
-printf 'picture of (a), MiB:                  %6.2f   (target at most 10)\n' "$(echo "$pic_bytes / 1048576" | bc -l)"
+printf 'picture of (a), MB:                   %6.2f   (target under 1)\n' "$(echo "$pic_bytes / 1000000" | bc -l)"
 printf 'seconds -p adds to (a):               %6.3f\n' "$added"
+printf 'added by -p / the score of (a) alone: %6.2f   (target at most 1.0)\n' "$(echo "$added / $a_s" | bc -l)"
 printf 'seconds (a) takes to write p4..p7:    %6.3f   (less than the whole score'"'"'s writing)\n' "$writing"
 printf 'added by -p / writing p4..p7 of (a):  %6.2f   (target at most 1)\n' "$(echo "$added / $writing" | bc -l)"

@@ -277,6 +277,7 @@ ErrorCode parseIBlock(RunContext& run) {
   IBlockState& state = run.iblock;
   std::fill(std::begin(state.seenPfields), std::end(state.seenPfields), false);
   std::fill(std::begin(state.clampWarned), std::end(state.clampWarned), false);
+  std::fill(std::begin(state.decibelInput), std::end(state.decibelInput), false);
   // No statement is current until the first "p": the recogniser's suffix rules then have no
   // p-field to write into.
   state.pfield = 0;

@@ -52,6 +52,7 @@ ErrorCode readCommandWord(RunContext& run, StatementContext& statement) {
   if (state.pfield == 3 && !realOrWhole) return kBadP3Mode;
   if (state.pfield == 2 && !realOrWhole && code != source::kRh) return kBadP2Mode;
   state.inputMode = code;
+  if (code == source::kDb) state.decibelInput[state.pfield] = true;  // the picture's axis
   return kOk;
 }
 

@@ -54,12 +54,15 @@ void stripAxis(Strip& s, const PlotRange& range) {
 
 // The written numbers a strip shows: the ends of each way of writing them written, and the
 // ends of the pitches of the blocks that write pitches, converted.
-PlotRange numberAxis(const FieldRanges& ranges) {
+PlotRange numberAxis(const FieldRanges& ranges, bool decibels) {
   PlotRange range;
   for (const NumberRange& r : ranges.numbers) {
     if (r.values.empty()) continue;
-    range.add(writeNumber(r.writing, static_cast<float>(r.values.low)));
-    range.add(writeNumber(r.writing, static_cast<float>(r.values.high)));
+    bool level = decibels && r.writing.format.code != source::kDb;  // amplitudes read as dB
+    for (double v : {r.values.low, r.values.high}) {
+      double written = writeNumber(r.writing, static_cast<float>(v));
+      range.add(level ? amplitudeLevel(written) : written);
+    }
   }
   if (ranges.pitch.empty()) return range;
   for (int code : {source::kOp, source::kOd, source::kHz}) {
@@ -69,22 +72,6 @@ PlotRange numberAxis(const FieldRanges& ranges) {
     range.add(writtenValue(f, static_cast<float>(ranges.pitch.high), 0));
   }
   return range;
-}
-
-// The bounds of the loudness levels: the ends of p4's written numbers as levels. A level of
-// minus infinity (an amplitude of 0) lies 40 dB below the loudest.
-void loudnessAxis(Layout& l, const PictureState& pic) {
-  if (pic.fields.empty()) return;
-  for (const NumberRange& r : pic.fields[0].numbers) {
-    if (r.values.empty()) continue;
-    LoudnessKind kind = loudnessKind(r.writing);
-    l.loudLow = std::min(l.loudLow, loudnessLevel(kind, writeNumber(r.writing, static_cast<float>(r.values.low))));
-    l.loudHigh = std::max(l.loudHigh, loudnessLevel(kind, writeNumber(r.writing, static_cast<float>(r.values.high))));
-  }
-  if (!std::isfinite(l.loudHigh)) return;
-  if (!std::isfinite(l.loudLow)) l.loudLow = l.loudHigh - 40;
-  // Small differences of level are not blown up into the whole scale.
-  l.loudLow = std::min(l.loudLow, l.loudHigh - 6);
 }
 
 void pitchAxis(Layout& l, const PictureState& pic) {
@@ -101,7 +88,7 @@ void pitchAxis(Layout& l, const PictureState& pic) {
 
 Layout makeLayout(const PictureState& pic) {
   Layout l;
-  l.density = pic.noteCount > kMaxSingleNotes;
+  l.density = std::any_of(pic.blocks.begin(), pic.blocks.end(), [](const PictureBlock& b) { return b.dense; });
   if (!pic.time.empty()) {
     l.t0 = std::min(0.0, pic.time.low);
     l.t1 = pic.time.high;
@@ -109,13 +96,12 @@ Layout makeLayout(const PictureState& pic) {
   if (!(l.t1 - l.t0 > 1e-9) || !std::isfinite(l.t1 - l.t0)) l.t1 = l.t0 + 1;
   l.xScale = (kRight - kLeft) / (l.t1 - l.t0);
   pitchAxis(l, pic);
-  loudnessAxis(l, pic);
-  size_t entries = std::min(pic.blocks.size(), static_cast<size_t>(kLegendColumns * kLegendRows));
+  size_t entries = std::min(pic.instruments.size(), static_cast<size_t>(kLegendColumns * kLegendRows));
   int legendRows = static_cast<int>((entries + kLegendColumns - 1) / kLegendColumns);
   l.legendTop = 58;
   double y = l.legendTop + legendRows * 20 + 6;
   l.tempoTop = l.tempoBottom = y;
-  if (hasTempoMarks(pic)) l.tempoBottom = (y += 24);
+  if (hasTempoMarks(pic)) l.tempoBottom = (y += 60);
   y += 6;
   l.rollTop = l.rollBottom = y;
   if (l.roll) l.rollBottom = (y += (l.pitchHigh - l.pitchLow + 1) * l.rowHeight);
@@ -124,14 +110,18 @@ Layout makeLayout(const PictureState& pic) {
                                [](const PictureBlock& b) { return !showsPitch(b); });
   if (unpitched) l.laneBottom = (y += 28);
   l.timeLabels = y + 16;
-  y += 26;
+  l.barLabels = y + 32;
+  y += 42;
   for (size_t k = 4; k < pic.fields.size() + 4; ++k) {
     const FieldRanges& ranges = pic.fields[k - 4];
     if (ranges.numbers.empty() && !ranges.pitchCodes) continue;  // p5 among them: the roll shows it
     Strip s;
     s.field = static_cast<int>(k);
     s.pitch = ranges.numbers.empty();
-    stripAxis(s, s.pitch ? ranges.pitch : numberAxis(ranges));
+    s.decibels = !s.pitch && !ranges.pitchCodes &&
+                 std::all_of(ranges.numbers.begin(), ranges.numbers.end(),
+                             [](const NumberRange& r) { return r.writing.decibels(); });
+    stripAxis(s, s.pitch ? ranges.pitch : numberAxis(ranges, s.decibels));
     s.top = y + 18;
     s.bottom = s.top + kStripHeight;
     s.scale = kStripHeight / (s.high - s.low);

@@ -11,6 +11,7 @@
 
 #include "output/field_format.h"
 #include "platform/stream.h"
+#include "source/command_table.h"
 #include "run/run_settings.h"
 
 namespace velk::output {
@@ -37,6 +38,10 @@ struct PictureBlock {
   uint64_t sampleRate = 0;  // the sample rate its "bn" fields were written at
   uint64_t noteCount = 0;  // its notes in the scratch stream
   std::vector<FieldFormat> formats;  // entry p-2: how the score writes p-field p
+  std::vector<bool> decibelInput;    // entry p-2: p-field p read "db" values
+  size_t colour = 0;       // the index of its instrument in PictureState::instruments
+  PlotRange p4;            // its p4 values as spooled, which shade its notes against each other
+  bool dense = false;      // drawn as density rather than note by note (set when drawn)
 };
 
 // One change of the tempo map (a te command), placed on the time axis by the first written
@@ -57,11 +62,14 @@ struct NumberWriting {
   FieldFormat format{0, 0, 0};  // the specifier, without -m
   Midi midi = kNoMidi;
   uint64_t sampleRate = 0;      // for "bn"
+  bool decibelInput = false;    // the values were read in decibels ("db"): amplitudes
 
   bool operator==(const NumberWriting& o) const {
     return format.code == o.format.code && format.tableIndex == o.format.tableIndex && midi == o.midi &&
-           sampleRate == o.sampleRate;
+           sampleRate == o.sampleRate && decibelInput == o.decibelInput;
   }
+  // Whether the written numbers are decibels, or amplitudes read as decibels.
+  bool decibels() const { return midi == kNoMidi && (format.code == source::kDb || decibelInput); }
 };
 
 // The values, before they are written, of the blocks that write a field one way. Every way of
@@ -87,6 +95,7 @@ struct PictureState {
   bool spoolFailed = false;         // a write to the stream failed
   bool drawn = false;               // the picture has been drawn (it is drawn once)
   std::vector<PictureBlock> blocks;  // every written block, in order
+  std::vector<int32_t> instruments;  // their instruments by first appearance: one colour each
   uint64_t noteCount = 0;           // notes of all blocks
   PlotRange time;                   // starts and ends of the notes, in seconds
   PlotRange pitch;                  // pitches of the roll within its window

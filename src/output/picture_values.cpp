@@ -41,6 +41,8 @@ NumberWriting numberWriting(const PictureBlock& block, int k) {
   w.format = block.formats[static_cast<size_t>(k - 2)];
   if (block.midi) w.midi = k == 4 ? NumberWriting::kVelocityByte : NumberWriting::kAsItIs;
   w.sampleRate = block.sampleRate;
+  size_t entry = static_cast<size_t>(k - 2);
+  w.decibelInput = entry < block.decibelInput.size() && block.decibelInput[entry];
   return w;
 }
 
@@ -74,18 +76,22 @@ bool writesPitch(const PictureBlock& block, int k) {
   return !block.midi && isPitchFormat(block.formats[static_cast<size_t>(k - 2)].code);
 }
 
-StripReading stripReading(const PictureBlock& block, int k, bool pitchStrip) {
+StripReading stripReading(const PictureBlock& block, int k, bool pitchStrip, bool decibelStrip) {
   StripReading r;
   r.index = k - 4;
   r.asItIs = pitchStrip && !block.midi;
   if (!r.asItIs) r.writing = numberWriting(block, k);
+  r.toDecibels = decibelStrip && r.writing.decibelInput && r.writing.format.code != source::kDb;
   return r;
 }
+
+double amplitudeLevel(double amplitude) { return amplitude > 0 ? 20 * std::log10(amplitude) : -INFINITY; }
 
 double stripNumber(const StripReading& r, const float* values) {
   float v = values[r.index];
   if (r.asItIs) return v;
-  return writeNumber(r.writing, v);
+  double written = writeNumber(r.writing, v);
+  return r.toDecibels ? amplitudeLevel(written) : written;
 }
 
 }  // namespace velk::output

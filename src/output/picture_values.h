@@ -62,16 +62,21 @@ bool writesPitch(const PictureBlock& block, int k);
 
 // How the strip of p-field k reads the values of a block that has one there (hasStripValue),
 // worked out once for all of the block's notes.
+// A strip of decibels (`decibelStrip`) shows amplitudes read as decibels at their level.
 struct StripReading {
-  int index = 0;          // the value's entry in p4..pN
-  bool asItIs = false;    // the value itself: a pitch number in a strip of pitches
-  NumberWriting writing;  // else how the block writes it
+  int index = 0;            // the value's entry in p4..pN
+  bool asItIs = false;      // the value itself: a pitch number in a strip of pitches
+  NumberWriting writing;    // else how the block writes it
+  bool toDecibels = false;  // and shown at the level in dB of the amplitude written
 };
-StripReading stripReading(const PictureBlock& block, int k, bool pitchStrip);
+StripReading stripReading(const PictureBlock& block, int k, bool pitchStrip, bool decibelStrip = false);
+
+// 20 log10 of an amplitude, the level in dB that "db" reads; minus infinity for 0 and below.
+double amplitudeLevel(double amplitude);
 
 // The number a note with values p4..pN shows in the strip read `r`: the pitch number in a
 // strip of pitches, else the value as the file holds it (under -m p4 is the velocity byte,
-// other fields as they are).
+// other fields as they are), in a strip of decibels as its level.
 double stripNumber(const StripReading& r, const float* values);
 
 }  // namespace velk::output

@@ -22,6 +22,8 @@
 #include "output/picture_values.h"
 #include "output/png_image.h"
 #include "run/run_context.h"
+#include "tempo/beat_grid.h"
+#include "tempo/tempo_map.h"
 
 namespace velk::output {
 namespace {
@@ -91,7 +93,11 @@ void addPictureBlock(RunContext& run) {
   block.pfieldCount = std::max(run.iblock.pfieldCount, 3);
   block.midi = run.settings.midiOutput != 0;
   block.formats = blockFormats(run.iblock, block.pfieldCount);
+  for (int p = 2; p <= block.pfieldCount; ++p) block.decibelInput.push_back(run.iblock.decibelInput[p]);
   block.sampleRate = run.globals.sampleRate;
+  auto known = std::find(pic.instruments.begin(), pic.instruments.end(), block.instrument);
+  block.colour = static_cast<size_t>(known - pic.instruments.begin());
+  if (known == pic.instruments.end()) pic.instruments.push_back(block.instrument);
   const std::vector<RangeTarget> targets = rangeTargets(pic, block);
   noteTempoChanges(pic, run);
   TempoPlacer placer(pic, run);
@@ -113,6 +119,7 @@ void addPictureBlock(RunContext& run) {
         if (valueCount >= 2) written[1] = sounded.key;
         values = written.data();
       }
+      if (valueCount >= 1) block.p4.add(values[0]);
       spoolNote(pic, e->start, e->duration, values, valueCount);
       addRanges(pic, block, targets, e->start, e->duration, values);
       placer.visit(*e);
@@ -188,6 +195,7 @@ void writeStart(Svg& svg, const Layout& l) {
           ".octave { stroke: #c4c4c4; stroke-width: 1; }\n"
           ".frame { fill: none; stroke: #999; stroke-width: 1; }\n"
           ".tempo { stroke: #666; stroke-width: 1; stroke-dasharray: 4 3; }\n"
+          ".bar { stroke: #d4d4dc; stroke-width: 1; }\n"
           ".note { stroke: #fff; stroke-width: 0.5; }\n"
           ".note:hover { stroke: #000; stroke-width: 1.5; }\n"
           ".clip { fill: #d40000; }\n"
@@ -203,20 +211,26 @@ void writeHeader(Svg& svg, const RunContext& run, const Layout& l) {
   if (!pic.time.empty()) summary += join({" \xC2\xB7 ", tickLabel(pic.time.high, 2), " s"});
   if (run.settings.midiOutput) summary += " \xC2\xB7 MIDI file: p4 velocity, p5 key";
   svg.text(16, 46, "", summary);
+  // One entry per instrument, in its colour: its blocks and notes together.
+  std::vector<uint64_t> blocks(pic.instruments.size()), notes(pic.instruments.size());
+  for (const PictureBlock& b : pic.blocks) {
+    ++blocks[b.colour];
+    notes[b.colour] += b.noteCount;
+  }
   const size_t shown = static_cast<size_t>(kLegendColumns * kLegendRows);
   const double column = (kWidth - 32) / kLegendColumns;
-  for (size_t i = 0; i < pic.blocks.size() && i < shown; ++i) {
+  for (size_t i = 0; i < pic.instruments.size() && i < shown; ++i) {
     double x = 16 + static_cast<double>(i % kLegendColumns) * column;
     double y = l.legendTop + static_cast<double>(i / kLegendColumns) * 20;
-    if (i + 1 == shown && pic.blocks.size() > shown) {
-      svg.text(x, y + 11, "", join({"and ", countText(pic.blocks.size() - shown + 1, "more i-block", "more i-blocks")}));
+    if (i + 1 == shown && pic.instruments.size() > shown) {
+      svg.text(x, y + 11, "", join({"and ", countText(pic.instruments.size() - shown + 1, "more instrument", "more instruments")}));
       break;
     }
-    const PictureBlock& b = pic.blocks[i];
-    svg.print("<rect x=\"%.1f\" y=\"%.1f\" width=\"14\" height=\"12\" fill=\"%s\"/>\n", x, y, hex(blockColour(i)).c_str());
-    char name[64];
-    std::snprintf(name, sizeof name, "#%d i%d, ", b.number, b.instrument);
-    svg.text(x + 20, y + 11, "", name + countText(b.noteCount, "note", "notes"));
+    svg.print("<rect class=\"legend\" x=\"%.1f\" y=\"%.1f\" width=\"14\" height=\"12\" fill=\"%s\"/>\n", x, y,
+              hex(blockColour(i)).c_str());
+    std::string name = join({"i", std::to_string(pic.instruments[i]), ", "});
+    if (blocks[i] > 1) name += join({countText(blocks[i], "i-block", "i-blocks"), ", "});
+    svg.text(x + 20, y + 11, "", name + countText(notes[i], "note", "notes"));
   }
 }
 
@@ -232,7 +246,48 @@ void writeTimeGrid(Svg& svg, const Layout& l, double top, double bottom, double 
 
 std::string tempoText(float tempo) { return tickLabel(tempo, tempo == std::floor(tempo) ? 0 : 2); }
 
-void writeTempoMarks(Svg& svg, const PictureState& pic, const Layout& l) {
+// The tempo curve across the lane, below the marks' labels: the map's tempo at every beat
+// from 0 to the end of the picture, sampled finely enough to follow its curves, each point
+// where that beat sounds.
+void writeTempoCurve(Svg& svg, const tempo::TempoMap& map, const Layout& l) {
+  double lastBeat = tempo::beatAtSeconds(map, l.t1);
+  constexpr int kSamples = 600;
+  std::vector<double> beats;
+  for (int i = 0; i <= kSamples; ++i) beats.push_back(lastBeat * i / kSamples);
+  for (const tempo::TempoSegment& s : map.segments)
+    for (double b : {static_cast<double>(s.Stime), static_cast<double>(s.Etime)})
+      if (b > 0 && b < lastBeat) beats.push_back(b);
+  std::sort(beats.begin(), beats.end());
+  double low = INFINITY, high = -INFINITY;
+  std::vector<float> tempos;
+  for (double b : beats) {
+    tempos.push_back(tempo::tempoAt(map, static_cast<float>(b)));
+    low = std::min(low, static_cast<double>(tempos.back()));
+    high = std::max(high, static_cast<double>(tempos.back()));
+  }
+  if (!(high > low)) {
+    low -= 10;
+    high += 10;
+  }
+  const double top = l.tempoTop + 24, bottom = l.tempoBottom - 4;
+  auto y = [&](double t) { return bottom - (t - low) / (high - low) * (bottom - top); };
+  svg.text(kLeft - 8, top + 4, "class=\"label\" text-anchor=\"end\"", tickLabel(high, 0));
+  svg.text(kLeft - 8, bottom + 4, "class=\"label\" text-anchor=\"end\"", tickLabel(low, 0));
+  std::string d;
+  char point[64];
+  double seconds = 0, previous = 0;
+  for (size_t i = 0; i < beats.size(); ++i) {
+    seconds += tempo::secondsBetweenBeats(map, previous, beats[i]);
+    previous = beats[i];
+    double x = std::clamp(l.x(seconds), kLeft, kRight);
+    std::snprintf(point, sizeof point, "%s%.1f %.1f", i ? "L" : "M", x, y(tempos[i]));
+    d += point;
+  }
+  svg.print("<path class=\"tempo-curve\" fill=\"none\" stroke=\"#444\" stroke-width=\"1.5\" d=\"%s\"/>\n", d.c_str());
+}
+
+void writeTempoMarks(Svg& svg, const RunContext& run, const Layout& l) {
+  const PictureState& pic = run.picture;
   if (l.tempoBottom <= l.tempoTop) return;
   svg.text(kLeft - 8, l.tempoTop + 16, "class=\"label\" text-anchor=\"end\"", "tempo");
   double labelEnd = -1;  // labels do not overlap: one that would is left out
@@ -252,6 +307,7 @@ void writeTempoMarks(Svg& svg, const PictureState& pic, const Layout& l) {
     svg.text(x + 4, l.tempoTop + 16, "", label);
     labelEnd = x + 4 + 7.5 * static_cast<double>(label.size());
   }
+  writeTempoCurve(svg, run.tempo, l);
 }
 
 bool isBlackKey(int pitch) {
@@ -278,7 +334,53 @@ bool labelsRow(int pitch, double rowHeight) {
   }
 }
 
-void writeRollFrame(Svg& svg, const Layout& l) {
+// A whole number of bars between labels, from 1, 2 and 5 times the powers of ten, that keeps
+// labels `room` pixels apart at the piece's mean pixels per bar.
+int64_t barStep(double pixelsPerBar, double room) {
+  for (int64_t ten = 1;; ten *= 10) {
+    for (int64_t m : {1, 2, 5})
+      if (static_cast<double>(m * ten) * pixelsPerBar >= room || m * ten >= (int64_t(1) << 52)) return m * ten;
+  }
+}
+
+// The beats and bars of the run's tempo map under the seconds: every labelled bar numbered
+// (from 1, on the meter --meter gives) with its line across the roll, and a tick for each
+// beat where beats are far enough apart to see.
+void writeBarAxis(Svg& svg, const RunContext& run, const Layout& l) {
+  const tempo::TempoMap& map = run.tempo;
+  const double barBeats = run.settings.meterBeats * 4.0 / run.settings.meterUnit;
+  const double lastBeat = tempo::beatAtSeconds(map, l.t1);
+  if (!(lastBeat > 0)) return;
+  const double width = kRight - kLeft;
+  const double firstX = l.x(0);
+  int64_t step = barStep((l.x(l.t1) - firstX) / (lastBeat / barBeats), 40);
+  char label[32];
+  svg.text(kLeft - 18, l.barLabels, "class=\"label\" text-anchor=\"end\"", "bars");
+  double seconds = 0, beat = 0;
+  for (int64_t bar = 0; static_cast<double>(bar) * barBeats <= lastBeat * (1 + 1e-9); bar += step) {
+    double next = static_cast<double>(bar) * barBeats;
+    seconds += tempo::secondsBetweenBeats(map, beat, next);
+    beat = next;
+    double x = l.x(seconds);
+    if (x > kRight + 0.05) break;
+    svg.line("bar", x, l.rollTop, x, l.laneBottom);
+    std::snprintf(label, sizeof label, "%lld", static_cast<long long>(bar + 1));
+    svg.print("<text class=\"label bar-number\" x=\"%.1f\" y=\"%.1f\" text-anchor=\"middle\">%s</text>\n", x,
+              l.barLabels, label);
+  }
+  if (width / lastBeat < 5) return;  // beats closer than that would be a grey band
+  std::string d;
+  char tick[64];
+  seconds = 0;
+  for (int64_t b = 0; b <= static_cast<int64_t>(lastBeat); ++b) {
+    seconds += tempo::secondsBetweenBeats(map, static_cast<double>(b - 1 < 0 ? 0 : b - 1), static_cast<double>(b));
+    std::snprintf(tick, sizeof tick, "M%.1f %.1fv4", l.x(seconds), l.barLabels - 13);
+    d += tick;
+  }
+  svg.print("<path class=\"beats\" stroke=\"#999\" stroke-width=\"1\" d=\"%s\"/>\n", d.c_str());
+}
+
+void writeRollFrame(Svg& svg, const RunContext& run, const Layout& l) {
   if (l.roll) {
     for (int p = l.pitchLow; p <= l.pitchHigh; ++p) {
       double top = l.rowCentre(p) - l.rowHeight / 2;
@@ -295,6 +397,7 @@ void writeRollFrame(Svg& svg, const Layout& l) {
   if (l.laneBottom > l.laneTop)
     svg.text(kLeft - 6, (l.laneTop + l.laneBottom) / 2 + 4, "class=\"label\" text-anchor=\"end\"", "no p5");
   writeTimeGrid(svg, l, l.rollTop, l.laneBottom, l.timeLabels);
+  writeBarAxis(svg, run, l);
   svg.frame(kLeft, l.rollTop, kRight - kLeft, l.laneBottom - l.rollTop);
 }
 
@@ -364,6 +467,7 @@ class NoteDrawer {
 
   void note(size_t b, const SpooledNote& n) {
     const PictureBlock& block = run_.picture.blocks[b];
+    if (block.dense) return;  // drawn as density
     if (b != block_) startBlock(b);
     PlacedValue pitch = rollPitch(block, n.values);
     Span span = noteSpan(l_, n);
@@ -408,13 +512,26 @@ class NoteDrawer {
     const PictureBlock& block = run_.picture.blocks[b];
     loudness_ = loudnessKind(block);
     if (loudness_ != kLoudnessKinds) p4_ = stripReading(block, 4, false);
-    svg_.print("<g fill=\"%s\">\n", hex(blockColour(b)).c_str());
+    svg_.print("<g fill=\"%s\">\n", hex(blockColour(block.colour)).c_str());
+    // The block's own loudest note has the full shade, so that a quiet layer stays as visible
+    // as a loud one.
+    loudLow_ = INFINITY;
+    loudHigh_ = -INFINITY;
+    if (loudness_ != kLoudnessKinds && !block.p4.empty()) {
+      float low = static_cast<float>(block.p4.low), high = static_cast<float>(block.p4.high);
+      loudLow_ = loudnessLevel(loudness_, stripNumber(p4_, &low));
+      loudHigh_ = loudnessLevel(loudness_, stripNumber(p4_, &high));
+      if (std::isfinite(loudHigh_)) {
+        if (!std::isfinite(loudLow_)) loudLow_ = loudHigh_ - 40;  // an amplitude of 0
+        loudLow_ = std::min(loudLow_, loudHigh_ - 6);  // small differences stay small
+      }
+    }
   }
 
   double opacity(const float* values) const {
-    if (loudness_ == kLoudnessKinds || !std::isfinite(l_.loudHigh)) return 0.85;
+    if (loudness_ == kLoudnessKinds || !std::isfinite(loudHigh_)) return 0.85;
     double level = loudnessLevel(loudness_, stripNumber(p4_, values));
-    double share = (level - l_.loudLow) / (l_.loudHigh - l_.loudLow);
+    double share = (level - loudLow_) / (loudHigh_ - loudLow_);
     if (!(share > 0)) share = 0;  // minus infinity or not a number: the faintest
     return 0.3 + 0.7 * std::min(share, 1.0);
   }
@@ -439,7 +556,7 @@ class NoteDrawer {
   void closeChord() {
     if (chord_.notes > 1 && chord_.bottom - chord_.top > l_.rowHeight * 1.5)
       svg_.print("<path d=\"M%.1f %.2fV%.2f\" stroke=\"%s\" stroke-width=\"1.5\"/>\n", chord_.x + 0.75,
-                 chord_.top + 1, chord_.bottom - 1, hex(blockColour(block_)).c_str());
+                 chord_.top + 1, chord_.bottom - 1, hex(blockColour(run_.picture.blocks[block_].colour)).c_str());
     chord_ = ChordLine{};
   }
 
@@ -449,6 +566,7 @@ class NoteDrawer {
   size_t block_ = kNone;
   LoudnessKind loudness_ = kLoudnessKinds;  // how p4 of the block shades its notes
   StripReading p4_;                          // and how it is read
+  double loudLow_ = INFINITY, loudHigh_ = -INFINITY;  // the block's faintest and loudest levels
   ChordLine chord_;
   float chordStart_ = 0;
   uint64_t clipped_ = 0;
@@ -472,7 +590,7 @@ double stripY(const Strip& s, const PlacedValue& p) {
 }
 
 void writeStripFrame(Svg& svg, const Layout& l, const Strip& s, bool last) {
-  std::string name = join({"p", std::to_string(s.field)});
+  std::string name = join({"p", std::to_string(s.field), s.decibels ? " (dB)" : ""});
   svg.text(kLeft, s.top - 5, "font-weight=\"bold\"", name);
   writeTimeGrid(svg, l, s.top, s.bottom, last ? s.bottom + 16 : 0);
   if (s.pitch) {
@@ -504,8 +622,8 @@ class StripDrawer {
     if (b != block_) {
       const PictureBlock& block = run_.picture.blocks[b];
       block_ = b;
-      shown_ = hasStripValue(block, s_.field);
-      if (shown_) reading_ = stripReading(block, s_.field, s_.pitch);
+      shown_ = !block.dense && hasStripValue(block, s_.field);
+      if (shown_) reading_ = stripReading(block, s_.field, s_.pitch, s_.decibels);
     }
     if (!shown_) return;
     PlacedValue p = stripPlace(s_, stripNumber(reading_, n.values));
@@ -523,7 +641,7 @@ class StripDrawer {
   }
 
   void endBlock(size_t b) {
-    std::string colour = hex(blockColour(b));
+    std::string colour = hex(blockColour(run_.picture.blocks[b].colour));
     if (!lines_.empty())
       svg_.print("<path fill=\"none\" stroke=\"%s\" stroke-width=\"1\" stroke-opacity=\"0.5\" d=\"%s\"/>\n",
                  colour.c_str(), lines_.c_str());
@@ -595,17 +713,18 @@ bool writeDensity(Svg& svg, RunContext& run, const Layout& l, bool roll, size_t 
   std::vector<DensityField> fields;
   auto note = [&](size_t b, const SpooledNote& n) {
     const PictureBlock& block = run.picture.blocks[b];
+    if (!block.dense) return;  // drawn note by note
     if (b != planned) {
       planned = b;
       fields.clear();
       for (size_t i = from; i < to; ++i) {
         const Strip& s = l.strips[i];
-        if (hasStripValue(block, s.field)) fields.push_back({&s, &strips[i - from], stripReading(block, s.field, s.pitch)});
+        if (hasStripValue(block, s.field)) fields.push_back({&s, &strips[i - from], stripReading(block, s.field, s.pitch, s.decibels)});
       }
     }
     Span span = noteSpan(l, n);
     int first = cellColumn(span.x), last = cellColumn(span.x + span.width);
-    Rgb colour = blockColour(b);
+    Rgb colour = blockColour(block.colour);
     if (roll) {
       PlacedValue pitch = rollPitch(block, n.values);
       if (span.clipped || pitch.place == Place::Above || pitch.place == Place::Below) ++clipped;
@@ -647,8 +766,12 @@ void writeCaption(Svg& svg, const RunContext& run, const Layout& l, uint64_t cli
   if (pic.blocks.empty()) {
     lines.push_back("No i-block was written: there is nothing to draw.");
   } else if (l.density) {
-    lines.push_back(join({"More than ", countText(kMaxSingleNotes, "note", "notes"),
-                    ": the notes are drawn as density, the stronger a cell's colour the more notes sound in it."}));
+    size_t dense = static_cast<size_t>(std::count_if(pic.blocks.begin(), pic.blocks.end(),
+                                                     [](const PictureBlock& b) { return b.dense; }));
+    lines.push_back(join({dense == pic.blocks.size() ? "More than " : "Past ", countText(kMaxSingleNotes, "note", "notes"),
+                          dense == pic.blocks.size() ? ": the notes are drawn as density"
+                                                     : ", the largest i-blocks are drawn as density",
+                          ", the stronger a cell's colour the more notes sound in it."}));
   } else {
     lines.push_back("Each bar is a note from its start across its duration, its shade its loudness (p4); "
                     "hover it for its score line.");
@@ -663,24 +786,27 @@ void writeCaption(Svg& svg, const RunContext& run, const Layout& l, uint64_t cli
   }
 }
 
+// The dense blocks as density images, under the notes of the others one by one.
 bool writeNotes(Svg& svg, RunContext& run, const Layout& l, uint64_t& clipped) {
+  bool read = true;
   if (l.density) {
-    bool read = true;
     size_t from = 0;
     do {
       size_t to = std::min(from + kStripsAtOnce, l.strips.size());
       read = writeDensity(svg, run, l, from == 0, from, to, clipped) && read;
       from = to;
     } while (from < l.strips.size());
-    return read;
   }
+  const std::vector<PictureBlock>& blocks = run.picture.blocks;
+  if (std::all_of(blocks.begin(), blocks.end(), [](const PictureBlock& b) { return b.dense; })) return read;
   NoteDrawer notes(svg, run, l);
-  bool read = visitNotes(
-      run.picture, [&](size_t b, const SpooledNote& n) { notes.note(b, n); },
-      [&](size_t b) { notes.endBlock(b); });
+  read = visitNotes(
+             run.picture, [&](size_t b, const SpooledNote& n) { notes.note(b, n); },
+             [&](size_t b) { notes.endBlock(b); }) &&
+         read;
   clipped += notes.clipped();
   for (size_t i = 0; i < l.strips.size(); ++i) {
-    writeStripFrame(svg, l, l.strips[i], i + 1 == l.strips.size());
+    if (!l.density) writeStripFrame(svg, l, l.strips[i], i + 1 == l.strips.size());
     StripDrawer strip(svg, run, l, l.strips[i]);
     read = visitNotes(
                run.picture, [&](size_t b, const SpooledNote& n) { strip.note(b, n); },
@@ -692,18 +818,35 @@ bool writeNotes(Svg& svg, RunContext& run, const Layout& l, uint64_t& clipped) {
   return read;
 }
 
+// Marks the blocks drawn as density: the smallest blocks are drawn note by note as long as
+// they hold kMaxSingleNotes notes together, so that a sparse block keeps its notes and chord
+// lines beside a dense one, and the picture stays a bounded size.
+void markDenseBlocks(PictureState& pic) {
+  std::vector<size_t> order(pic.blocks.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](size_t a, size_t b) { return pic.blocks[a].noteCount < pic.blocks[b].noteCount; });
+  uint64_t single = 0;
+  for (size_t i : order) {
+    PictureBlock& block = pic.blocks[i];
+    single += block.noteCount;
+    block.dense = single > kMaxSingleNotes;
+  }
+}
+
 }  // namespace
 
 bool writePicture(RunContext& run) {
   PictureState& pic = run.picture;
   flushSpool(pic);
   bool spooled = !pic.spoolFailed && (!platform::isOpen(pic.spool) || platform::flushStream(pic.spool) == 0);
+  markDenseBlocks(pic);
   Layout l = makeLayout(pic);
   Svg svg(run.files.picture);
   writeStart(svg, l);
   writeHeader(svg, run, l);
-  writeTempoMarks(svg, pic, l);
-  if (!pic.blocks.empty()) writeRollFrame(svg, l);
+  writeTempoMarks(svg, run, l);
+  if (!pic.blocks.empty()) writeRollFrame(svg, run, l);
   uint64_t clipped = 0;
   bool read = pic.blocks.empty() || writeNotes(svg, run, l, clipped);
   writeCaption(svg, run, l, clipped);

@@ -2,9 +2,10 @@
 // The picture writer (-p): one SVG document of every written i-block, laid out as a piano
 // roll: time in seconds across, the pitch of p5 up the roll, one colour per block and p4
 // shading each bar; below the roll a strip for each other p-field (p4, p6..pN) with its
-// values against time; te changes marked on the time axis. Up to kMaxSingleNotes notes each
-// note is an element of its own (class "note", with a title that holds its score line);
-// past that the notes are drawn as density images, events per cell.
+// values against time; te changes marked on the time axis. The smallest blocks, up to
+// kMaxSingleNotes notes together, have each note as an element of its own (class "note",
+// with a title that holds its score line); the larger blocks are drawn as density images,
+// events per cell.
 
 #include <cstdint>
 
@@ -14,7 +15,7 @@ struct RunContext;
 
 namespace velk::output {
 
-// Notes in one picture up to which each note is drawn singly; more are drawn as density.
+// Notes in one picture up to which blocks are drawn note by note; larger blocks are density.
 inline constexpr uint64_t kMaxSingleNotes = 20000;
 
 // The pitch window of the roll (pitch numbers: 48 is c4): pitches outside it, and pitches

@@ -40,6 +40,7 @@ struct IBlockState {
   int32_t pfield = 0;         // number of the p-field statement being read
   bool seenPfields[kMaxPfields + 1] = {};  // statements the block has had, by p-field number
   bool clampWarned[kMaxPfields + 1] = {};  // p-fields whose values were held to the integer range
+  bool decibelInput[kMaxPfields + 1] = {};  // statements that read "db" values, by p-field number
   std::vector<int32_t> outputFormat;    // entry p-2: the p-field's output specifier code
   std::vector<int32_t> decimalPlaces;   // entry p-2: decimals of "re" output
   std::vector<int32_t> tableSizeIndex;  // entry p-2: table index of "bn" output

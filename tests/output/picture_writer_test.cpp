@@ -118,8 +118,8 @@ TEST(PictureWriter, LeavesTheScoreAsItIsAndDrawsEveryStatement) {
   EXPECT_EQ(notes[0].title, "i1    0.000  0.300   999.000  8.000     0.200\n#1 c4");
   EXPECT_NE(r.score.find("\ni1    0.000  0.300   999.000  8.000     0.200 \n"), std::string::npos);
   EXPECT_NE(r.picture.find("tune &amp; &lt;co&gt;.vk"), std::string::npos);
-  EXPECT_NE(r.picture.find(">#1 i1, 5 notes<"), std::string::npos);
-  EXPECT_NE(r.picture.find(">#2 i2, 3 notes<"), std::string::npos);
+  EXPECT_NE(r.picture.find(">i1, 5 notes<"), std::string::npos);
+  EXPECT_NE(r.picture.find(">i2, 3 notes<"), std::string::npos);
   EXPECT_NE(r.screen.find("\nPicture\t= \"" + r.folder.path("pic.svg") + "\"\n"), std::string::npos);
 }
 
@@ -238,6 +238,94 @@ TEST(PictureWriter, DensityImagePastTheLimit) {
   EXPECT_NE(dense.picture.find("href=\"data:image/png;base64,iVBORw0KGgo"), std::string::npos);
   EXPECT_NE(dense.picture.find(">More than 20,000 notes: the notes are drawn as density"), std::string::npos);
   EXPECT_LT(dense.picture.size(), single.picture.size() / 10);
+}
+
+// The fill of every block's group of notes, in the order of the blocks.
+std::vector<std::string> groupFills(const std::string& svg) {
+  static const std::regex group("<g fill=\"(#[0-9a-f]{6})\">");
+  std::vector<std::string> fills;
+  for (std::sregex_iterator i(svg.begin(), svg.end(), group), end; i != end; ++i) fills.push_back((*i)[1]);
+  return fills;
+}
+
+double opacityOf(const NoteRect& n) {
+  std::smatch m;
+  std::regex_search(n.attributes, m, std::regex("fill-opacity=\"([0-9.]+)\""));
+  return std::stod(m[1]);
+}
+
+// The blocks of one instrument share its colour and its entry of the legend; each block is
+// shaded against its own loudest note, so a quiet layer is as visible as a loud one.
+TEST(PictureWriter, ColourPerInstrumentAndShadePerBlock) {
+  PictureRun r(
+      "i1 = 5 0 2 {\np2 1\np3 1\np4 db 80 90\np5 no c4\n}\n"
+      "i2 = 5 0 2 {\np2 1\np3 1\np4 db 52 64\np5 no e4\n}\n"
+      "i1 = 5 2 1 {\np2 1\np3 1\np4 db 80\np5 no g4\n}\n");
+  std::vector<std::string> fills = groupFills(r.picture);
+  ASSERT_EQ(fills.size(), 3u);
+  EXPECT_EQ(fills[0], fills[2]);
+  EXPECT_NE(fills[0], fills[1]);
+  EXPECT_EQ(count(r.picture, "<rect class=\"legend\""), 2u);
+  EXPECT_NE(r.picture.find(">i1, 2 i-blocks, 3 notes<"), std::string::npos);
+  std::vector<NoteRect> notes = noteRects(r.picture);
+  ASSERT_EQ(notes.size(), 5u);
+  EXPECT_EQ(opacityOf(notes[1]), 1.0);  // 90 dB, the first block's loudest
+  EXPECT_EQ(opacityOf(notes[3]), 1.0);  // 64 dB, the quiet block's loudest
+  EXPECT_EQ(opacityOf(notes[2]), 0.3);  // 52 dB, its faintest
+}
+
+// Past the limit only the large blocks become density: a sparse block beside a dense one
+// keeps its notes and its chord lines.
+TEST(PictureWriter, DensityPerBlock) {
+  PictureRun r("i1 = 5 0 -" + std::to_string(kMaxSingleNotes + 1) +
+               " {\np2 .01\np3 .02\np4 1000\np5 no c4 d e\n}\n"
+               "i2 = 5 0 -45 {\np2 .5\np3 .4\np4 1000\np5 no < c5:e:g d5:f:a >\n}\n");
+  expectWholeDocument(r.picture);
+  EXPECT_EQ(count(r.picture, "class=\"note\""), 135u);  // 45 chords of three
+  EXPECT_EQ(count(r.picture, "<image "), 2u);  // the roll and the strip of p4
+  EXPECT_EQ(count(r.picture, "stroke-width=\"1.5\"/>"), 45u);  // the chords' lines
+  EXPECT_NE(r.picture.find(">Past 20,000 notes, the largest i-blocks are drawn as density"), std::string::npos);
+}
+
+// The bars of the meter under the seconds: at 120 beats a minute in 3/4, a bar every 1.5 s.
+TEST(PictureWriter, BarsOfTheMeterUnderTheSeconds) {
+  PictureRun r("te(120)\ni1 = 5 0 12 {\np2 1\np3 1\np4 1000\np5 no c4\n}\n", {"--meter", "3/4"});
+  static const std::regex bar("<text class=\"label bar-number\" x=\"([^\"]*)\" y=\"[^\"]*\" text-anchor=\"middle\">([0-9]+)</text>");
+  std::vector<std::pair<double, int>> bars;
+  for (std::sregex_iterator i(r.picture.begin(), r.picture.end(), bar), end; i != end; ++i)
+    bars.push_back({std::stod((*i)[1]), std::stoi((*i)[2])});
+  ASSERT_EQ(bars.size(), 5u);  // 12 beats: bars 1 to 4, and the end of the fourth
+  double perSecond = (kRight - kLeft) / 6.0;
+  for (size_t k = 0; k < bars.size(); ++k) {
+    EXPECT_EQ(bars[k].second, static_cast<int>(k) + 1);
+    EXPECT_NEAR(bars[k].first, kLeft + 1.5 * static_cast<double>(k) * perSecond, 0.06);
+  }
+  EXPECT_EQ(count(r.picture, "class=\"beats\""), 1u);
+}
+
+// A strip of decibels, read ("db" input) or written ("db" output), is labelled and scaled
+// in dB; a field of plain amplitudes keeps its linear axis.
+TEST(PictureWriter, DecibelStrips) {
+  PictureRun r("i1 = 7 0 2 {\np2 1\np3 1\np4 1000\np5 no c4\np6 db 40 80\np7 (db) 100 10000\n}\n");
+  EXPECT_NE(r.picture.find(">p6 (dB)<"), std::string::npos);
+  EXPECT_NE(r.picture.find(">p7 (dB)<"), std::string::npos);
+  EXPECT_NE(r.picture.find(">p4<"), std::string::npos);
+  // The axis of p6 runs from about 40 to 80 dB, not from 99 to 9999.
+  EXPECT_NE(r.picture.find(">60</text>"), std::string::npos);
+  EXPECT_EQ(r.picture.find(">8000</text>"), std::string::npos);
+}
+
+// The tempo lane draws the curve itself, from the slowest tempo at its foot to the fastest
+// at its head.
+TEST(PictureWriter, TempoLaneDrawsTheCurve) {
+  PictureRun r("te(0 4 60 120 f)\ni1 = 5 0 6 {\np2 1\np3 .5\np4 1000\np5 no c4\n}\n");
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(r.picture, m, std::regex("<path class=\"tempo-curve\"[^>]* d=\"M([0-9.]+) ([0-9.]+)L")));
+  EXPECT_EQ(std::stod(m[1]), kLeft);
+  double first = std::stod(m[2]);
+  std::string d = r.picture.substr(static_cast<size_t>(m.position(0)), r.picture.find("\"/>", static_cast<size_t>(m.position(0))) - static_cast<size_t>(m.position(0)));
+  double last = std::stod(d.substr(d.rfind(' ') + 1));
+  EXPECT_GT(first, last + 20);  // 60 at the foot, 120 at the head
 }
 
 // A tempo change is marked where the notes show it: the end of a change at beat 4 lies at

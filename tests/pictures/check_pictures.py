@@ -2,15 +2,20 @@
 
   check_pictures.py rsvg VELK EXAMPLES_DIR
       runs every example of the gallery with -p as its "; Run:  velk ..." line gives it, and
-      a generated piece of two blocks with more notes than one picture draws singly (a
-      density picture, whose cells mix the blocks' colours where both sound).
+      three generated pieces: a sparse one (two instruments, one of them in two blocks), a
+      dense one (one block of more notes than a picture draws singly) and one with both
+      kinds of block (a dense block and a sparse block of chords beside it).
       Each picture must be well-formed XML with a viewBox, hold one class="note" element for
-      every i statement of the score (every note-on of a MIDI file), and its embedded PNG
-      images must decode. rsvg-convert (Debian: librsvg2-bin) turns it into a PNG file,
-      which must not be blank and must show the colour of every i-block in the plots.
+      every i statement of the score (every note-on of a MIDI file) that it draws note by
+      note, and its embedded PNG images must decode. rsvg-convert (Debian: librsvg2-bin)
+      turns it into a PNG file, which must not be blank and must show the colour of every
+      instrument of the legend in the plots. The generated pieces are read further: one
+      colour per instrument (the note groups of its blocks share it, the legend has one
+      swatch each), the bars of the meter numbered under the seconds, and density per block
+      (the sparse block's notes drawn singly beside the dense block's image).
   check_pictures.py chromium VELK EXAMPLES_DIR
-      opens the picture of one example in headless Chromium (Debian: chromium), takes a
-      screenshot at 1200 x 900 and checks it likewise.
+      opens the picture of one example and of the generated pieces in headless Chromium
+      (Debian: chromium), takes a screenshot at 1200 x 900 and checks each likewise.
 
 Exit status 0 when every picture passes, 1 otherwise, 77 (reported as skipped) when the
 renderer or Python's imaging library (Debian: python3-pil) is missing.
@@ -34,21 +39,28 @@ import check_examples  # noqa: E402  (the gallery's run lines and scratch copies
 SKIPPED = 77
 SVG = "{http://www.w3.org/2000/svg}"
 CHROMIUM_EXAMPLE = "random.vk"
-DENSITY_INPUT = """rs(5)
-i1 = 6 0 -15000 {
+DENSE_BLOCK = """i1 = 6 0 -30000 {
 p2 .01
 p3 .05
 p4 ra(T 1 [f 1000 9000])
 p5 (op) no ra(T 1 [g c3 c4])
 p6 mo(T 1 e 0 1)
 }
-i2 = 5 0 -15000 {
-p2 .01
-p3 .02
-p4 ra(T 1 [f 1000 9000])
-p5 (op) no ra(T 1 [g c5 c6])
+"""
+CHORDS_BLOCK = """i2 = 5 0 -45 {
+p2 .5
+p3 .4
+p4 db < 52 64 >
+p5 no < c5:e:g d5:f:a >
 }
 """
+# name: (input, options, notes drawn singly, instruments, blocks drawn as density)
+GENERATED = {
+    "sparse": ("te(0 8 90 120 e)\n" + CHORDS_BLOCK + "i1 = 5 0 8 {\np2 rh 8\np3 .9\np4 db 70 76\np5 no c3 e g\n}\n"
+               "i2 = 5 8 8 {\np2 rh 4\np3 .5\np4 db 80\np5 no c6 b5\n}\n", ["--meter", "3/4"], None, 2, 0),
+    "dense": ("rs(5)\n" + DENSE_BLOCK, [], 0, 1, 1),
+    "mixed": ("rs(5)\n" + DENSE_BLOCK + CHORDS_BLOCK, [], 135, 2, 1),
+}
 
 try:
     from PIL import Image
@@ -211,20 +223,51 @@ def picture_of(velk, examples_dir, scratch, example):
     return None, svg, notes_of(output, screen, check_examples.command_of(example)[0])
 
 
-def density_picture(velk, scratch):
-    work = scratch / "density"
+def generated_picture(velk, scratch, name):
+    """Runs a generated piece with -p; returns (problem or None, svg path, notes of the score)."""
+    text, options, _, _, _ = GENERATED[name]
+    work = scratch / name
     work.mkdir()
-    (work / "dense.vk").write_text(DENSITY_INPUT)
-    done = subprocess.run([velk, "-s", "-p", "dense.svg", "dense.vk", "dense.sco"], cwd=work,
+    (work / "in.vk").write_text(text)
+    done = subprocess.run([velk, "-s", *options, "-p", "in.svg", "in.vk", "in.sco"], cwd=work,
                           stdin=subprocess.DEVNULL, capture_output=True, timeout=120)
     if done.returncode != 0:
-        return f"velk ended with status {done.returncode}", work / "dense.svg"
-    return None, work / "dense.svg"
+        return f"velk ended with status {done.returncode}", work / "in.svg", 0
+    return None, work / "in.svg", len(check_examples.I_STATEMENT.findall((work / "in.sco").read_text()))
 
 
-def check_one(name, svg, notes, render, scratch):
+def generated_problems(name, root, notes):
+    """What the picture of a generated piece must show beyond every picture's checks."""
+    _, options, single, instruments, dense = GENERATED[name]
+    problems = []
+    fills = [g.get("fill") for g in root.iter(SVG + "g") if g.get("fill")]
+    legend = [r for r in root.iter(SVG + "rect") if r.get("class") == "legend"]
+    if len(legend) != instruments or len(set(fills)) > instruments:
+        problems.append(f"{len(legend)} legend swatches and {len(set(fills))} note colours for {instruments} instruments")
+    drawn = len([e for e in root.iter() if e.get("class") == "note"])
+    if drawn != (notes if single is None else single):
+        problems.append(f"{drawn} notes drawn singly")
+    if len(list(root.iter(SVG + "image"))) < dense:
+        problems.append("no density image for the dense block")
+    bars = [t for t in root.iter(SVG + "text") if "bar-number" in (t.get("class") or "")]
+    numbers = [int(t.text) for t in bars]
+    if len(numbers) < 2 or numbers != sorted(numbers) or numbers[0] != 1:
+        problems.append(f"bar numbers {numbers}")
+    if name == "sparse":
+        # At 90 beats a minute rising to 120, in 3/4: bar 2 begins at 3 beats, before 2 s.
+        xs = [float(t.get("x")) for t in bars]
+        if len(xs) < 3 or not xs[0] < xs[1] < xs[2]:
+            problems.append(f"bars at {xs}")
+        if not any(p.get("class") == "tempo-curve" for p in root.iter(SVG + "path")):
+            problems.append("no tempo curve")
+    return problems
+
+
+def check_one(name, svg, notes, render, scratch, generated=False):
     png = svg.with_suffix(".png")
-    problems, root = check_svg(svg.read_text(encoding="utf-8"), notes)
+    problems, root = check_svg(svg.read_text(encoding="utf-8"), None if generated else notes)
+    if root is not None and generated:
+        problems += generated_problems(name.split()[0], root, notes)
     if root is not None:
         problem = render(svg, png, scratch)
         if problem:
@@ -234,7 +277,7 @@ def check_one(name, svg, notes, render, scratch):
             # there the plots' top is not known and the whole screenshot is looked at.
             top = plots_top(root) if render is render_rsvg else 0
             problems += image_problems(png, legend_colours(root), top)
-    print(f"{name}: " + ("; ".join(problems) if problems else "ok"))
+    print(f"{name}: " + ("; ".join(problems) if problems else f"ok ({png.name} looked at)"))
     return 1 if problems else 0
 
 
@@ -264,16 +307,17 @@ def main(argv):
                 failures += 1
                 continue
             failures += check_one(example.name, svg, notes, render, scratch)
-        if mode == "rsvg":
-            problem, svg = density_picture(velk, scratch)
+        for name in GENERATED:
+            problem, svg, notes = generated_picture(velk, scratch, name)
             if problem:
-                print(f"density picture: {problem}")
+                print(f"{name} picture: {problem}")
                 failures += 1
-            else:
-                failures += check_one("density picture", svg, 0, render, scratch)
-                if "<image " not in svg.read_text():
-                    print("density picture: no density image")
-                    failures += 1
+                continue
+            failures += check_one(f"{name} picture", svg, notes, render, scratch, generated=True)
+            keep = os.environ.get("VELK_KEEP_PICTURES")
+            if keep:  # for looking at them: the SVG and the rendered PNG
+                shutil.copy(svg, pathlib.Path(keep) / f"{name}-{mode}.svg")
+                shutil.copy(svg.with_suffix(".png"), pathlib.Path(keep) / f"{name}-{mode}.png")
     print(f"{failures} failures")
     return 1 if failures else 0
 
