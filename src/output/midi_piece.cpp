@@ -167,7 +167,8 @@ ErrorCode writeMidiPiece(RunContext& run, platform::Stream& out) {
       std::stable_sort(track.notes.begin(), track.notes.end(), startsBefore);
     for (const PieceNote& n : track.notes) latestEnd = std::max(latestEnd, n.end);
   }
-  const TempoTrack tempo = makeTempoTrack(run.tempo, static_cast<double>(latestEnd) + 1.0);
+  // A section's notes start at its beginning, and so does the tempo map in the file.
+  const TempoTrack tempo = makeTempoTrack(run.tempo, run.section.fromSeconds, static_cast<double>(latestEnd) + 1.0);
   writeMidiHeader(out, static_cast<int>(piece.tracks.size() + 1));
   writeTempoConductor(out, tempo, run.settings.meterBeats, run.settings.meterUnit,
                       tickAtSeconds(tempo, static_cast<double>(latestEnd + 1.0f)));

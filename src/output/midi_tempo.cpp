@@ -13,16 +13,16 @@ namespace {
 constexpr double kMicrosPerSecond = 1e6;
 constexpr uint32_t kMaxMicros = 0xFFFFFF;
 
-double beatOf(uint64_t tick) { return static_cast<double>(tick) / kTicksPerBeat; }
+double beatsOf(uint64_t ticks) { return static_cast<double>(ticks) / kTicksPerBeat; }
 
-// Whether the map keeps one tempo from tick a to tick b: the seconds between them are those of
-// the tempo at a.
-bool constantBetween(const tempo::TempoMap& map, uint64_t a, uint64_t b) {
-  double seconds = tempo::secondsBetweenBeats(map, beatOf(a), beatOf(b));
-  double atStart = 60.0 * (beatOf(b) - beatOf(a)) / tempo::tempoAt(map, static_cast<float>(beatOf(a)));
-  double mid = beatOf(a) + (beatOf(b) - beatOf(a)) / 2;
+// Whether the map keeps one tempo from beat a to beat b: the seconds between them are those
+// of the tempo at a.
+bool constantBetween(const tempo::TempoMap& map, double a, double b) {
+  double seconds = tempo::secondsBetweenBeats(map, a, b);
+  double atStart = 60.0 * (b - a) / tempo::tempoAt(map, static_cast<float>(a));
+  double mid = a + (b - a) / 2;
   return std::fabs(seconds - atStart) <= 1e-9 * seconds &&
-         tempo::tempoAt(map, static_cast<float>(mid)) == tempo::tempoAt(map, static_cast<float>(beatOf(a)));
+         tempo::tempoAt(map, static_cast<float>(mid)) == tempo::tempoAt(map, static_cast<float>(a));
 }
 
 // Builds the steps one stretch after another. Each step's tempo is rounded so that the
@@ -31,13 +31,17 @@ bool constantBetween(const tempo::TempoMap& map, uint64_t a, uint64_t b) {
 struct StepMaker {
   const tempo::TempoMap& map;
   TempoTrack& track;
+  double origin = 0;        // the map's beat at tick 0
   uint64_t tick = 0;        // the end of the steps so far
   double mapSeconds = 0;    // the map's time at `tick`
   double trackSeconds = 0;  // the steps' time at `tick`
 
+  // The map's beat at a tick of the track.
+  double beatOf(uint64_t at) const { return origin + beatsOf(at); }
+
   void step(uint64_t to) {
     double seconds = mapSeconds + tempo::secondsBetweenBeats(map, beatOf(tick), beatOf(to));
-    double beats = beatOf(to - tick);
+    double beats = beatsOf(to - tick);
     double micros = std::round((seconds - trackSeconds) * kMicrosPerSecond / beats);
     uint32_t tempo = static_cast<uint32_t>(std::clamp(micros, 1.0, static_cast<double>(kMaxMicros)));
     if (track.steps.empty() || track.steps.back().micros != tempo) track.steps.push_back({tick, tempo, trackSeconds});
@@ -63,7 +67,7 @@ struct StepMaker {
       uint64_t length = std::min(to - tick, kCurveStepTicks);
       while (length > 1) {
         double whole = tempo::secondsBetweenBeats(map, beatOf(tick), beatOf(tick + length));
-        double half = tempo::secondsBetweenBeats(map, beatOf(tick), beatOf(tick) + beatOf(length) / 2);
+        double half = tempo::secondsBetweenBeats(map, beatOf(tick), beatOf(tick) + beatsOf(length) / 2);
         if (std::fabs(half - whole / 2) < 0.05 * whole / static_cast<double>(length)) break;
         length /= 2;
       }
@@ -79,27 +83,28 @@ uint64_t tickOfBeat(double beat) {
 
 }  // namespace
 
-TempoTrack makeTempoTrack(const tempo::TempoMap& map, double endSeconds) {
+TempoTrack makeTempoTrack(const tempo::TempoMap& map, double fromSeconds, double endSeconds) {
   TempoTrack track;
-  uint64_t end = tickOfBeat(tempo::beatAtSeconds(map, endSeconds));
+  const double origin = fromSeconds > 0 ? tempo::beatAtSeconds(map, fromSeconds) : 0;
+  uint64_t end = tickOfBeat(tempo::beatAtSeconds(map, std::max(fromSeconds, 0.0) + endSeconds) - origin);
   // The stretches between the ends of the map's segments, the last up to the track's end.
   std::vector<uint64_t> marks{end};
   for (const tempo::TempoSegment& s : map.segments) {
     for (float beat : {s.Stime, s.Etime}) {
-      uint64_t tick = tickOfBeat(beat);
+      uint64_t tick = tickOfBeat(beat - origin);
       if (tick > 0 && tick < end) marks.push_back(tick);
     }
   }
   std::sort(marks.begin(), marks.end());
   marks.erase(std::unique(marks.begin(), marks.end()), marks.end());
-  StepMaker maker{map, track};
+  StepMaker maker{map, track, origin};
   for (uint64_t mark : marks) {
     if (mark == 0) continue;
-    if (constantBetween(map, maker.tick, mark)) maker.constant(mark);
+    if (constantBetween(map, maker.beatOf(maker.tick), maker.beatOf(mark))) maker.constant(mark);
     else maker.curve(mark);
   }
   // After the end (and for a piece that ends at 0) the tempo the map holds there.
-  double micros = 60.0 * kMicrosPerSecond / tempo::tempoAt(map, static_cast<float>(beatOf(maker.tick)));
+  double micros = 60.0 * kMicrosPerSecond / tempo::tempoAt(map, static_cast<float>(maker.beatOf(maker.tick)));
   uint32_t last = static_cast<uint32_t>(std::clamp(std::round(micros), 1.0, static_cast<double>(kMaxMicros)));
   if (track.steps.empty() || track.steps.back().micros != last)
     track.steps.push_back({maker.tick, last, maker.trackSeconds});

@@ -37,10 +37,11 @@ struct TempoTrack {
   std::vector<TempoStep> steps;  // by tick, the first at 0; consecutive tempos differ
 };
 
-// The steps of `map` from beat 0 to the beat the map reaches at `endSeconds`, the end
-// tempo thereafter. Tempos outside what set_tempo holds (below about 3.6 beats a minute) are
+// The steps of `map` from the beat it reaches at `fromSeconds` (tick 0, the start of a
+// section; 0 for the whole piece) to the beat it reaches `endSeconds` later, the end tempo
+// thereafter; the steps' seconds count from `fromSeconds`. Tempos outside what set_tempo holds (below about 3.6 beats a minute) are
 // held at its limit: the times of notes stay right, their beats then drift.
-TempoTrack makeTempoTrack(const tempo::TempoMap& map, double endSeconds);
+TempoTrack makeTempoTrack(const tempo::TempoMap& map, double fromSeconds, double endSeconds);
 
 // The tick a sequencer reading the track plays at `seconds`, to the nearest; 0 for times
 // before 0 or not a number, kMaxTick at most.

@@ -247,16 +247,17 @@ void writeTimeGrid(Svg& svg, const Layout& l, double top, double bottom, double 
 std::string tempoText(float tempo) { return tickLabel(tempo, tempo == std::floor(tempo) ? 0 : 2); }
 
 // The tempo curve across the lane, below the marks' labels: the map's tempo at every beat
-// from 0 to the end of the picture, sampled finely enough to follow its curves, each point
-// where that beat sounds.
-void writeTempoCurve(Svg& svg, const tempo::TempoMap& map, const Layout& l) {
-  double lastBeat = tempo::beatAtSeconds(map, l.t1);
+// from the picture's start (a section's) to its end, sampled finely enough to follow its
+// curves, each point where that beat sounds.
+void writeTempoCurve(Svg& svg, const tempo::TempoMap& map, double from, const Layout& l) {
+  double firstBeat = tempo::beatAtSeconds(map, from);
+  double lastBeat = tempo::beatAtSeconds(map, from + l.t1);
   constexpr int kSamples = 600;
   std::vector<double> beats;
-  for (int i = 0; i <= kSamples; ++i) beats.push_back(lastBeat * i / kSamples);
+  for (int i = 0; i <= kSamples; ++i) beats.push_back(firstBeat + (lastBeat - firstBeat) * i / kSamples);
   for (const tempo::TempoSegment& s : map.segments)
     for (double b : {static_cast<double>(s.Stime), static_cast<double>(s.Etime)})
-      if (b > 0 && b < lastBeat) beats.push_back(b);
+      if (b > firstBeat && b < lastBeat) beats.push_back(b);
   std::sort(beats.begin(), beats.end());
   double low = INFINITY, high = -INFINITY;
   std::vector<float> tempos;
@@ -275,7 +276,7 @@ void writeTempoCurve(Svg& svg, const tempo::TempoMap& map, const Layout& l) {
   svg.text(kLeft - 8, bottom + 4, "class=\"label\" text-anchor=\"end\"", tickLabel(low, 0));
   std::string d;
   char point[64];
-  double seconds = 0, previous = 0;
+  double seconds = 0, previous = firstBeat;
   for (size_t i = 0; i < beats.size(); ++i) {
     seconds += tempo::secondsBetweenBeats(map, previous, beats[i]);
     previous = beats[i];
@@ -307,7 +308,7 @@ void writeTempoMarks(Svg& svg, const RunContext& run, const Layout& l) {
     svg.text(x + 4, l.tempoTop + 16, "", label);
     labelEnd = x + 4 + 7.5 * static_cast<double>(label.size());
   }
-  writeTempoCurve(svg, run.tempo, l);
+  writeTempoCurve(svg, run.tempo, run.section.fromSeconds, l);
 }
 
 bool isBlackKey(int pitch) {
@@ -345,20 +346,25 @@ int64_t barStep(double pixelsPerBar, double room) {
 
 // The beats and bars of the run's tempo map under the seconds: every labelled bar numbered
 // (from 1, on the meter --meter gives) with its line across the roll, and a tick for each
-// beat where beats are far enough apart to see.
+// beat where beats are far enough apart to see. A section's picture starts at its own first
+// beat and keeps the piece's bar numbers, so that the bars read as in the whole piece.
 void writeBarAxis(Svg& svg, const RunContext& run, const Layout& l) {
   const tempo::TempoMap& map = run.tempo;
   const double barBeats = run.settings.meterBeats * 4.0 / run.settings.meterUnit;
-  const double lastBeat = tempo::beatAtSeconds(map, l.t1);
-  if (!(lastBeat > 0)) return;
+  const double from = run.section.fromSeconds;
+  const double firstBeat = tempo::beatAtSeconds(map, from);
+  const double lastBeat = tempo::beatAtSeconds(map, from + l.t1);
+  if (!(lastBeat > firstBeat)) return;
   const double width = kRight - kLeft;
   const double firstX = l.x(0);
-  int64_t step = barStep((l.x(l.t1) - firstX) / (lastBeat / barBeats), 40);
+  int64_t step = barStep((l.x(l.t1) - firstX) / ((lastBeat - firstBeat) / barBeats), 40);
   char label[32];
   svg.text(kLeft - 18, l.barLabels, "class=\"label\" text-anchor=\"end\"", "bars");
-  double seconds = 0, beat = 0;
-  for (int64_t bar = 0; static_cast<double>(bar) * barBeats <= lastBeat * (1 + 1e-9); bar += step) {
-    double next = static_cast<double>(bar) * barBeats;
+  // The first labelled bar at or after the start, a millionth of a beat in its favour.
+  int64_t bar = static_cast<int64_t>(std::ceil((firstBeat - 1e-6) / barBeats / static_cast<double>(step))) * step;
+  double seconds = 0, beat = firstBeat;
+  for (; static_cast<double>(bar) * barBeats <= lastBeat * (1 + 1e-9); bar += step) {
+    double next = std::max(firstBeat, static_cast<double>(bar) * barBeats);
     seconds += tempo::secondsBetweenBeats(map, beat, next);
     beat = next;
     double x = l.x(seconds);
@@ -368,12 +374,15 @@ void writeBarAxis(Svg& svg, const RunContext& run, const Layout& l) {
     svg.print("<text class=\"label bar-number\" x=\"%.1f\" y=\"%.1f\" text-anchor=\"middle\">%s</text>\n", x,
               l.barLabels, label);
   }
-  if (width / lastBeat < 5) return;  // beats closer than that would be a grey band
+  if (width / (lastBeat - firstBeat) < 5) return;  // beats closer than that would be a grey band
   std::string d;
   char tick[64];
   seconds = 0;
-  for (int64_t b = 0; b <= static_cast<int64_t>(lastBeat); ++b) {
-    seconds += tempo::secondsBetweenBeats(map, static_cast<double>(b - 1 < 0 ? 0 : b - 1), static_cast<double>(b));
+  beat = firstBeat;
+  for (auto b = static_cast<int64_t>(std::ceil(firstBeat - 1e-6)); static_cast<double>(b) <= lastBeat; ++b) {
+    double next = std::max(firstBeat, static_cast<double>(b));
+    seconds += tempo::secondsBetweenBeats(map, beat, next);
+    beat = next;
     std::snprintf(tick, sizeof tick, "M%.1f %.1fv4", l.x(seconds), l.barLabels - 13);
     d += tick;
   }

@@ -201,6 +201,16 @@ def main():
         want = sorted(" ".join(l.split()) for l in score.splitlines() if l.startswith("i"))
         check(f"-p {' '.join(args)}: the picture's notes are the score's", status == 0 and titles(svg) == want,
               f"{len(titles(svg))} against {len(want)}")
+    # Its beats and bars start at the section's start and keep the piece's bar numbers: from
+    # beat 4 in 4/4, bars 2, 3 and 4 on the section's beats 0, 4 and 8.
+    run(velk, folder, ["-T", "-p", "out.svg", "--from", "4", "--to", "12"])
+    svg = (folder / "out.svg").read_text()
+    bars = re.findall(r'class="label bar-number" x="([0-9.]+)"[^>]*>(\d+)<', svg)
+    ticks = re.findall(r"M([0-9.]+) [0-9.]+v4", (re.findall(r'class="beats"[^>]*d="([^"]*)"', svg) or [""])[0])
+    curve = re.findall(r'class="tempo-curve"[^>]*d="M([0-9.]+) ', svg)
+    check("-p --from 4 --to 12: bars 2 to 4 on the section's beats, the tempo curve from its start",
+          [b for _, b in bars] == ["2", "3", "4"] and len(ticks) == 9
+          and [x for x, _ in bars] == [ticks[0], ticks[4], ticks[8]] and curve == [ticks[0]], f"{bars} {ticks} {curve}")
 
     skipped = midi_checks(velk, folder, full_notes, beat)
     if failures:
@@ -210,36 +220,74 @@ def main():
 
 
 def midi_checks(velk, folder, full_notes, beat):
-    """-M holds the section's notes, on the ticks of their shifted starts. True when skipped."""
+    """-M holds the section's notes, its tempo map starting at the section's start: through
+    the file's tempo events each note sounds within 1 ms of its start in the section's score,
+    the first tempo is the one the full run's file has in force there, and notes on the
+    piece's grid of half beats stay on it. True when skipped."""
     try:
         import mido
     except ImportError:
         print("skip -M checks: /usr/bin/python3 has no mido (Debian's python3-mido)")
         return True
-    for args, first, last, keep in [
-        (["--from", "4", "--to", "12"], beat[4], beat[12], lambda i: True),
-        (["--solo", "2"], 0.0, float("inf"), lambda i: i == "i2"),
-        (["--from", "6s", "--mute", "2"], 6.0, float("inf"), lambda i: i != "i2"),
-    ]:
-        status, screen, _ = run(velk, folder, ["-T", "-M", *args], out="out.mid")
-        piece = mido.MidiFile(str(folder / "out.mid"), clip=False)
-        starts = {}
+
+    def tempos(path):
+        """(seconds, microseconds per beat) of the file's set_tempo events, as mido reckons them."""
+        piece = mido.MidiFile(str(path), clip=False)
+        found, now = [], 0.0
+        for message in piece:  # merged tracks, times in seconds through the tempo events
+            now += message.time
+            if message.type == "set_tempo":
+                found.append((now, message.tempo))
+        return found
+
+    def sounded(path):
+        """{instrument: [(seconds, tick)]} of the note-ons, the instrument told by the channel."""
+        piece = mido.MidiFile(str(path), clip=False)
+        found = {}
         for track in piece.tracks[1:]:
             tick = 0
             for message in track:
                 tick += message.time
                 if message.type == "note_on" and message.velocity > 0:
-                    starts.setdefault(track.name, []).append(tick)
-        # Ticks are seconds * 480 cut to a whole number; each track holds its notes in time order.
+                    found.setdefault(f"i{message.channel + 1}", []).append([tick])
+        now, seen = 0.0, {}
+        for message in piece:
+            now += message.time
+            if message.type == "note_on" and message.velocity > 0:
+                i = f"i{message.channel + 1}"
+                found[i][seen.get(i, 0)].insert(0, now)
+                seen[i] = seen.get(i, 0) + 1
+        return {i: [tuple(n) for n in v] for i, v in found.items()}
+
+    run(velk, folder, ["-T", "-M"], out="full.mid")
+    whole = tempos(folder / "full.mid")
+    for args, first, grid in [
+        (["--from", "4", "--to", "12"], beat[4], True),
+        (["--solo", "2"], 0.0, True),
+        (["--from", "6s", "--mute", "2"], 6.0, False),
+        (["--from", "9", "--solo", "#2"], beat[9], True),
+    ]:
+        _, _, score = run(velk, folder, ["-T", *args])
         want = {}
-        for i, s, _ in shifted(full_notes, first, last, keep):
+        for i, s, _ in notes(score):
             want.setdefault(i, []).append(s)
-        ok = status == 0 and sorted(starts) == sorted(want) and all(
-            len(starts[i]) == len(want[i])
-            and all(abs(t / 480 - s) <= 0.0037 for t, s in zip(sorted(starts[i]), sorted(want[i])))
+        status, screen, _ = run(velk, folder, ["-T", "-M", *args], out="out.mid")
+        got = sounded(folder / "out.mid")
+        name = f"-M {' '.join(args)}"
+        # A track holds its instrument's blocks merged in time, the score one block after another.
+        ok = status == 0 and sorted(got) == sorted(want) and all(
+            len(got[i]) == len(want[i]) and all(abs(g[0] - w) <= 0.001 for g, w in zip(got[i], sorted(want[i])))
             for i in want)
-        check(f"-M {' '.join(args)}: the section's notes on their shifted ticks", ok,
-              f"{ {k: len(v) for k, v in starts.items()} } against { {k: len(v) for k, v in want.items()} }")
+        check(f"{name}: every note within 1 ms of the section's score", ok,
+              f"{ {k: v[:3] for k, v in got.items()} } against { {k: v[:3] for k, v in want.items()} }")
+        section = tempos(folder / "out.mid")
+        in_force = [t for at, t in whole if at <= first + 1e-9][-1]
+        check(f"{name}: the tempo map starts at the section's start",
+              section and section[0][0] == 0 and abs(section[0][1] / in_force - 1) < 0.01,
+              f"{section[:2]} against {in_force}")
+        if grid:
+            check(f"{name}: the notes on the half beats", all(t % 240 == 0 for v in got.values() for _, t in v),
+                  f"{ {k: [t for _, t in v][:6] for k, v in got.items()} }")
     return False
 
 

@@ -31,7 +31,8 @@ double sequencerSeconds(const TempoTrack& track, uint64_t tick) {
 
 // Notes on a grid of sixteenths and triplets, at the seconds the tempo map gives their beats
 // (as -T writes them), land on their beats' ticks, and a sequencer reading the steps plays
-// each within a millisecond of those seconds.
+// each within a millisecond of those seconds. A track that starts later in the map (a
+// section) counts both its ticks and its seconds from there.
 TEST(MidiTempo, GridNotesLandOnTheirBeatsAndTimes) {
   const std::vector<tempo::TempoMap> maps = {
       mapOf({{0, 60, 0, 60, 1, 0}}),
@@ -41,23 +42,33 @@ TEST(MidiTempo, GridNotesLandOnTheirBeatsAndTimes) {
   };
   for (size_t m = 0; m < maps.size(); ++m) {
     const tempo::TempoMap& map = maps[m];
-    double end = tempo::secondsAtBeat(map, 40);
-    TempoTrack track = makeTempoTrack(map, end);
-    ASSERT_FALSE(track.steps.empty());
-    EXPECT_EQ(track.steps[0].tick, 0u);
-    for (size_t i = 1; i < track.steps.size(); ++i) EXPECT_NE(track.steps[i].micros, track.steps[i - 1].micros);
-    for (int k = 0; k <= 40 * 12; ++k) {
-      double beat = k / 12.0;
-      double seconds = static_cast<float>(tempo::secondsAtBeat(map, beat));  // as the score holds it
-      uint64_t tick = tickAtSeconds(track, seconds);
-      EXPECT_NEAR(sequencerSeconds(track, tick), seconds, 0.001) << "map " << m << " beat " << beat;
-      EXPECT_EQ(tick, static_cast<uint64_t>(k) * 40) << "map " << m << " beat " << beat;
+    for (int origin : {0, 66}) {  // in twelfths of a beat: the piece, and from beat 5.5
+      double from = tempo::secondsAtBeat(map, origin / 12.0);
+      TempoTrack track = makeTempoTrack(map, from, tempo::secondsAtBeat(map, 40) - from);
+      ASSERT_FALSE(track.steps.empty());
+      EXPECT_EQ(track.steps[0].tick, 0u);
+      // The first tempo is the map's at the start (a curve's steps take its mean over them).
+      float first = tempo::tempoAt(map, origin / 12.0f);
+      float second = first;
+      if (track.steps.size() > 1)
+        second = tempo::tempoAt(map, static_cast<float>(origin / 12.0 + track.steps[1].tick / 480.0));
+      double tempo = 60e6 / track.steps[0].micros;
+      EXPECT_LE(tempo, std::max(first, second) * 1.000001) << "map " << m << " from " << origin;
+      EXPECT_GE(tempo, std::min(first, second) * 0.999999) << "map " << m << " from " << origin;
+      for (size_t i = 1; i < track.steps.size(); ++i) EXPECT_NE(track.steps[i].micros, track.steps[i - 1].micros);
+      for (int k = origin; k <= 40 * 12; ++k) {
+        double beat = k / 12.0;
+        double seconds = static_cast<float>(tempo::secondsAtBeat(map, beat) - from);  // as the score holds it
+        uint64_t tick = tickAtSeconds(track, seconds);
+        EXPECT_NEAR(sequencerSeconds(track, tick), seconds, 0.001) << "map " << m << " beat " << beat;
+        EXPECT_EQ(tick, static_cast<uint64_t>(k - origin) * 40) << "map " << m << " beat " << beat;
+      }
     }
   }
 }
 
 TEST(MidiTempo, ConstantTempoIsOneStepAndTimesBeyondTheLimitAreHeld) {
-  TempoTrack track = makeTempoTrack(mapOf({{0, 120, 0, 120, 1, 0}}), 1000);
+  TempoTrack track = makeTempoTrack(mapOf({{0, 120, 0, 120, 1, 0}}), 0, 1000);
   ASSERT_EQ(track.steps.size(), 1u);
   EXPECT_EQ(track.steps[0].micros, 500000u);
   EXPECT_EQ(tickAtSeconds(track, 1.0), 960u);
