@@ -200,8 +200,18 @@ TEST(PrintUsage, Text) {
       "  -T            one beat grid: beats timed by the integral of the tempo curve\n"
       "  -V, --version the version\n"
       "  -x <expfile>  macro expansions (text)\n"
+      "  -w, --watch   run again whenever the input or a file it includes changes\n"
       "  --csd <csdfile>    the input is the score section of this .csd (as Csound runs Velk)\n"
-      "  --diagnostics=gnu  messages as FILE:LINE:COLUMN: error: MESSAGE, for editors\n\n";
+      "  --diagnostics=gnu  messages as FILE:LINE:COLUMN: error: MESSAGE, for editors\n"
+      "  --from <b>         only the events from beat b on (or from b seconds: 12.5s)\n"
+      "  --to <b>           only the events before beat b (or b seconds)\n"
+      "  --solo <list>      only these instruments (1,10) or blocks (#3)\n"
+      "  --mute <list>      every instrument or block but these\n"
+      "  --meter <N/D>      the bars of -M and of the picture (4/4 without it)\n"
+      "  --program <N=P>    instrument N plays General MIDI program P, 1..128 or a name (repeatable)\n"
+      "  --play             play the output with Csound, or the MIDI file with FluidSynth\n"
+      "  --orc <orcfile>    the orchestra --play plays the score with\n"
+      "  --play-to <file>   play into this WAV file instead of the sound card\n\n";
   ASSERT_GE(usage.size(), tail.size());
   EXPECT_EQ(usage.substr(usage.size() - tail.size()), tail);
 }
