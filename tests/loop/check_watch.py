@@ -2,7 +2,8 @@
 every kind of save (written in place, renamed over the old file, deleted and made again) of
 the piece and of the include, keep the last good outputs through a failed run, and end with
 exit status 0 on SIGINT and on SIGTERM, leaving nothing behind (its temporary folder empty,
-no stray file beside the outputs).
+no stray file beside the outputs). With --play, each new run first stops the playback of the
+last one: a stand-in "csound" on PATH notes in a log when it starts and when SIGTERM stops it.
 
 Every wait is for an observable change, with a generous bound: nothing here measures time.
 
@@ -50,12 +51,26 @@ def read(path):
 PIECE = "#include |level.inc|\ni{instrument} = 4 0 2 {{\np2 1\np3 1\np4 $level\n}}\n"
 
 
+# A synthesizer that plays until it is stopped, noting its process, its score and its end.
+PLAYER = """#!/bin/sh
+log="$(dirname "$0")/player.log"
+eval "score=\\${$#}"
+echo "start $$ $(cat "$score" | grep -c '^i')" >> "$log"
+trap 'echo "stop $$" >> "$log"; kill $child; exit 0' TERM
+sleep 600 &
+child=$!
+wait $child
+"""
+
+
 class Watch:
-    def __init__(self, velk, folder, temporary, args):
+    def __init__(self, velk, folder, temporary, args, path=None):
         self.screen = folder / "screen.txt"
+        env = dict(os.environ, TMPDIR=str(temporary))
+        if path:
+            env["PATH"] = f"{path}{os.pathsep}{env['PATH']}"
         self.process = subprocess.Popen([velk, "-s", "-w", *args], cwd=folder, stdin=subprocess.DEVNULL,
-                                        stdout=subprocess.DEVNULL, stderr=self.screen.open("w"),
-                                        env=dict(os.environ, TMPDIR=str(temporary)))
+                                        stdout=subprocess.DEVNULL, stderr=self.screen.open("w"), env=env)
 
     def runs(self, kind):
         return read(self.screen).count(kind)
@@ -140,6 +155,34 @@ def main():
     status = watch.stop(signal.SIGTERM)
     check("SIGTERM ends the watch with exit status 0", status == 0, f"status {status}")
     check("the temporary folder is empty after SIGTERM", not any(temporary.iterdir()))
+
+    # --play: each run stops the playback of the run before it, a failed run too, and the
+    # end of the watch stops the last.
+    bin_folder = base / "bin"
+    bin_folder.mkdir()
+    (bin_folder / "csound").write_text(PLAYER)
+    (bin_folder / "csound").chmod(0o755)
+    (folder / "piece.orc").write_text("instr 1\nendin\n")
+    log = bin_folder / "player.log"
+    piece.write_text("i1 = 4 0 1 {\np2 1\np3 1\np4 1000\n}\n")
+    watch = Watch(velk, folder, temporary, ["--play", "--orc", "piece.orc", "piece.vk", "play.sco"], bin_folder)
+
+    def log_lines():
+        return [line.split() for line in read(log).splitlines()]
+
+    check("--play: the first run plays its score", wait_for(lambda: len(log_lines()) == 1), read(watch.screen)[-400:])
+    piece.write_text("i1 = 4 0 3 {\np2 1\np3 1\np4 1000\n}\n")
+    check("--play: a new run stops the playback, then plays its own score", wait_for(lambda: len(log_lines()) == 3))
+    piece.write_text("i1 = 4 0 3 {\np2 1\np3 1\np7 1\n}\n")  # a failed run
+    check("--play: a failed run stops the playback too", wait_for(lambda: len(log_lines()) == 4))
+    piece.write_text("i1 = 4 0 2 {\np2 1\np3 1\np4 1000\n}\n")
+    check("--play: the next good run plays again", wait_for(lambda: len(log_lines()) == 5))
+    status = watch.stop(signal.SIGINT)
+    lines = log_lines()
+    check("--play: each playback stops before the next starts, the last when the watch ends",
+          status == 0 and [line[0] for line in lines] == ["start", "stop"] * 3
+          and all(lines[k][1] == lines[k + 1][1] for k in (0, 2, 4)) and len({lines[k][1] for k in (0, 2, 4)}) == 3
+          and [lines[k][2] for k in (0, 2, 4)] == ["1", "3", "2"], f"status {status}, {lines}")
 
     # The standard streams can't be watched or written again.
     for args in (["piece.vk", "-"], ["-p", "-", "piece.vk", "x.sco"], ["-", "x.sco"]):
