@@ -1,6 +1,7 @@
 #include "iblock/generator_args.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "diagnostics/report.h"
@@ -77,7 +78,9 @@ ErrorCode readDistributionParameters(RunContext& run, int kind, float* parameter
   if (ErrorCode code = source::skipSeparator(run); code) return code;
   for (int i = 0; i < count; ++i) {
     float& p = parameters[i];
-    if (!source::scanFloat(p, run.cursor.line, run.cursor.pos) || !(p > 0)) return kBadDistributionParameters;
+    // A number too long for a float reads as infinite, which no distribution can be shaped by.
+    if (!source::scanFloat(p, run.cursor.line, run.cursor.pos) || !(p > 0) || std::isinf(p))
+      return kBadDistributionParameters;
     if (kind == engine::kShapedBeta && p > engine::kMaxBetaParameter) return kBadDistributionParameters;
     if (ErrorCode code = source::skipSeparator(run); code) return code;
   }
