@@ -161,5 +161,6 @@
   X(kWarnLateChange, 34, "This change starts quite late. Is that okay?") \
   X(kWarnLongChange, 35, "This tempo change is quite long. Is that okay?") \
   X(kWarnNoteRunsOn, 36, "A note name runs into a letter that begins another note.") \
-  X(kWarnValueClamped, 37, "A value beyond the integer range is held to its nearest end.")
+  X(kWarnValueClamped, 37, "A value beyond the integer range is held to its nearest end.") \
+  X(kWarnTwoDecimalPoints, 38, "A number with two decimal points reads as two numbers.")
 // clang-format on

@@ -86,23 +86,23 @@ void printMessage(Reporter& reporter, std::string_view format, std::initializer_
 
 namespace {
 
-void printArguments(Reporter& reporter, std::string_view format, const MsgArg* next, const MsgArg* end) {
-  platform::Stream* screen = reporter.screen;
-  platform::Stream* log = reporter.log;
+// Formats `format` with its arguments onto `out`, as printMessage writes it.
+void appendArguments(const Reporter& reporter, std::string& out, std::string_view format, const MsgArg* next,
+                     const MsgArg* end) {
   char buffer[512];
   for (size_t i = 0; i < format.size(); ++i) {
     char c = format[i];
     // A "%" that ends the format is written as itself, and so is a conversion letter whose
     // argument is missing: a faulty message then still shows all of its text.
     if (c != '%' || i + 1 >= format.size()) {
-      putBoth(screen, log, std::string_view(&c, 1));
+      out += c;
       continue;
     }
     char conversion = format[++i];
     bool takesArgument = conversion == 'd' || conversion == 'f' || conversion == 's' || conversion == 'c' ||
                          conversion == 'L';
     if (!takesArgument || next == end) {
-      putBoth(screen, log, std::string_view(&conversion, 1));
+      out += conversion;
       continue;
     }
     const MsgArg& arg = *next++;
@@ -110,29 +110,61 @@ void printArguments(Reporter& reporter, std::string_view format, const MsgArg* n
       case 'd': {
         long long v = arg.kind == MsgArg::Kind::Real ? static_cast<long long>(arg.real) : arg.whole;
         int n = std::snprintf(buffer, sizeof buffer, "%lld", v);
-        putBoth(screen, log, std::string_view(buffer, n));
+        out.append(buffer, n);
         break;
       }
       case 'f': {
         double v = arg.kind == MsgArg::Kind::Real ? arg.real : static_cast<double>(arg.whole);
         int n = std::snprintf(buffer, sizeof buffer, "%7.2f", v);
         if (n >= static_cast<int>(sizeof buffer)) n = sizeof buffer - 1;
-        putBoth(screen, log, std::string_view(buffer, n));
+        out.append(buffer, n);
         break;
       }
       case 's':
-        putBoth(screen, log, arg.text);
+        out += arg.text;
         break;
       case 'L':
-        putBoth(screen, log, lineLabel(reporter.lineMap, arg.whole));
+        out += lineLabel(reporter.lineMap, arg.whole);
         break;
-      case 'c': {
-        char ch = static_cast<char>(arg.whole);
-        putBoth(screen, log, std::string_view(&ch, 1));
+      case 'c':
+        out += static_cast<char>(arg.whole);
         break;
-      }
     }
   }
+}
+
+void printArguments(Reporter& reporter, std::string_view format, const MsgArg* next, const MsgArg* end) {
+  std::string text;
+  appendArguments(reporter, text, format, next, end);
+  putBoth(reporter.screen, reporter.log, text);
+}
+
+constexpr const char* kHints[] = {
+#define VELK_HINT_ENTRY(name, format) format,
+    VELK_HINTS(VELK_HINT_ENTRY)
+#undef VELK_HINT_ENTRY
+};
+
+// The line a message at `place` names: its own, or the caret's for a message about the run.
+int64_t lineOfPlace(const Reporter& reporter, const MessagePlace& place) {
+  if (place.atLine) return place.lineNumber;
+  return reporter.caret ? reporter.caret->lineNumber : 0;
+}
+
+// Takes the hint that waits for a message at `place`, "hint: ..." with no line end, or an
+// empty text; any other hint is dropped too, so that none outlives the message it was raised
+// with.
+std::string takeHint(Reporter& reporter, const MessagePlace& place) {
+  PendingHint hint = std::move(reporter.hint);
+  reporter.hint = PendingHint{};
+  if (!hint.set || reporter.silent || hint.lineNumber != lineOfPlace(reporter, place)) return "";
+  return "hint: " + hint.text;
+}
+
+// Writes the hint that waits for a message at `place` on a line of its own.
+void printHintLine(Reporter& reporter, const MessagePlace& place) {
+  std::string hint = takeHint(reporter, place);
+  if (!hint.empty()) putBoth(reporter.screen, reporter.log, hint + "\n");
 }
 
 }  // namespace
@@ -148,13 +180,16 @@ void printReport(Reporter& reporter, Severity severity, const MessagePlace& plac
     printMessage(reporter, format, args);
     printMessage(reporter, "\n");
     if (place.atLine) echoToScreenAndLog(reporter, place.line, place.pos);
+    printHintLine(reporter, place);
     return;
   }
   if (!place.atLine) {
     // A message about the whole run stands on its own line; an error's is followed by a
-    // blank line, a warning's by nothing.
+    // blank line, a warning's by nothing. A hint comes straight after the message's line.
     printMessage(reporter, "\n%s: ", {name});
     printMessage(reporter, format, args);
+    std::string hint = takeHint(reporter, place);
+    if (!hint.empty()) putBoth(reporter.screen, reporter.log, "\n" + hint);
     if (severity == Severity::Error) printMessage(reporter, "\n\n");
     return;
   }
@@ -162,6 +197,22 @@ void printReport(Reporter& reporter, Severity severity, const MessagePlace& plac
   printMessage(reporter, format, args);
   printMessage(reporter, "\n");
   echoToScreenAndLog(reporter, place.line, place.pos);
+  // The hint follows the echo and its caret, so that the message as it always stood comes
+  // first, whole.
+  printHintLine(reporter, place);
+}
+
+const char* hintFormat(HintId id) { return kHints[static_cast<size_t>(id)]; }
+std::span<const char* const> hintTable() { return kHints; }
+
+void setHint(Reporter& reporter, int code, HintId id, std::initializer_list<MsgArg> args, bool warning) {
+  PendingHint& hint = reporter.hint;
+  hint.set = true;
+  hint.code = code;
+  hint.warning = warning;
+  hint.lineNumber = reporter.caret ? reporter.caret->lineNumber : 0;
+  hint.text.clear();
+  appendArguments(reporter, hint.text, hintFormat(id), args.begin(), args.end());
 }
 
 void printTrace(Reporter& reporter, std::string_view text) {
@@ -184,12 +235,14 @@ void reportError(Reporter& reporter, int code, int64_t lineNumber, const char* l
     echoToScreenAndLog(reporter, line, pos);
     return;
   }
+  if (reporter.hint.code != 0 && (reporter.hint.code != code || reporter.hint.warning)) reporter.hint.set = false;
   MessagePlace place{code > kHighestCodeWithoutLine, lineNumber, line, pos};
   printReport(reporter, Severity::Error, place, "%s", {errorMessage(code)});
 }
 
 void reportWarning(Reporter& reporter, int code, int64_t lineNumber, const char* line, int pos) {
   if (reporter.silent) return;
+  if (reporter.hint.code != 0 && (reporter.hint.code != code || !reporter.hint.warning)) reporter.hint.set = false;
   MessagePlace place{code > kHighestCodeWithoutLine, lineNumber, line, pos};
   printReport(reporter, Severity::Warning, place, "%s", {warningMessage(code)});
 }

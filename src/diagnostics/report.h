@@ -4,10 +4,12 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "diagnostics/codes.h"
+#include "diagnostics/hint_list.h"
 #include "diagnostics/line_map.h"
 #include "platform/stream.h"
 
@@ -21,6 +23,22 @@ struct Caret {
   int64_t lineNumber = 0;  // lines read so far; used in messages
 };
 
+// The hints of diagnostics/hint_list.h.
+enum class HintId {
+#define VELK_HINT_ENUMERATOR(name, format) name,
+  VELK_HINTS(VELK_HINT_ENUMERATOR)
+#undef VELK_HINT_ENUMERATOR
+};
+
+// A hint waiting for the message it belongs to: the code that raised it at its line.
+struct PendingHint {
+  bool set = false;        // a hint waits
+  int code = 0;            // the ErrorCode or WarningCode it explains; 0: any message at its line
+  bool warning = false;    // code is a WarningCode
+  int64_t lineNumber = 0;  // the combined line the message will name
+  std::string text;        // the hint, formatted
+};
+
 // Everything a message needs, and nothing of the run beyond it.
 struct Reporter {
   platform::Stream* screen = nullptr;  // where messages go: the run's screen stream
@@ -32,6 +50,7 @@ struct Reporter {
   bool gnuFormat = false;       // --diagnostics=gnu: "FILE:LINE:COLUMN: error: " heads
   platform::Stream* standardOutput = nullptr;  // the standard output: --help, --version and the traces
   bool outputOnStandardOutput = false;  // an output is written there ("-"): traces go to the screen
+  PendingHint hint;             // the hint for the next message, set by the code that raises it
 };
 
 // The severity of a reported message, which names it on the screen.
@@ -76,9 +95,21 @@ void printMessage(Reporter& reporter, std::string_view format, std::initializer_
 
 // The one printer of errors and warnings: the head ("ERROR: " or "WARNING: ", with "Line %L: "
 // at a line), the message formatted as printMessage does, and at a line the echo of the line
-// with its caret. Every error and warning of Velk is written here; -s is not looked at.
+// with its caret. Every error and warning of Velk is written here; -s is not looked at, but
+// for the hint that waits for a message at this line: it follows the message (after the echo
+// and caret at a line), "hint: ..." on a line of its own, unless -s, and is dropped either way.
 void printReport(Reporter& reporter, Severity severity, const MessagePlace& place, std::string_view format,
                  std::initializer_list<MsgArg> args = {});
+
+// The format of hint `id`, and every hint's, for tests that walk them.
+const char* hintFormat(HintId id);
+std::span<const char* const> hintTable();
+
+// Keeps hint `id` with `args` for the message of ErrorCode `code` (WarningCode with
+// `warning`) at the caret's line, replacing any hint before it; code 0 takes the next message
+// at that line. printReport writes it after that message as "hint: ...", unless -s or -q; a
+// message of another code or line drops it.
+void setHint(Reporter& reporter, int code, HintId id, std::initializer_list<MsgArg> args = {}, bool warning = false);
 
 // Writes the trace text `text` as it is, to the standard output, or to the screen while an
 // output of the run is written to the standard output, so that nothing but that output reaches

@@ -212,7 +212,7 @@ int runBlocks(RunContext& run) {
     // for a header; it is marked as used up, so the parse finds the end of the input.
     if (code < 0) run.cursor.pos += static_cast<int>(std::strlen(run.cursor.line + run.cursor.pos));
   }
-  if (!preprocess::allIfsClosed(run)) return failAtCursor(run, kUnclosedIf);
+  if (!preprocess::allIfsClosed(run)) return failAtCursor(run, preprocess::unclosedIf(run, kUnclosedIf));
   if (!run.settings.midiOutput) platform::putText(run.files.output, "\ne\n");
   // -M writes the file once the whole input has been read, so a run that stops at an error
   // leaves it empty rather than passing part of the piece for all of it.

@@ -36,8 +36,13 @@ ErrorCode readCommands(RunContext& run) {
     source::skipSpaceInLine(cursor.line, cursor.pos);
     if (!source::mayStartCommand(cursor.line, cursor.pos, source::kInGlobalBlock)) return kOk;
     source::RecognisedCommand command;
+    int wordStart = cursor.pos;
     if (!source::recogniseCommand(command, cursor.line, cursor.pos)) return kInvalidGlobalCommand;
-    if (ErrorCode result = runGlobalCommand(run, command.code); result > 0) return result;
+    if (ErrorCode result = runGlobalCommand(run, command.code); result > 0) {
+      if (result == kCharactersBeforeParen)
+        source::hintUnknownWord(run.reporter, cursor.line, wordStart, source::kInGlobalBlock, result);
+      return result;
+    }
   }
 }
 

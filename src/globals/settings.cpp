@@ -1,5 +1,7 @@
 #include "globals/settings.h"
 
+#include <string>
+
 #include "diagnostics/report.h"
 #include "numeric/random.h"
 #include "run/run_context.h"
@@ -17,7 +19,15 @@ ErrorCode parseArgument(RunContext& run, ErrorCode formatError, Scan scan) {
   if (ErrorCode code = source::expectOpenParen(run); code > 0) return code;
   ++cursor.pos;
   if (ErrorCode code = source::skipSpace(run); code > 0) return code;
+  int start = cursor.pos;
   if (!scan(cursor.line, cursor.pos)) return formatError;
+  // rs(3.7): the scan of a whole number stops at the point, which is no ")".
+  if (formatError == kBadSeed && cursor.line[cursor.pos] == '.') {
+    int end = cursor.pos + 1;
+    while (source::isDigit(cursor.line[end])) ++end;
+    diagnostics::setHint(run.reporter, kMissingParen, diagnostics::HintId::kHintSeedIsWhole,
+                         {std::string(cursor.line + start, end - start)});
+  }
   if (ErrorCode code = source::skipSpace(run); code > 0) return code;
   if (cursor.line[cursor.pos] != ')') return kMissingParen;
   ++cursor.pos;

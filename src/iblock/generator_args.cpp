@@ -1,9 +1,12 @@
 #include "iblock/generator_args.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <string>
 #include <utility>
 
+#include "diagnostics/nearest_words.h"
 #include "diagnostics/report.h"
 #include "engine/generators.h"
 #include "engine/group_sequence.h"
@@ -90,6 +93,7 @@ ErrorCode readDistributionParameters(RunContext& run, int kind, float* parameter
 // range -> value | "[" ( letter parameters? )? value value? "]"
 ErrorCode readRange(RunContext& run, float& distribution, float* parameters, float& low, float& high) {
   distribution = 0;
+  int opened = run.cursor.pos;
   if (!accept(run, '[')) {
     if (!parseValue(run, low)) return kBadSingleValue;
     high = low;
@@ -111,7 +115,15 @@ ErrorCode readRange(RunContext& run, float& distribution, float* parameters, flo
   float read[2] = {0, 0};
   int count = 0;
   while (charAt(run) != ']') {
-    if (count == 2) return kTooManyValues;
+    if (count == 2) {
+      if (charAt(run) == ')') {
+        std::string meant(run.cursor.line + opened, run.cursor.pos - opened);
+        while (meant.back() == ' ' || meant.back() == '\t') meant.pop_back();
+        diagnostics::setHint(run.reporter, kTooManyValues, diagnostics::HintId::kHintRangeClosesWithBracket,
+                             {meant + "]"});
+      }
+      return kTooManyValues;
+    }
     if (!parseValue(run, read[count])) return kBadBracketValue;
     ++count;
     if (ErrorCode code = source::skipSeparator(run); code) return code;
@@ -206,10 +218,26 @@ ErrorCode readRwSegment(RunContext& run, GenSegment& s) {
   return source::skipSeparator(run);
 }
 
+// "exp": a curve letter that runs on into more letters, which the range after it cannot
+// read. The hint names the word and the curve letters nearest to it.
+void hintCurveWord(RunContext& run, int start) {
+  static constexpr std::string_view kCurves[] = {"f", "e", "l", "v", "s", "c"};
+  const char* line = run.cursor.line;
+  int end = start;
+  while (std::isalpha(static_cast<unsigned char>(line[end]))) ++end;
+  if (end - start < 2) return;
+  std::string written(line + start, end - start);
+  std::string nearest = diagnostics::nearestWords(written, kCurves);
+  if (!nearest.empty())
+    diagnostics::setHint(run.reporter, 0, diagnostics::HintId::kHintUnknownWord, {written, "curve type", nearest});
+}
+
 // The curve of mo and ms, with "*" allowed only when the span is in beats.
 ErrorCode readCurve(RunContext& run, GenSegment& s, float span) {
   int type = 0;
+  int start = run.cursor.pos;
   if (ErrorCode code = tempo::parseCurveType(run, type, s.curveParam, span > 0); code) return code;
+  hintCurveWord(run, start);
   s.curveType = static_cast<float>(type);
   return source::skipSeparator(run);
 }

@@ -160,7 +160,11 @@ ErrorCode readStatementNumber(RunContext& run, int32_t& number, int closing) {
   if (run.iblock.loopOpen) diagnostics::warnAtCursor(run.reporter, kWarnLoopTerminated);
   ++cursor.pos;
   if (!source::scanInt16(number, cursor.line, cursor.pos)) return kBadPfield;
-  return checkStatementNumber(run.iblock, number, closing);
+  ErrorCode code = checkStatementNumber(run.iblock, number, closing);
+  // A second p2 is most often the next block's, read on because this one lacks its "}".
+  if (code == kDuplicatePfield && number == 2)
+    diagnostics::setHint(run.reporter, kDuplicatePfield, diagnostics::HintId::kHintSecondP2, {run.iblock.headerLine});
+  return code;
 }
 
 // p n: checks the number, then reads the statement.
@@ -214,6 +218,21 @@ bool allStatementsSeen(const IBlockState& state, int closing = 0) {
   return true;
 }
 
+// ErrorCode 71 at the block's "}", with the hint that names the p-fields without a statement;
+// `closing` as for statementSeen.
+ErrorCode skippedPfields(RunContext& run, int closing = 0) {
+  const IBlockState& state = run.iblock;
+  std::string missing;
+  for (int p = 2; p <= state.pfieldCount; ++p) {
+    if (statementSeen(state, p, closing)) continue;
+    if (!missing.empty()) missing += ", ";
+    missing += "p" + std::to_string(p);
+  }
+  diagnostics::setHint(run.reporter, kSkippedPfields, diagnostics::HintId::kHintMissingPfields,
+                       {state.headerLine, state.pfieldCount, missing});
+  return kSkippedPfields;
+}
+
 // Entry p-2 of a per-p-field array, when the current p-field has one.
 int32_t* entryFor(std::vector<int32_t>& array, const IBlockState& state) {
   int index = state.pfield - 2;
@@ -226,7 +245,7 @@ int32_t* entryFor(std::vector<int32_t>& array, const IBlockState& state) {
 ErrorCode refuseWhatFollows(RunContext& run) {
   source::SourceCursor& cursor = run.cursor;
   const IBlockState& state = run.iblock;
-  if (cursor.line[cursor.pos] == '}') return allStatementsSeen(state, state.pfield) ? kOk : kSkippedPfields;
+  if (cursor.line[cursor.pos] == '}') return allStatementsSeen(state, state.pfield) ? kOk : skippedPfields(run, state.pfield);
   // Only a refused number is reported here, as the statement's own reading would report it.
   int32_t number = 0;
   int pos = cursor.pos + 1;
@@ -287,6 +306,7 @@ ErrorCode parseIBlock(RunContext& run) {
   }
   source::skipSpaceInLine(cursor.line, cursor.pos);
   if (cursor.line[cursor.pos] == '\0') return kEndOfInput;
+  state.headerLine = cursor.lineNumber;
   ErrorCode code = parseIBlockHeader(run);
   if (code > 0) return code;
   if (code < 0) {
@@ -296,7 +316,7 @@ ErrorCode parseIBlock(RunContext& run) {
   for (;;) {
     if (cursor.line[cursor.pos] == '\0') {
       code = source::readLine(run);
-      if (code < 0) return kEndBeforeBrace;
+      if (code < 0) return endBeforeBrace(run);
       if (code > 0) return code;
     }
     source::skipSpaceInLine(cursor.line, cursor.pos);
@@ -305,7 +325,7 @@ ErrorCode parseIBlock(RunContext& run) {
     if (isStatementStart(cursor.line, cursor.pos)) {
       code = readStatement(run);
     } else if (c == '}') {
-      if (!allStatementsSeen(state)) return kSkippedPfields;
+      if (!allStatementsSeen(state)) return skippedPfields(run);
       ++cursor.pos;
       return kOk;
     } else {
@@ -313,6 +333,12 @@ ErrorCode parseIBlock(RunContext& run) {
     }
     if (code > 0) return code;
   }
+}
+
+ErrorCode endBeforeBrace(RunContext& run) {
+  diagnostics::setHint(run.reporter, kEndBeforeBrace, diagnostics::HintId::kHintBlockNotClosedAtEnd,
+                       {run.iblock.headerLine});
+  return kEndBeforeBrace;
 }
 
 void resetStatementState(RunContext& run) {

@@ -34,6 +34,10 @@ ErrorCode refuseWhatFollows(RunContext& run);
 // and clears the fuse marks of the events.
 void resetStatementState(RunContext& run);
 
+// ErrorCode 5, the input having ended inside the block, with the hint that names the line
+// where the block opened.
+ErrorCode endBeforeBrace(RunContext& run);
+
 // Reads the command word at the cursor (see source::recogniseCommand) and applies what its
 // suffix sets for the current p-field: the decimals of "re" and the table index of "bn" (when
 // the p-field has an entry), the quarter tones of "no" and "op". False, with nothing applied,

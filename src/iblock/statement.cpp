@@ -1,5 +1,7 @@
 #include "iblock/statement.h"
 
+#include <string>
+
 #include "diagnostics/report.h"
 #include "iblock/generator_args.h"
 #include "iblock/iblock.h"
@@ -38,19 +40,46 @@ ErrorCode readOutputSpecifier(RunContext& run) {
   return kOk;
 }
 
+// The digits a line begins with when the word at `wordStart` follows them, as in "4 db 70",
+// a statement whose "p" is missing; else an empty text.
+std::string numberBeforeWord(const char* line, int wordStart) {
+  int pos = 0;
+  source::skipSpaceInLine(line, pos);
+  int digits = pos;
+  while (source::isDigit(line[pos])) ++pos;
+  int end = pos;
+  if (end == digits) return "";
+  source::skipSpaceInLine(line, pos);
+  return pos == wordStart && end < pos ? std::string(line + digits, end - digits) : "";
+}
+
+// An input mode that p2 or p3 cannot take: ErrorCode 21 or 26, with the hint of a missing
+// "p" when the word follows a number at the start of its line.
+ErrorCode refuseTimeMode(RunContext& run, ErrorCode code, int wordStart) {
+  std::string number = numberBeforeWord(run.cursor.line, wordStart);
+  if (!number.empty()) diagnostics::setHint(run.reporter, code, diagnostics::HintId::kHintStatementWithoutP, {number});
+  return code;
+}
+
 // A command word: an input mode, or a command for the dispatcher.
 ErrorCode readCommandWord(RunContext& run, StatementContext& statement) {
   IBlockState& state = run.iblock;
   int code = 0;
   const source::CommandWord* word = nullptr;
+  int wordStart = run.cursor.pos;
   if (!recogniseAtCursor(run, code, &word)) return kInvalidCommand;
+  // "c#4": the "#" is read as a word of its own, which no statement takes.
+  if (code == source::kMacro && state.inputMode == source::kNo)
+    diagnostics::setHint(run.reporter, kBadValue, diagnostics::HintId::kHintSharpIsS);
   if (!word || word->role != source::CommandRole::InputMode) {
     ErrorCode result = dispatchStatementCommand(run, statement, code);
+    if (result == kNoOpenParen || result == kCharactersBeforeParen)
+      source::hintUnknownWord(run.reporter, run.cursor.line, wordStart, source::kInStatement, result);
     return result > 0 ? result : kOk;
   }
   bool realOrWhole = code == source::kIn || code == source::kRe;
-  if (state.pfield == 3 && !realOrWhole) return kBadP3Mode;
-  if (state.pfield == 2 && !realOrWhole && code != source::kRh) return kBadP2Mode;
+  if (state.pfield == 3 && !realOrWhole) return refuseTimeMode(run, kBadP3Mode, wordStart);
+  if (state.pfield == 2 && !realOrWhole && code != source::kRh) return refuseTimeMode(run, kBadP2Mode, wordStart);
   state.inputMode = code;
   if (code == source::kDb) state.decibelInput[state.pfield] = true;  // the picture's axis
   return kOk;
@@ -117,7 +146,7 @@ ErrorCode readItems(RunContext& run, StatementContext& statement) {
     source::skipSpaceInLine(cursor.line, cursor.pos);
     if (cursor.line[cursor.pos] == '\0') {
       ErrorCode code = source::readLine(run);
-      if (code < 0) return kEndBeforeBrace;
+      if (code < 0) return endBeforeBrace(run);
       if (code > 0) return code;
       source::skipSpaceInLine(cursor.line, cursor.pos);
       continue;

@@ -124,10 +124,28 @@ ErrorCode readRepeatCount(RunContext& run, StatementContext& statement) {
   return kOk;
 }
 
+// Whether `text` begins as an i-block header does: "i", a number and "=".
+bool looksLikeHeader(const char* text) {
+  int pos = 0;
+  if (text[pos] != 'i') return false;
+  ++pos;
+  source::skipSpaceInLine(text, pos);
+  if (text[pos] == '-') ++pos;
+  if (!source::isDigit(text[pos])) return false;
+  while (source::isDigit(text[pos])) ++pos;
+  source::skipSpaceInLine(text, pos);
+  return text[pos] == '=';
+}
+
 // value: one plain value of the current input mode.
 ErrorCode readPlainValue(RunContext& run, StatementContext& statement) {
   IBlockState& state = run.iblock;
-  if (!canStartValue(run, run.cursor.line[run.cursor.pos])) return kDataOutOfBounds;
+  if (!canStartValue(run, run.cursor.line[run.cursor.pos])) {
+    if (looksLikeHeader(run.cursor.line + run.cursor.pos))
+      diagnostics::setHint(run.reporter, kDataOutOfBounds, diagnostics::HintId::kHintBlockNotClosed,
+                           {state.headerLine});
+    return kDataOutOfBounds;
+  }
   if (engine::limitReached(run)) return stopFull(run, statement, kWarnValueNotAdded);
   statement.awaitingFirstValue = false;
   double value = 0;

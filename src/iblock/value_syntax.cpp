@@ -27,9 +27,15 @@ float decibelAmplitude(int n) {
 }
 
 // db: 0..96, cut to whole decibels, as an amplitude.
-bool parseDecibels(const char* line, int& pos, float& value) {
+bool parseDecibels(RunContext& run, const char* line, int& pos, float& value) {
   float level = 0;
-  if (!source::scanFloat(level, line, pos) || level < 0 || level > kMaxDecibels) return false;
+  int start = pos;
+  if (!source::scanFloat(level, line, pos)) return false;
+  if (level < 0 || level > kMaxDecibels) {
+    diagnostics::setHint(run.reporter, 0, diagnostics::HintId::kHintDecibelRange,
+                         {std::string(line + start, pos - start)});
+    return false;
+  }
   value = decibelAmplitude(static_cast<int>(level));
   return true;
 }
@@ -131,7 +137,13 @@ bool parseNoteName(RunContext& run, const char* line, int& pos, float& value) {
   }
   if (source::isDigit(line[pos])) {
     int32_t octave = 0;
-    if (!source::scanInt16(octave, line, pos) || octave > kMaxOctave) return false;
+    int digits = pos;
+    if (!source::scanInt16(octave, line, pos)) return false;
+    if (octave > kMaxOctave) {
+      diagnostics::setHint(run.reporter, 0, diagnostics::HintId::kHintOctaveRange,
+                           {std::string(line + start, pos - start), std::string(line + digits, pos - digits)});
+      return false;
+    }
     state.octave = octave;
   }
   value = pitch + 12.0f * static_cast<float>(state.octave);
@@ -159,7 +171,27 @@ bool parseOctavePoint(RunContext& run, const char* line, int& pos, float& value)
 
 }  // namespace
 
-bool parseValue(RunContext& run, float& value) {
+namespace {
+
+// ".8.5": a number read up to a second decimal point, where the next number begins. Warns,
+// with the hint of what the two numbers are; rhythms are left out, their dots being dots.
+void checkSecondPoint(RunContext& run, int start) {
+  const source::SourceCursor& cursor = run.cursor;
+  const char* line = cursor.line;
+  int pos = cursor.pos;
+  if (line[pos] != '.' || !source::isDigit(line[pos + 1])) return;
+  std::string first(line + start, pos - start);
+  if (first.find('.') == std::string::npos) return;
+  int end = pos + 1;
+  while (source::isDigit(line[end])) ++end;
+  std::string second(line + pos, end - pos);
+  if (!run.reporter.silent)
+    diagnostics::setHint(run.reporter, kWarnTwoDecimalPoints, diagnostics::HintId::kHintTwoDecimalPoints,
+                         {first + second, first, second}, true);
+  diagnostics::warnAtCursor(run.reporter, kWarnTwoDecimalPoints);
+}
+
+bool parseModeValue(RunContext& run, float& value) {
   source::SourceCursor& cursor = run.cursor;
   const char* line = cursor.line;
   int& pos = cursor.pos;
@@ -176,7 +208,7 @@ bool parseValue(RunContext& run, float& value) {
       value = numeric::nearestWhole(value);
       return true;
     case source::kDb:
-      return parseDecibels(line, pos, value);
+      return parseDecibels(run, line, pos, value);
     case source::kRh:
       return parseRhythm(line, pos, value);
     case source::kNo:
@@ -188,6 +220,15 @@ bool parseValue(RunContext& run, float& value) {
   }
 }
 
+}  // namespace
+
+bool parseValue(RunContext& run, float& value) {
+  int start = run.cursor.pos;
+  if (!parseModeValue(run, value)) return false;
+  if (run.iblock.inputMode != source::kRh) checkSecondPoint(run, start);
+  return true;
+}
+
 bool parseExactValue(RunContext& run, double& value) {
   IBlockState& state = run.iblock;
   bool exact = run.settings.beatGrid && state.pfield == 2;
@@ -197,7 +238,12 @@ bool parseExactValue(RunContext& run, double& value) {
     value = state.lastValue;
     return true;
   }
-  if (exact && state.inputMode == source::kRe) return source::scanDouble(value, cursor.line, cursor.pos);
+  if (exact && state.inputMode == source::kRe) {
+    int start = cursor.pos;
+    if (!source::scanDouble(value, cursor.line, cursor.pos)) return false;
+    checkSecondPoint(run, start);
+    return true;
+  }
   if (exact && state.inputMode == source::kRh) return parseRhythm(cursor.line, cursor.pos, value);
   float single = 0;
   if (!parseValue(run, single)) return false;

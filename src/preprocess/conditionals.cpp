@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "diagnostics/codes.h"
+#include "diagnostics/report.h"
 #include "preprocess/constants.h"
 #include "preprocess/macros.h"
 #include "run/run_context.h"
@@ -44,7 +45,7 @@ ErrorCode skipFalseSection(RunContext& run, bool toElse, int outerDepth) {
     if (at[0] == '\0') {
       if (source::readLine(run) != 0) {
         run.cursor.skippingSection = false;
-        return kSkippedToEnd;
+        return unclosedIf(run, kSkippedToEnd);
       }
     } else if (blockComment) {
       if (at[0] == '*' && at[1] == '/') {
@@ -65,6 +66,7 @@ ErrorCode skipFalseSection(RunContext& run, bool toElse, int outerDepth) {
       if (--state.ifDepth == outerDepth) {
         run.cursor.skippingSection = false;
         if (!state.elseRead.empty()) state.elseRead.pop_back();
+        if (!state.openedAt.empty()) state.openedAt.pop_back();
         return kOk;
       }
     } else if (std::strncmp(at, "#else", 5) == 0 && state.ifDepth == outerDepth + 1) {
@@ -103,6 +105,7 @@ ErrorCode startIf(RunContext& run) {
   int outerDepth = state.ifDepth;
   ++state.ifDepth;
   state.elseRead.push_back(false);
+  state.openedAt.push_back(run.cursor.lineNumber);
   if (value != 0) return kOk;
   return skipFalseSection(run, true, outerDepth);
 }
@@ -119,9 +122,16 @@ ErrorCode endIf(RunContext& run) {
   if (run.conditionals.ifDepth < 1) return kMismatchedEndif;
   --run.conditionals.ifDepth;
   if (!run.conditionals.elseRead.empty()) run.conditionals.elseRead.pop_back();
+  if (!run.conditionals.openedAt.empty()) run.conditionals.openedAt.pop_back();
   return kOk;
 }
 
 bool allIfsClosed(const RunContext& run) { return run.conditionals.ifDepth == 0; }
+
+ErrorCode unclosedIf(RunContext& run, ErrorCode code) {
+  const std::vector<int64_t>& opened = run.conditionals.openedAt;
+  if (!opened.empty()) diagnostics::setHint(run.reporter, code, diagnostics::HintId::kHintIfWithoutEndif, {opened.back()});
+  return code;
+}
 
 }  // namespace velk::preprocess

@@ -3,6 +3,7 @@
 // 0 and skipped through its matching "#endif" otherwise; an "#else" between them turns to the
 // other branch.
 
+#include <cstdint>
 #include <vector>
 
 #include "diagnostics/codes.h"
@@ -16,6 +17,7 @@ namespace velk::preprocess {
 struct ConditionalState {
   int ifDepth = 0;        // number of #if sections whose #endif has not been read
   std::vector<bool> elseRead;  // per open #if, outermost first: its #else has been met
+  std::vector<int64_t> openedAt;  // per open #if, outermost first: its combined line
 };
 
 // Reads "if(" value ")" with the cursor on the "i" after "#", leaving it after the ")". A "$"
@@ -39,5 +41,9 @@ ErrorCode endIf(RunContext& run);
 
 // True when every #if has met its #endif.
 bool allIfsClosed(const RunContext& run);
+
+// ErrorCode `code` (117 or 119: the input ended in an #if), with the hint that names the
+// line of the innermost #if left open.
+ErrorCode unclosedIf(RunContext& run, ErrorCode code);
 
 }  // namespace velk::preprocess

@@ -199,6 +199,30 @@ ErrorCode readArguments(const char* buffer, int& pos, const Macro& macro, MacroB
   return kOk;
 }
 
+// The arguments a call gives from its "(" on: the texts its "'"s and "#"s part, up to the
+// ")" that closes it or the end of the line.
+int argumentsGiven(const char* buffer, int pos) {
+  source::skipSpaceInLine(buffer, pos);
+  if (buffer[pos] != '(') return 0;
+  int depth = 0;
+  int given = 1;
+  for (++pos; buffer[pos] != '\0'; ++pos) {
+    char c = buffer[pos];
+    if (c == '(') ++depth;
+    if (c == ')' && depth-- == 0) break;
+    if (depth == 0 && (c == '\'' || c == '#')) ++given;
+  }
+  return given;
+}
+
+// The hint of a call with the wrong number of arguments: how many the macro takes and the
+// call gives.
+void hintArgumentCount(RunContext& run, const char* buffer, int open, const Macro& macro, ErrorCode code) {
+  int takes = static_cast<int>(macro.argNames.size());
+  diagnostics::setHint(run.reporter, code, diagnostics::HintId::kHintMacroArguments,
+                       {macro.name, takes, takes == 1 ? "" : "s", argumentsGiven(buffer, open)});
+}
+
 ErrorCode selfExpanding(RunContext& run, std::string_view name) {
   // A replacement that (directly or through other macros) calls itself again would be
   // expanded without end; the nesting limit turns that into an error naming the macro.
@@ -365,7 +389,11 @@ ErrorCode expandMacroCall(RunContext& run, char* buffer, int& pos, const MacroBi
   } else {
     // The call ends with the ")" that closes its last argument.
     MacroBindings arguments;
-    if (ErrorCode code = readArguments(buffer, pos, *macro, arguments); code > 0) return code;
+    int open = pos;
+    if (ErrorCode code = readArguments(buffer, pos, *macro, arguments); code > 0) {
+      if (code == kTooManyArguments || code == kUnclosedArguments) hintArgumentCount(run, buffer, open, *macro, code);
+      return code;
+    }
     end = pos;
     if (ErrorCode code = expandBody(run, text, arguments, nesting, depth + 1, work); code > 0) return code;
     text = work;

@@ -1,5 +1,10 @@
 #include "source/command_table.h"
 
+#include <cctype>
+#include <vector>
+
+#include "diagnostics/nearest_words.h"
+#include "diagnostics/report.h"
 #include "source/cursor.h"
 #include "source/scanners.h"
 
@@ -116,6 +121,27 @@ bool recogniseCommand(RecognisedCommand& command, const char* line, int& pos) {
     default:
       return true;
   }
+}
+
+std::string nearestCommandWords(std::string_view word, unsigned places, bool called) {
+  std::vector<std::string> names;
+  for (const CommandWord& entry : kWords) {
+    bool takesList = entry.role == Role::Generator || entry.role == Role::Setting || entry.code == kTe ||
+                     entry.code == kSr;
+    if ((entry.places & places) && (!called || takesList)) names.push_back({entry.first, entry.second});
+  }
+  std::vector<std::string_view> views(names.begin(), names.end());
+  return diagnostics::nearestWords(word, views);
+}
+
+void hintUnknownWord(diagnostics::Reporter& reporter, const char* line, int wordStart, unsigned places, int code) {
+  int end = wordStart;
+  while (std::isalnum(static_cast<unsigned char>(line[end]))) ++end;
+  if (end - wordStart <= 2) return;
+  std::string written(line + wordStart, end - wordStart);
+  std::string nearest = nearestCommandWords(written, places, true);
+  if (!nearest.empty())
+    diagnostics::setHint(reporter, code, diagnostics::HintId::kHintUnknownWord, {written, "command", nearest});
 }
 
 }  // namespace velk::source

@@ -4,6 +4,12 @@
 // g-block reader, the i-block body, the statement reader and the writers all read it.
 
 #include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace velk::diagnostics {
+struct Reporter;
+}
 
 namespace velk::source {
 
@@ -79,6 +85,16 @@ const CommandWord* commandWordFor(int code);
 // Whether a command word that may stand in `place` begins at `pos` (letters in any case).
 // "#" begins one in a g-block and in a statement, ">" in a g-block only.
 bool mayStartCommand(const char* line, int pos, CommandPlace place);
+
+// The command words that may stand in one of `places` (CommandPlace bits) nearest to `word`,
+// which is none of them, as diagnostics::nearestWords lists them; with `called` only those
+// that take an argument list in parentheses.
+std::string nearestCommandWords(std::string_view word, unsigned places, bool called);
+
+// "raa(": the word recognised at `wordStart` runs on into more letters before its "(".
+// Keeps the hint that names the whole word and the words of `places` nearest to it for
+// ErrorCode `code`; nothing when the word ends where the command's letters do.
+void hintUnknownWord(diagnostics::Reporter& reporter, const char* line, int wordStart, unsigned places, int code);
 
 // A command word read by recogniseCommand, with what was written directly after it.
 struct RecognisedCommand {

@@ -18,13 +18,14 @@ TEST(CodeTables, ErrorCodesAreUniqueAndEveryOtherCodeIsUnspecified) {
 }
 
 TEST(CodeTables, WarningTableIsIndexedByCode) {
-  ASSERT_EQ(warningTable().size(), 37u);
+  ASSERT_EQ(warningTable().size(), 38u);
   for (size_t i = 0; i < warningTable().size(); ++i) EXPECT_EQ(warningTable()[i].code, int(i) + 1);
   EXPECT_STREQ(warningMessage(26), "Yowza! Should RD be > 1 (100%)?");
   EXPECT_STREQ(warningMessage(13), "Unspecified warning...");
   EXPECT_STREQ(warningMessage(36), "A note name runs into a letter that begins another note.");
   EXPECT_STREQ(warningMessage(37), "A value beyond the integer range is held to its nearest end.");
-  EXPECT_STREQ(warningMessage(38), "Unspecified warning...");
+  EXPECT_STREQ(warningMessage(38), "A number with two decimal points reads as two numbers.");
+  EXPECT_STREQ(warningMessage(39), "Unspecified warning...");
   EXPECT_STREQ(warningMessage(0), "Unspecified warning...");
 }
 

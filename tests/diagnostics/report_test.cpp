@@ -87,7 +87,7 @@ TEST(ReportWarning, FormsByCodeAndSilence) {
       {1, "\nWARNING: P3 Duration < 0! (Event turned into rest...)"},
       {5, "\nWARNING: Unspecified warning..."},
       {26, "\n\nWARNING: Line 3: Yowza! Should RD be > 1 (100%)?\nrd(2) \n     ^\n"},
-      {38, "\n\nWARNING: Line 3: Unspecified warning...\nrd(2) \n     ^\n"},
+      {39, "\n\nWARNING: Line 3: Unspecified warning...\nrd(2) \n     ^\n"},
   };
   for (const ErrorCase& c : cases) {
     TextRun t;
@@ -254,6 +254,43 @@ TEST(EchoLine, MarkerLine) {
     echoLine(t->files.screen, c.line, c.pos);
     EXPECT_EQ(t.screen(), c.expected) << c.line << " @" << c.pos;
   }
+}
+
+// A hint waits for the message of its code at its line: another code, another line or -s
+// drops it, and it is shown once.
+TEST(Hints, FollowOnlyTheirOwnMessage) {
+  struct Case {
+    const char* label;
+    int code;             // the hint's code (0: any message at its line)
+    int reported;         // the error reported
+    int64_t line;         // the line it is reported at
+    bool silent;
+    bool shown;
+  };
+  const Case cases[] = {
+      {"its code", kBadValue, kBadValue, 3, false, true},
+      {"any code", 0, kBadValue, 3, false, true},
+      {"another code", kBadValue, kMissingParen, 3, false, false},
+      {"another line", kBadValue, kBadValue, 4, false, false},
+      {"-s", kBadValue, kBadValue, 3, true, false},
+  };
+  for (const Case& c : cases) {
+    TextRun t("\n\nrd(2)\n");
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(t.readNextLine(), 0);
+    t->reporter.silent = c.silent;
+    setHint(t->reporter, c.code, HintId::kHintDecibelRange, {"100"});
+    reportError(t->reporter, c.reported, c.line, "rd(2) ", 1);
+    bool shown = t.screen().ends_with("^\nhint: decibels run 0 to 96; 100 is outside.\n");
+    EXPECT_EQ(shown, c.shown) << c.label << "\n" << t.screen();
+    std::string before = t.screen();
+    reportError(t->reporter, c.reported, c.line, "rd(2) ", 1);
+    EXPECT_EQ(t.screen().substr(before.size()).find("hint:"), std::string::npos) << c.label;
+  }
+}
+
+TEST(Hints, EveryHintHasItsText) {
+  for (const char* format : hintTable()) EXPECT_GT(std::string_view(format).size(), 10u);
+  EXPECT_STREQ(hintFormat(HintId::kHintSharpIsS), "a sharp is written s (cs4), a flat f (df4), a natural n.");
 }
 
 }  // namespace

@@ -1,0 +1,22 @@
+#pragma once
+// The hints: a line "hint: ..." that follows a message where Velk can say more about the
+// mistake behind it than the message does. Each entry is X(name, format), the format read as
+// printMessage reads it (%L a line of the combined text).
+
+// clang-format off
+#define VELK_HINTS(X) \
+  X(kHintUnknownWord, "\"%s\" is no %s; the nearest: %s.") \
+  X(kHintBlockNotClosed, "the i-block opened on line %L has no \"}\" before the next block.") \
+  X(kHintSecondP2, "a second p2: is the \"}\" of the i-block opened on line %L missing?") \
+  X(kHintBlockNotClosedAtEnd, "the i-block opened on line %L has no \"}\".") \
+  X(kHintIfWithoutEndif, "the \"#if\" of line %L has no \"#endif\".") \
+  X(kHintSharpIsS, "a sharp is written s (cs4), a flat f (df4), a natural n.") \
+  X(kHintOctaveRange, "octaves run 0 to 9; \"%s\" asks for octave %s.") \
+  X(kHintDecibelRange, "decibels run 0 to 96; %s is outside.") \
+  X(kHintMissingPfields, "the i-block of line %L has %d p-fields, and no statement for %s.") \
+  X(kHintStatementWithoutP, "a p-field statement begins with p and its number: is the \"p\" of \"p%s\" missing?") \
+  X(kHintRangeClosesWithBracket, "a range in []s ends with \"]\": \"%s\".") \
+  X(kHintSeedIsWhole, "the seed of rs is a whole number from 0 to 65535, not %s.") \
+  X(kHintMacroArguments, "macro \"%s\" takes %d argument%s; the call gives %d.") \
+  X(kHintTwoDecimalPoints, "\"%s\" reads as %s and then %s; a space or a comma between two values makes that plain.")
+// clang-format on
