@@ -348,7 +348,9 @@ TEST(IBlockTest, SelfReportedMessages) {
 }
 
 // The budget of event memory: a header in events that cannot fit is refused before any
-// event is made; a block in beats is stopped by the budget as it fills.
+// event is made; a block in beats is stopped by the budget as it fills. A block in events
+// whose p2 statement is followed by a refused one stops before p2 fills it: only the event
+// of p2's one value is made.
 TEST(IBlockTest, EventsAreHeldToTheBudget) {
   struct Case {
     const char* input;
@@ -367,6 +369,9 @@ TEST(IBlockTest, EventsAreHeldToTheBudget) {
       {"i1=3 0 -18446744073709551615 {p2 1 p3 1}", 1000, 0,
        "\n\nERROR: Line 1: The i-block asks for 18446744073709551615 events (422212465065984 MiB)"},
       {"i1=3 0 10000 {p2 .01 p3 1}", kOutOfMemory, 43690, ""},
+      {"i1=3 0 -40000 {p2 1 p4 1}", kPfieldAboveCount, 1, ""},
+      {"i1=4 0 -32000 {p2 1 p2 1}", kDuplicatePfield, 1, ""},
+      {"i1=4 0 -32000 {p2 1}", kSkippedPfields, 1, ""},
   };
   for (const Case& c : cases) {
     TextRun fixture(c.input);
