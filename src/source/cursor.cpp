@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "diagnostics/codes.h"
+#include "diagnostics/report.h"
 #include "run/run_context.h"
 #include "source/expansion_budget.h"
 #include "source/expansion_hooks.h"
@@ -199,10 +200,13 @@ ErrorCode skipComment(RunContext& run, int kind) {
   }
   cursor.pos += 2;
   int depth = 1;
+  int64_t opened = cursor.lineNumber;
   for (;;) {
     char c = cursor.line[cursor.pos];
     if (c == '\0') {
-      if (ErrorCode code = readLine(run); code != 0) return code;
+      ErrorCode code = readLine(run);
+      if (code == kEndOfInput) diagnostics::setHint(run.reporter, 0, diagnostics::HintId::kHintCommentNotClosed, {opened});
+      if (code != 0) return code;
       continue;
     }
     char next = cursor.line[cursor.pos + 1];
