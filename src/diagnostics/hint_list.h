@@ -10,6 +10,7 @@
   X(kHintSecondP2, "a second p2: is the \"}\" of the i-block opened on line %L missing?") \
   X(kHintBlockNotClosedAtEnd, "the i-block opened on line %L has no \"}\".") \
   X(kHintCommentNotClosed, "the \"/*\" of line %L has no \"*/\".") \
+  X(kHintBodyNotClosed, "the macro body begun on line %L has no closing \"#\".") \
   X(kHintIfWithoutEndif, "the \"#if\" of line %L has no \"#endif\".") \
   X(kHintSharpIsS, "a sharp is written s (cs4), a flat f (df4), a natural n.") \
   X(kHintOctaveRange, "octaves run 0 to 9; \"%s\" asks for octave %s.") \

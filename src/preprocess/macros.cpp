@@ -87,13 +87,17 @@ ErrorCode readBodyText(RunContext& run, std::string& body) {
   source::SourceCursor& cursor = run.cursor;
   bool blockComment = false;
   bool lineComment = false;
+  int64_t opened = cursor.lineNumber;
   for (;;) {
     char c = cursor.line[cursor.pos];
     if (c == '\0') {
       body.push_back('\n');
       if (static_cast<int>(body.size()) > kMaxMacroBodyLength) return bodyTooLong(run);
       ErrorCode code = source::readLine(run);
-      if (code < 0) return kMissingBodyEnd;
+      if (code < 0) {
+        diagnostics::setHint(run.reporter, kMissingBodyEnd, diagnostics::HintId::kHintBodyNotClosed, {opened});
+        return kMissingBodyEnd;
+      }
       if (code > 0) return code;
       lineComment = false;
       continue;

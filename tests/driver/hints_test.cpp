@@ -95,6 +95,8 @@ const std::vector<Mistake>& mistakes() {
        "ERROR: Comments seemed to be mismatched... reached EOF.", "hint: the \"/*\" of line 2 has no \"*/\"."},
       {"an unclosed /* in a block", block("p4 60 /* 70"), {}, "ERROR: Line 6: Reached EOF! (missing comment \"*/\"?)",
        "hint: the \"/*\" of line 4 has no \"*/\"."},
+      {"a macro body without its #", "#define tune #c4 d e\n" + block("p4 60"), {},
+       "ERROR: EOF reached: missing macro body end (#).", "hint: the macro body begun on line 1 has no closing \"#\"."},
       {"an #if without #endif", "te(60)\n#if(1)\n" + block("p4 60"), {},
        "ERROR: Line 8: \"#if\" statement: missing an \"#endif\"? ", "hint: the \"#if\" of line 2 has no \"#endif\"."},
       {"p3 .8.5", "i1 = 5 0 4 {\np2 2\np3 .8.5\np4 60\np5 no c4\n}\n", {},
