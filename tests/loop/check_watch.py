@@ -41,6 +41,16 @@ def wait_for(condition):
     return condition()
 
 
+def save(path, text):
+    """Writes `text` as one change: a new file renamed over the old one, so that no run can see
+    it half written (a busy machine can hold a writer between its truncation and its write for
+    longer than the watch's settling time). The saves that test the other kinds of save write
+    in place on purpose."""
+    new = path.with_name(path.name + ".saving")
+    new.write_text(text)
+    os.replace(new, path)
+
+
 def read(path):
     try:
         return path.read_text()
@@ -55,8 +65,9 @@ PIECE = "#include |level.inc|\ni{instrument} = 4 0 2 {{\np2 1\np3 1\np4 $level\n
 PLAYER = """#!/bin/sh
 log="$(dirname "$0")/player.log"
 eval "score=\\${$#}"
+child=
+trap 'echo "stop $$" >> "$log"; [ -z "$child" ] || kill $child; exit 0' TERM
 echo "start $$ $(cat "$score" | grep -c '^i')" >> "$log"
-trap 'echo "stop $$" >> "$log"; kill $child; exit 0' TERM
 sleep 600 &
 child=$!
 wait $child
@@ -128,12 +139,12 @@ def main():
     wait_for(lambda: "i3    0.000  1.000  3000.000" in read(picture))
     good_score, good_picture = read(score), read(picture)
     failed = watch.runs("1 error, outputs kept")
-    piece.write_text("i4 = 4 0 2 {\np2 1\np3 1\np7 1\n}\n")  # p7 of a block of 4
+    save(piece, "i4 = 4 0 2 {\np2 1\np3 1\np7 1\n}\n")  # p7 of a block of 4
     check("a failed run says so in its status line", wait_for(lambda: watch.runs("1 error, outputs kept") > failed),
           read(watch.screen)[-400:])
     check("a failed run keeps the last good score and picture",
           read(score) == good_score and read(picture) == good_picture and "3000.000" in good_picture)
-    piece.write_text(PIECE.format(instrument=5))
+    save(piece, PIECE.format(instrument=5))
     check("the next good run writes again", reaches("i5    0.000  1.000  3000.000"))
     check("the picture follows the score", wait_for(lambda: "i5    0.000  1.000  3000.000" in read(picture)))
 
@@ -164,18 +175,18 @@ def main():
     (bin_folder / "csound").chmod(0o755)
     (folder / "piece.orc").write_text("instr 1\nendin\n")
     log = bin_folder / "player.log"
-    piece.write_text("i1 = 4 0 1 {\np2 1\np3 1\np4 1000\n}\n")
+    save(piece, "i1 = 4 0 1 {\np2 1\np3 1\np4 1000\n}\n")
     watch = Watch(velk, folder, temporary, ["--play", "--orc", "piece.orc", "piece.vk", "play.sco"], bin_folder)
 
     def log_lines():
         return [line.split() for line in read(log).splitlines()]
 
     check("--play: the first run plays its score", wait_for(lambda: len(log_lines()) == 1), read(watch.screen)[-400:])
-    piece.write_text("i1 = 4 0 3 {\np2 1\np3 1\np4 1000\n}\n")
+    save(piece, "i1 = 4 0 3 {\np2 1\np3 1\np4 1000\n}\n")
     check("--play: a new run stops the playback, then plays its own score", wait_for(lambda: len(log_lines()) == 3))
-    piece.write_text("i1 = 4 0 3 {\np2 1\np3 1\np7 1\n}\n")  # a failed run
+    save(piece, "i1 = 4 0 3 {\np2 1\np3 1\np7 1\n}\n")  # a failed run
     check("--play: a failed run stops the playback too", wait_for(lambda: len(log_lines()) == 4))
-    piece.write_text("i1 = 4 0 2 {\np2 1\np3 1\np4 1000\n}\n")
+    save(piece, "i1 = 4 0 2 {\np2 1\np3 1\np4 1000\n}\n")
     check("--play: the next good run plays again", wait_for(lambda: len(log_lines()) == 5))
     status = watch.stop(signal.SIGINT)
     lines = log_lines()
