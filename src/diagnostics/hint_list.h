@@ -6,6 +6,8 @@
 // clang-format off
 #define VELK_HINTS(X) \
   X(kHintUnknownWord, "\"%s\" is no %s; the nearest: %s.") \
+  X(kHintSmallI, "an i-block begins with a small \"i\": i1 = ...") \
+  X(kHintNoExponent, "numbers are written without an exponent: 1000, not 1e3.") \
   X(kHintBlockNotClosed, "the i-block opened on line %L has no \"}\" before the next block.") \
   X(kHintSecondP2, "a second p2: is the \"}\" of the i-block opened on line %L missing?") \
   X(kHintBlockNotClosedAtEnd, "the i-block opened on line %L has no \"}\".") \

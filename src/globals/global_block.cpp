@@ -27,6 +27,16 @@ ErrorCode passThrough(RunContext& run) {
   return kOk;
 }
 
+// ErrorCode 22 at a word no g-block command is, with the hint of the commands nearest to it.
+ErrorCode unknownWord(RunContext& run, int wordStart) {
+  const char* at = run.cursor.line + wordStart;
+  if (at[0] == 'I' && (source::isDigit(at[1]) || at[1] == '-' || at[1] == ' '))
+    diagnostics::setHint(run.reporter, kInvalidGlobalCommand, diagnostics::HintId::kHintSmallI);
+  else
+    source::hintUnknownWord(run.reporter, run.cursor.line, wordStart, source::kInGlobalBlock, kInvalidGlobalCommand);
+  return kInvalidGlobalCommand;
+}
+
 // Commands at the start of a line or right after another command. Returns 0 when the line
 // holds no further command here (the cursor on what follows), or an ErrorCode.
 ErrorCode readCommands(RunContext& run) {
@@ -37,7 +47,7 @@ ErrorCode readCommands(RunContext& run) {
     if (!source::mayStartCommand(cursor.line, cursor.pos, source::kInGlobalBlock)) return kOk;
     source::RecognisedCommand command;
     int wordStart = cursor.pos;
-    if (!source::recogniseCommand(command, cursor.line, cursor.pos)) return kInvalidGlobalCommand;
+    if (!source::recogniseCommand(command, cursor.line, cursor.pos)) return unknownWord(run, wordStart);
     if (ErrorCode result = runGlobalCommand(run, command.code); result > 0) {
       if (result == kCharactersBeforeParen)
         source::hintUnknownWord(run.reporter, cursor.line, wordStart, source::kInGlobalBlock, result);
@@ -60,7 +70,7 @@ ErrorCode readUntilIBlock(RunContext& run) {
     } else if (source::isCommentStart(cursor.line, cursor.pos, kind)) {
       if (source::skipComment(run, kind) != 0) return kUnclosedComment;
     } else {
-      return kInvalidGlobalCommand;
+      return unknownWord(run, cursor.pos);
     }
   }
 }

@@ -67,7 +67,10 @@ ErrorCode readCommandWord(RunContext& run, StatementContext& statement) {
   int code = 0;
   const source::CommandWord* word = nullptr;
   int wordStart = run.cursor.pos;
-  if (!recogniseAtCursor(run, code, &word)) return kInvalidCommand;
+  if (!recogniseAtCursor(run, code, &word)) {
+    source::hintUnknownWord(run.reporter, run.cursor.line, wordStart, source::kInStatement, kInvalidCommand);
+    return kInvalidCommand;
+  }
   // "c#4": the "#" is read as a word of its own, which no statement takes.
   if (code == source::kMacro && state.inputMode == source::kNo)
     diagnostics::setHint(run.reporter, kBadValue, diagnostics::HintId::kHintSharpIsS);

@@ -137,6 +137,15 @@ bool looksLikeHeader(const char* text) {
   return text[pos] == '=';
 }
 
+// Whether the "e" at `pos` follows a number's digits as an exponent would: "1e3", "2.5E-2".
+bool isExponent(const char* line, int pos) {
+  char c = line[pos];
+  char next = line[pos + 1];
+  bool signedDigit = (next == '+' || next == '-') && source::isDigit(line[pos + 2]);
+  return (c == 'e' || c == 'E') && pos > 0 && (source::isDigit(line[pos - 1]) || line[pos - 1] == '.') &&
+         (source::isDigit(next) || signedDigit);
+}
+
 // value: one plain value of the current input mode.
 ErrorCode readPlainValue(RunContext& run, StatementContext& statement) {
   IBlockState& state = run.iblock;
@@ -144,6 +153,10 @@ ErrorCode readPlainValue(RunContext& run, StatementContext& statement) {
     if (looksLikeHeader(run.cursor.line + run.cursor.pos))
       diagnostics::setHint(run.reporter, kDataOutOfBounds, diagnostics::HintId::kHintBlockNotClosed,
                            {state.headerLine});
+    else if (isExponent(run.cursor.line, run.cursor.pos))
+      diagnostics::setHint(run.reporter, kDataOutOfBounds, diagnostics::HintId::kHintNoExponent);
+    else
+      source::hintUnknownWord(run.reporter, run.cursor.line, run.cursor.pos, source::kInStatement, kDataOutOfBounds);
     return kDataOutOfBounds;
   }
   if (engine::limitReached(run)) return stopFull(run, statement, kWarnValueNotAdded);

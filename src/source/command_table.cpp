@@ -1,5 +1,6 @@
 #include "source/command_table.h"
 
+#include <algorithm>
 #include <cctype>
 #include <vector>
 
@@ -123,7 +124,26 @@ bool recogniseCommand(RecognisedCommand& command, const char* line, int& pos) {
   }
 }
 
+// Words a composer may write for a command, by what it does, each with the command meant.
+struct CommandAlias {
+  const char* word;
+  CommandCode code;
+};
+constexpr CommandAlias kAliases[] = {
+    {"tempo", kTe},     {"seed", kRs},   {"random", kRa},   {"rand", kRa},       {"walk", kRw},
+    {"move", kMo},      {"hold", kHo},   {"select", kSe},   {"sequence", kSe},   {"quantize", kQu},
+    {"accumulate", kAc}, {"deviation", kDv}, {"factor", kPf}, {"rate", kSr},    {"note", kNo},
+    {"notes", kNo},     {"rhythm", kRh}, {"decibels", kDb}, {"real", kRe},
+};
+
 std::string nearestCommandWords(std::string_view word, unsigned places, bool called) {
+  for (const CommandAlias& alias : kAliases) {
+    std::string_view name = alias.word;
+    bool same = name.size() == word.size() &&
+                std::equal(name.begin(), name.end(), word.begin(), [](char a, char b) { return toLower(a) == toLower(b); });
+    const CommandWord* entry = commandWordFor(alias.code);
+    if (same && entry && (entry->places & places)) return std::string{entry->first, entry->second};
+  }
   std::vector<std::string> names;
   for (const CommandWord& entry : kWords) {
     bool takesList = entry.role == Role::Generator || entry.role == Role::Setting || entry.code == kTe ||
@@ -136,10 +156,14 @@ std::string nearestCommandWords(std::string_view word, unsigned places, bool cal
 
 void hintUnknownWord(diagnostics::Reporter& reporter, const char* line, int wordStart, unsigned places, int code) {
   int end = wordStart;
-  while (std::isalnum(static_cast<unsigned char>(line[end]))) ++end;
-  if (end - wordStart <= 2) return;
+  while (std::isalpha(static_cast<unsigned char>(line[end]))) ++end;
+  if (end - wordStart < 2) return;
   std::string written(line + wordStart, end - wordStart);
-  std::string nearest = nearestCommandWords(written, places, true);
+  // A word of the language is known; what went wrong is elsewhere.
+  if (written.size() == 2 && findCommandWord(written[0], written[1])) return;
+  int after = end;
+  skipSpaceInLine(line, after);
+  std::string nearest = nearestCommandWords(written, places, line[after] == '(');
   if (!nearest.empty())
     diagnostics::setHint(reporter, code, diagnostics::HintId::kHintUnknownWord, {written, "command", nearest});
 }

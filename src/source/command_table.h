@@ -87,13 +87,13 @@ const CommandWord* commandWordFor(int code);
 bool mayStartCommand(const char* line, int pos, CommandPlace place);
 
 // The command words that may stand in one of `places` (CommandPlace bits) nearest to `word`,
-// which is none of them, as diagnostics::nearestWords lists them; with `called` only those
-// that take an argument list in parentheses.
+// which is none of them: the command a word such as "tempo" or "seed" stands for, else those
+// diagnostics::nearestWords lists; with `called` only those that take an argument list.
 std::string nearestCommandWords(std::string_view word, unsigned places, bool called);
 
-// "raa(": the word recognised at `wordStart` runs on into more letters before its "(".
-// Keeps the hint that names the whole word and the words of `places` nearest to it for
-// ErrorCode `code`; nothing when the word ends where the command's letters do.
+// The word of letters at `wordStart` is no command word of `places`, or runs on
+// past one ("raa(", "tempo(", "seed"): keeps the hint that names it and the nearest command
+// words for ErrorCode `code`. Nothing for a word of the language or one of a single letter.
 void hintUnknownWord(diagnostics::Reporter& reporter, const char* line, int wordStart, unsigned places, int code);
 
 // A command word read by recogniseCommand, with what was written directly after it.
