@@ -62,13 +62,12 @@ ErrorCode readUntilIBlock(RunContext& run) {
   source::SourceCursor& cursor = run.cursor;
   for (;;) {
     char c = cursor.line[cursor.pos];
-    int kind = 0;
     if (c == '\0') return kOk;
     if (c == 'i') return kFoundIBlock;
     if (source::isWhite(c)) {
       source::skipSpaceInLine(cursor.line, cursor.pos);
-    } else if (source::isCommentStart(cursor.line, cursor.pos, kind)) {
-      if (source::skipComment(run, kind) != 0) return kUnclosedComment;
+    } else if (source::isCommentStart(cursor.line, cursor.pos)) {
+      if (source::skipComment(run) != 0) return kUnclosedComment;
     } else {
       return unknownWord(run, cursor.pos);
     }

@@ -430,11 +430,10 @@ ErrorCode readExSegment(RunContext& run, GenSegment& s, bool& usedPfield) {
 // A character that ends an s2 group: the values of a group stand together.
 bool endsGroup(const RunContext& run) {
   char c = charAt(run);
-  int kind = 0;
   // The end of the line and a comment end the group too; without that a group at the end of
   // a file or before a comment would take the next character for one more value.
   return source::isWhite(c) || c == ')' || c == ',' || c == '/' || c == ']' || c == '\0' ||
-         source::isCommentStart(run.cursor.line, run.cursor.pos, kind);
+         source::isCommentStart(run.cursor.line, run.cursor.pos);
 }
 
 // group -> value ( (":" | "'")? value )*, with no space inside

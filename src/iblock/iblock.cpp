@@ -40,13 +40,12 @@ ErrorCode skipBlockBody(RunContext& run) {
   source::SourceCursor& cursor = run.cursor;
   for (;;) {
     char c = cursor.line[cursor.pos];
-    int kind = 0;
     if (c == '\0') {
       ErrorCode code = source::readLine(run);
       if (code < 0) return kBlockSkipped;
       if (code > 0) return code;
-    } else if (source::isCommentStart(cursor.line, cursor.pos, kind)) {
-      ErrorCode code = source::skipComment(run, kind);
+    } else if (source::isCommentStart(cursor.line, cursor.pos)) {
+      ErrorCode code = source::skipComment(run);
       if (code < 0) return kOpenComment;
       if (code > 0) return code;
     } else if (c == '}') {
@@ -201,9 +200,8 @@ ErrorCode readBodyItems(RunContext& run) {
     // missing "}" or missing statements rather than as a stray character.
     char c = cursor.line[cursor.pos];
     if (c == '\0' || c == '}' || isStatementStart(cursor.line, cursor.pos)) return kOk;
-    int kind = 0;
-    if (source::isCommentStart(cursor.line, cursor.pos, kind)) {
-      if (source::skipComment(run, kind) != 0) return kOpenComment;
+    if (source::isCommentStart(cursor.line, cursor.pos)) {
+      if (source::skipComment(run) != 0) return kOpenComment;
     } else {
       if (ErrorCode code = readBodyCommand(run); code > 0) return code;
       if (ErrorCode code = source::skipSpace(run); code > 0) return code;

@@ -96,13 +96,12 @@ ErrorCode passOver(RunContext& run, bool leaveFirstP) {
   bool first = true;
   for (;; first = false) {
     char c = cursor.line[cursor.pos];
-    int kind = 0;
     if (c == '\0') {
       ErrorCode code = source::readLine(run);
       if (code < 0) return kOk;
       if (code > 0) return code;
-    } else if (source::isCommentStart(cursor.line, cursor.pos, kind)) {
-      if (source::skipComment(run, kind) != 0) return kOpenComment;
+    } else if (source::isCommentStart(cursor.line, cursor.pos)) {
+      if (source::skipComment(run) != 0) return kOpenComment;
     } else if (c == '}' || (c == 'p' && !(first && leaveFirstP))) {
       return kOk;
     } else {
@@ -125,9 +124,8 @@ ErrorCode readItem(RunContext& run, StatementContext& statement) {
   char c = cursor.line[cursor.pos];
   if (source::mayStartCommand(cursor.line, cursor.pos, source::kInStatement))
     return readCommandWord(run, statement);
-  int kind = 0;
-  if (source::isCommentStart(cursor.line, cursor.pos, kind))
-    return source::skipComment(run, kind) != 0 ? kOpenComment : kOk;
+  if (source::isCommentStart(cursor.line, cursor.pos))
+    return source::skipComment(run) != 0 ? kOpenComment : kOk;
   if (c == '<' || c == '>') {
     if (!applyLoopBracket(run, c)) return kBadLoop;
     ++cursor.pos;

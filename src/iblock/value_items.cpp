@@ -13,6 +13,7 @@
 #include "iblock/value_syntax.h"
 #include "run/run_context.h"
 #include "source/command_table.h"
+#include "source/comment_lexer.h"
 #include "source/cursor.h"
 #include "source/scanners.h"
 #include "tempo/tempo_map.h"
@@ -98,7 +99,7 @@ ErrorCode readSlashes(RunContext& run, StatementContext& statement) {
   ++cursor.pos;
   source::skipSpaceInLine(cursor.line, cursor.pos);
   // A "/" that opens a "/*" comment is no repeat.
-  while (cursor.line[cursor.pos] == '/' && cursor.line[cursor.pos + 1] != '*') {
+  while (cursor.line[cursor.pos] == '/' && !source::isCommentStart(cursor.line, cursor.pos)) {
     if (engine::limitReached(run)) return stopFull(run, statement, kWarnRepeatTruncated);
     ++cursor.pos;
     if (ErrorCode code = repeatOnce(run, statement, true); code) return code;

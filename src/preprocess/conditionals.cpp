@@ -7,6 +7,7 @@
 #include "preprocess/constants.h"
 #include "preprocess/macros.h"
 #include "run/run_context.h"
+#include "source/comment_lexer.h"
 #include "source/cursor.h"
 #include "source/scanners.h"
 
@@ -39,25 +40,17 @@ ErrorCode skipFalseSection(RunContext& run, bool toElse, int outerDepth) {
   source::SourceCursor& cursor = run.cursor;
   ConditionalState& state = run.conditionals;
   run.cursor.skippingSection = true;
-  bool blockComment = false;
+  source::CommentLexer comments;
   for (;;) {
     const char* at = cursor.line + cursor.pos;
     if (at[0] == '\0') {
+      source::endCommentLine(comments);
       if (source::readLine(run) != 0) {
         run.cursor.skippingSection = false;
         return unclosedIf(run, kSkippedToEnd);
       }
-    } else if (blockComment) {
-      if (at[0] == '*' && at[1] == '/') {
-        blockComment = false;
-        ++cursor.pos;
-      }
-      ++cursor.pos;
-    } else if (at[0] == ';') {
-      cursor.pos += static_cast<int>(std::strlen(at));
-    } else if (at[0] == '/' && at[1] == '*') {
-      blockComment = true;
-      cursor.pos += 2;
+    } else if (source::inComment(comments) || source::isCommentStart(cursor.line, cursor.pos)) {
+      cursor.pos += source::stepComment(comments, cursor.line, cursor.pos);
     } else if (std::strncmp(at, "#if(", 4) == 0) {
       ++state.ifDepth;
       cursor.pos += 4;

@@ -6,6 +6,7 @@
 #include "diagnostics/report.h"
 #include "preprocess/conditionals.h"
 #include "run/run_context.h"
+#include "source/comment_lexer.h"
 #include "source/cursor.h"
 #include "source/expansion_budget.h"
 
@@ -85,8 +86,7 @@ ErrorCode bodyTooLong(RunContext& run) {
 // Copies body text up to the next "#" outside comments, across lines; comments are kept.
 ErrorCode readBodyText(RunContext& run, std::string& body) {
   source::SourceCursor& cursor = run.cursor;
-  bool blockComment = false;
-  bool lineComment = false;
+  source::CommentLexer comments;
   int64_t opened = cursor.lineNumber;
   for (;;) {
     char c = cursor.line[cursor.pos];
@@ -99,31 +99,16 @@ ErrorCode readBodyText(RunContext& run, std::string& body) {
         return kMissingBodyEnd;
       }
       if (code > 0) return code;
-      lineComment = false;
+      source::endCommentLine(comments);
       continue;
     }
-    char next = cursor.line[cursor.pos + 1];
-    if (c == '#' && !blockComment && !lineComment) {
+    if (c == '#' && !source::inComment(comments)) {
       ++cursor.pos;
       return kOk;
     }
-    if (blockComment && c == '*' && next == '/') {
-      blockComment = false;
-      body.push_back(c);
-      ++cursor.pos;
-      c = next;
-    } else if (!blockComment && !lineComment && c == '/' && next == '*') {
-      blockComment = true;
-      body.push_back(c);
-      ++cursor.pos;
-      c = next;
-    } else if (!blockComment && c == ';') {
-      lineComment = true;
-    } else if (c == '\n') {
-      lineComment = false;
-    }
-    body.push_back(c);
-    ++cursor.pos;
+    int taken = source::stepComment(comments, cursor.line, cursor.pos);
+    body.append(cursor.line + cursor.pos, static_cast<size_t>(taken));
+    cursor.pos += taken;
     if (static_cast<int>(body.size()) > kMaxMacroBodyLength) return bodyTooLong(run);
   }
 }

@@ -102,9 +102,8 @@ size_t readPhysicalLine(SourceCursor& cursor) {
 ErrorCode skipSpaceThenComment(RunContext& run) {
   SourceCursor& cursor = run.cursor;
   if (ErrorCode code = skipSpace(run); code > 0) return code;
-  int kind = 0;
-  if (isCommentStart(cursor.line, cursor.pos, kind)) {
-    if (ErrorCode code = skipComment(run, kind); code > 0) return code;
+  if (isCommentStart(cursor.line, cursor.pos)) {
+    if (ErrorCode code = skipComment(run); code > 0) return code;
   }
   return kOk;
 }
@@ -180,46 +179,26 @@ ErrorCode skipSeparator(RunContext& run) {
   return code > 0 ? code : kOk;
 }
 
-bool isCommentStart(const char* line, int pos, int& kind) {
-  if (line[pos] == ';') {
-    kind = 0;
-    return true;
-  }
-  if (line[pos] == '/' && line[pos + 1] == '*') {
-    kind = 1;
-    return true;
-  }
-  return false;
-}
-
-ErrorCode skipComment(RunContext& run, int kind) {
+ErrorCode skipComment(RunContext& run) {
   SourceCursor& cursor = run.cursor;
-  if (kind == 0) {
-    while (cursor.line[cursor.pos] != '\0' && cursor.line[cursor.pos] != '\n') ++cursor.pos;
-    return kOk;
-  }
-  cursor.pos += 2;
-  int depth = 1;
+  CommentLexer lexer;
   int64_t opened = cursor.lineNumber;
-  for (;;) {
+  cursor.pos += stepComment(lexer, cursor.line, cursor.pos);  // the ";" or the "/*"
+  while (inComment(lexer)) {
     char c = cursor.line[cursor.pos];
     if (c == '\0') {
+      endCommentLine(lexer);
+      if (!inComment(lexer)) break;
       ErrorCode code = readLine(run);
       if (code == kEndOfInput) diagnostics::setHint(run.reporter, 0, diagnostics::HintId::kHintCommentNotClosed, {opened});
       if (code != 0) return code;
       continue;
     }
-    char next = cursor.line[cursor.pos + 1];
-    if (c == '/' && next == '*') {
-      cursor.pos += 2;
-      ++depth;
-    } else if (c == '*' && next == '/') {
-      cursor.pos += 2;
-      if (--depth == 0) return kOk;
-    } else {
-      ++cursor.pos;
-    }
+    // A ";" comment ends before the line feed of an expanded body, which stays to be read.
+    if (lexer.lineComment && c == '\n') break;
+    cursor.pos += stepComment(lexer, cursor.line, cursor.pos);
   }
+  return kOk;
 }
 
 ErrorCode expectOpenParen(RunContext& run) {

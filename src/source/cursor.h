@@ -10,6 +10,7 @@
 #include "diagnostics/codes.h"
 #include "diagnostics/report.h"
 #include "platform/stream.h"
+#include "source/comment_lexer.h"
 
 namespace velk {
 struct RunContext;
@@ -47,10 +48,10 @@ struct SourceCursor : diagnostics::Caret {
 
 // Comment and definition state the two read-time hooks carry from line to line.
 struct ExpansionScanState {
-  bool inComment = false;        // the scanned text is inside a comment
+  CommentLexer comments;         // where the scanned text stands among comments
   int definitionHashes = 0;      // inside a macro definition: its "#" marks seen so far (0..2)
   int definitionParens = 0;      // open "(" of the definition's parameter list
-  bool lineStartedInComment = false;  // inComment as it stood when the current line was read
+  CommentLexer lineStart;        // `comments` as it stood when the current line was read
   // Characters of the current line inside a definition, one entry per byte of the line's
   // buffer.
   std::vector<unsigned char> definitionMarks = std::vector<unsigned char>(kLineBufferSize);
@@ -85,13 +86,10 @@ ErrorCode skipSpace(RunContext& run);
 // 0 or an ErrorCode, never negative.
 ErrorCode skipSeparator(RunContext& run);
 
-// Whether a comment starts at `pos` (kind 0 for ";", 1 for "/*").
-bool isCommentStart(const char* line, int pos, int& kind);
-
-// Skips the comment at the cursor: a ";" comment to the end of the line (or to a line feed of
-// an expanded macro body), a nested "/*" comment across lines. kEndOfInput at end of input inside a
-// block comment, or an ErrorCode of readLine.
-ErrorCode skipComment(RunContext& run, int kind);
+// Skips the comment that starts at the cursor (see isCommentStart): a ";" comment to the end
+// of the line (or to a line feed of an expanded macro body), a nested "/*" comment across
+// lines. kEndOfInput at end of input inside a block comment, or an ErrorCode of readLine.
+ErrorCode skipComment(RunContext& run);
 
 // skipSpace, one comment if there is one, skipSpace. 0 or an ErrorCode, never negative.
 ErrorCode skipSpaceAndComment(RunContext& run);

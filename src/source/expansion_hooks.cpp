@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "run/run_context.h"
+#include "source/comment_lexer.h"
 #include "source/read_hooks.h"
 
 namespace velk::source {
@@ -10,60 +11,42 @@ namespace {
 
 // Per-line state of the macro walk.
 struct MacroWalk {
-  bool allow = true;   // a "#" may still open a macro definition on this line
-  bool block = false;  // the comment being tracked is a block comment
+  bool allow = true;  // a "#" may still open a macro definition on this line
 };
 
-// Follows ";" and "/*" comments; a ">" ends the chance of a definition on this line. The
-// ">" counts wherever it stands: no column is treated differently, so text after a
-// pass-through mark is never taken for a definition.
-void trackComment(ExpansionScanState& scan, MacroWalk& walk, const char* line, int i) {
-  char c = line[i];
-  char next = c ? line[i + 1] : '\0';
-  if (c == '*' && next == '/') {
-    scan.inComment = false;
-    walk.block = false;
-  } else if (c == ';') {
-    scan.inComment = true;
-  } else if (c == '/' && next == '*') {
-    scan.inComment = true;
-    walk.block = true;
-  } else if (c == '\n' && !walk.block) {
-    scan.inComment = false;
-  } else if (c == '>') {
-    walk.allow = false;
-  }
+// Steps over the character at line[i] (a comment mark whole): returns the characters taken. A
+// ">" ends the chance of a definition on this line. The ">" counts wherever it stands: no
+// column is treated differently, so text after a pass-through mark is never taken for a
+// definition.
+int trackComment(ExpansionScanState& scan, MacroWalk& walk, const char* line, int i) {
+  if (line[i] == '>') walk.allow = false;
+  return source::stepComment(scan.comments, line, i);
 }
 
 // Walks the characters of an open macro definition from `i`, marking them, until the line
 // ends or the definition's third "#" outside comments is met. Returns the index at which the
 // main walk resumes. A "#" between parameter names in the definition's parentheses is a
 // separator, not one of the three marks.
-int scanDefinition(ExpansionScanState& scan, MacroWalk& walk, const char* line, int i) {
-  bool quiet = scan.inComment;
-  for (; line[i] != '\0'; ++i) {
+int scanDefinition(ExpansionScanState& scan, const char* line, int i) {
+  while (line[i] != '\0') {
     char d = line[i];
-    char next = line[i + 1];
+    bool quiet = inComment(scan.comments);
     bool inParameters = scan.definitionHashes == 1 && !quiet;
-    if (d == '*' && next == '/') {
-      scan.inComment = quiet = walk.block = false;
-    } else if (d == '/' && next == '*') {
-      scan.inComment = quiet = walk.block = true;
-    } else if (d == ';') {
-      scan.inComment = quiet = true;
+    int taken = 1;
+    if (quiet || isCommentStart(line, i)) {
+      taken = stepComment(scan.comments, line, i);
     } else if (inParameters && d == '(') {
       ++scan.definitionParens;
     } else if (inParameters && d == ')' && scan.definitionParens > 0) {
       --scan.definitionParens;
-    } else if (d == '#' && !quiet && scan.definitionParens == 0 &&
-               ++scan.definitionHashes == 3) {
+    } else if (d == '#' && scan.definitionParens == 0 && ++scan.definitionHashes == 3) {
       scan.definitionHashes = 0;
-      if (!walk.block) scan.inComment = false;
       return i + 1;
     }
-    scan.definitionMarks[i] = scan.marksSet = true;
+    for (int k = 0; k < taken; ++k) scan.definitionMarks[i + k] = true;
+    scan.marksSet = true;
+    i += taken;
   }
-  if (!walk.block) scan.inComment = false;
   return i;
 }
 
@@ -91,9 +74,8 @@ ErrorCode expandMacroCalls(RunContext& run) {
   SourceCursor& cursor = run.cursor;
   ExpansionScanState& scan = run.scan;
   char* line = cursor.line;
-  scan.lineStartedInComment = scan.inComment;
+  scan.lineStart = scan.comments;
   MacroWalk walk;
-  walk.block = scan.inComment;
   ExpansionNesting nesting;  // how deep the walk is inside replacements
   int i = cursor.pos;
   while (line[i] != '\0') {
@@ -103,16 +85,14 @@ ErrorCode expandMacroCalls(RunContext& run) {
       if (line[i] == '\0') break;
     }
     char c = line[i];
-    if (scan.inComment) {
-      if (walk.allow && scan.definitionHashes > 0) {
-        i = scanDefinition(scan, walk, line, i);
-      } else {
-        trackComment(scan, walk, line, i);
-        ++i;
-      }
+    if (inComment(scan.comments)) {
+      if (walk.allow && scan.definitionHashes > 0)
+        i = scanDefinition(scan, line, i);
+      else
+        i += trackComment(scan, walk, line, i);
     } else if (walk.allow && (c == '#' || scan.definitionHashes > 0)) {
       if (scan.definitionHashes > 0) {
-        i = scanDefinition(scan, walk, line, i);
+        i = scanDefinition(scan, line, i);
       } else if (endsMacroScan(line[i + 1])) {
         scan.definitionHashes = 0;
         cursor.pos = 0;
@@ -121,7 +101,7 @@ ErrorCode expandMacroCalls(RunContext& run) {
         scan.definitionHashes = 1;
         scan.definitionParens = 0;
         scan.definitionMarks[i] = scan.marksSet = true;
-        i = scanDefinition(scan, walk, line, i + 1);
+        i = scanDefinition(scan, line, i + 1);
       }
     } else if (c == '$' && scan.definitionHashes == 0) {
       int pos = i + 1;
@@ -132,11 +112,10 @@ ErrorCode expandMacroCalls(RunContext& run) {
       }
       i = pos;
     } else {
-      trackComment(scan, walk, line, i);
-      ++i;
+      i += trackComment(scan, walk, line, i);
     }
   }
-  if (!walk.block) scan.inComment = false;
+  endCommentLine(scan.comments);
   cursor.pos = 0;
   return kOk;
 }
@@ -145,16 +124,13 @@ ErrorCode expandConstants(RunContext& run) {
   SourceCursor& cursor = run.cursor;
   ExpansionScanState& scan = run.scan;
   char* line = cursor.line;
-  bool inComment = scan.lineStartedInComment;
-  bool block = inComment;
+  CommentLexer comments = scan.lineStart;
   int i = cursor.pos;
   while (line[i] != '\0') {
     // Only references and comment marks matter here: jump to the next one.
-    i += static_cast<int>(std::strcspn(line + i, "~*/;"));
+    i += static_cast<int>(std::strcspn(line + i, "~*/;\n"));
     if (line[i] == '\0') break;
-    char c = line[i];
-    char next = line[i + 1];
-    if (c == '~' && !inComment && !scan.definitionMarks[i]) {
+    if (line[i] == '~' && !inComment(comments) && !scan.definitionMarks[i]) {
       int pos = i + 1;
       int oldLength = static_cast<int>(std::strlen(line));
       ErrorCode code = run.hooks.expandConstantRef ? run.hooks.expandConstantRef(run, pos) : kOk;
@@ -166,16 +142,10 @@ ErrorCode expandConstants(RunContext& run) {
       i = pos;
       continue;
     }
-    if (c == '*' && next == '/') {
-      inComment = block = false;
-    } else if (c == '/' && next == '*') {
-      inComment = block = true;
-    } else if (c == ';') {
-      inComment = true;
-    }
-    ++i;
+    i += stepComment(comments, line, i);
   }
-  scan.inComment = block ? inComment : false;
+  endCommentLine(comments);
+  scan.comments = comments;
   cursor.pos = 0;
   return kOk;
 }

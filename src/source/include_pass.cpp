@@ -11,6 +11,7 @@
 #include "platform/file_watch.h"
 #include "platform/stream.h"
 #include "run/run_context.h"
+#include "source/comment_lexer.h"
 #include "source/cursor.h"
 #include "source/scanners.h"
 
@@ -48,41 +49,18 @@ struct KnownSections {
   bool skipping = false;          // in a section the reader leaves out
   bool skippingIfBranch = false;  // ... the #if branch of a 0, which its #else ends
   int nested = 0;                 // #if's opened inside the section left out
-  bool lineComment = false;       // the reader's comments there: after ";" to the line end,
-  bool blockComment = false;      // and from "/*" to the first "*/"
-  int previous = 0;               // the byte before, for "/*" and "*/" (0 after either)
+  CommentLexer comments;          // the reader's comments there
 };
 
 void startSkipping(KnownSections& sections, bool ifBranch) {
   sections.skipping = true;
   sections.skippingIfBranch = ifBranch;
   sections.nested = 0;
-  sections.lineComment = false;
-  sections.blockComment = false;
-  sections.previous = 0;
+  sections.comments = {};
 }
 
 // One byte of a section left out, for the comments the reader sees there.
-void noteSkipped(KnownSections& sections, int c) {
-  if (c == '\n' || c == '\r') {
-    sections.lineComment = false;
-    sections.previous = 0;
-    return;
-  }
-  if (sections.lineComment) return;
-  if (sections.blockComment) {
-    if (sections.previous == '*' && c == '/') {
-      sections.blockComment = false;
-      c = 0;
-    }
-  } else if (c == ';') {
-    sections.lineComment = true;
-  } else if (sections.previous == '/' && c == '*') {
-    sections.blockComment = true;
-    c = 0;
-  }
-  sections.previous = c;
-}
+void noteSkipped(KnownSections& sections, int c) { feedComment(sections.comments, static_cast<char>(c)); }
 
 // White space as the reader skips it before a conditional and inside its "()": byte 0xFF
 // reads as a space there.
@@ -127,8 +105,9 @@ void writeBytes(RunContext& run, CombinedText& text, const SourceFile& file, con
   text.afterCR = false;
   // Only white space is looked at: a line seldom starts with much of it.
   for (size_t k = 0; text.lineBlank && k < count; ++k) text.lineBlank = blankInLine(data[k]);
-  // A run of plain characters holds none that opens or closes a comment.
-  if (text.sections.skipping) text.sections.previous = 0;
+  // A run of plain characters holds none that opens or closes a comment; its last one ends
+  // a "/" or "*" before it.
+  if (text.sections.skipping) noteSkipped(text.sections, data[count - 1]);
 }
 
 // Whether byte `c` ends a line: a line feed, a lone carriage return or a CR LF (whose line
@@ -205,20 +184,20 @@ bool isMarker(unsigned char c) { return kMarkers[c]; }
 
 // Comment state of one file being copied; each included file starts afresh.
 struct CopyState {
-  int previous = ' ';        // the previous character copied
-  bool lineComment = false;  // inside a ";" comment or a pass-through line
-  int blockDepth = 0;        // depth of nested block comments
+  int previous = ' ';         // the previous character copied
+  CommentLexer comments;      // where the copied text stands among comments
+  bool passThrough = false;   // on a pass-through line (from a ">"), up to its end
 };
 
+// Whether a "#" read now may open a directive: not in a comment or on a pass-through line.
+bool directivesRead(const CopyState& state) { return !inComment(state.comments) && !state.passThrough; }
+
 void noteCopied(CopyState& state, int c) {
-  if (c == ';' || c == '>') {
-    state.lineComment = state.previous != '/';
-  } else if (c == '*' && state.previous == '/') {
-    ++state.blockDepth;
-  } else if (c == '/' && state.previous == '*' && state.blockDepth > 0) {
-    --state.blockDepth;
+  feedComment(state.comments, static_cast<char>(c));
+  if (c == '>' && state.previous != '/') {
+    state.passThrough = true;
   } else if (c == '\n' || c == '\r') {  // a lone CR ends a line too
-    state.lineComment = false;
+    state.passThrough = false;
   }
   state.previous = c;
 }
@@ -383,31 +362,31 @@ bool readDirectiveWord(ByteSource& in, std::string& word, int& next) {
 bool mayOpenDirective(const CombinedText& text, bool inComment) {
   const KnownSections& sections = text.sections;
   return !inComment || text.lineBlank ||
-         (sections.skipping && !sections.lineComment && !sections.blockComment);
+         (sections.skipping && !source::inComment(sections.comments));
 }
 
 // Copies the "#" and the `word` after it that the pass does not act on as an include, as
 // the pass copied them before it knew conditionals, and gives `next` back to the input.
-// False when the input ended there. Outside comments the "#" was matched against "include"
-// alone, and the byte that broke the match was copied without its meaning for comments.
+// False when the input ended there. Every byte copied counts for the comments around it.
 bool writeWordBack(RunContext& run, CombinedText& text, SourceFile& file, CopyState& state, ByteSource& in,
                    const std::string& word, bool whole, int next, bool inComment) {
   writeByte(run, text, file, '#');
+  noteCopied(state, '#');
   size_t matched = 0;
   while (!inComment && matched < word.size() && word[matched] == kInclude[matched]) ++matched;
   writeBytes(run, text, file, word.data(), matched);
-  if (inComment) noteCopied(state, '#');
   if (!inComment && matched == word.size() && !whole) {
     if (next == EOF) return false;
     writeByte(run, text, file, next);
-    state.previous = next;
+    for (char c : word) noteCopied(state, static_cast<unsigned char>(c));
+    noteCopied(state, next);
     return true;
   }
   if (matched < word.size()) {
     writeByte(run, text, file, static_cast<unsigned char>(word[matched]));
     writeBytes(run, text, file, word.data() + matched + 1, word.size() - matched - 1);
   }
-  if (!word.empty()) state.previous = static_cast<unsigned char>(word.back());
+  for (char c : word) noteCopied(state, static_cast<unsigned char>(c));
   if (whole) return true;
   if (next == EOF) return false;
   --in.pos;  // the byte just read is still in the buffer
@@ -426,7 +405,7 @@ KnownSections::Kind readKnownCondition(RunContext& run, CombinedText& text, Byte
                                        CopyState& state) {
   auto copy = [&](int c) {
     writeByte(run, text, file, c);
-    state.previous = c;
+    noteCopied(state, c);
   };
   std::string number;
   int c = readByte(in);
@@ -470,7 +449,7 @@ void noteConditional(RunContext& run, CombinedText& text, ByteSource& in, Source
                      const std::string& word, bool lineStart) {
   KnownSections& sections = text.sections;
   if (sections.skipping) {
-    if (!sections.lineComment && !sections.blockComment) noteSkippedWord(sections, word);
+    if (!inComment(sections.comments)) noteSkippedWord(sections, word);
     return;
   }
   if (!lineStart) return;
@@ -507,11 +486,11 @@ ErrorCode copyFile(RunContext& run, CombinedText& text, platform::Source& stream
     while (in.pos < in.length && !isMarker(in.buffer[in.pos])) ++in.pos;
     if (in.pos > plainStart) {
       writeBytes(run, text, file, in.buffer.data() + plainStart, in.pos - plainStart);
-      state.previous = in.buffer[in.pos - 1];
+      noteCopied(state, in.buffer[in.pos - 1]);  // plain: it only ends a "/" or "*" before it
     }
     int c = readByte(in);
     if (c == EOF) break;
-    bool inComment = state.lineComment || state.blockDepth > 0;
+    bool inComment = !directivesRead(state);
     if (c != '#' || !mayOpenDirective(text, inComment)) {
       writeByte(run, text, file, c);
       noteCopied(state, c);
@@ -523,7 +502,7 @@ ErrorCode copyFile(RunContext& run, CombinedText& text, platform::Source& stream
     bool whole = readDirectiveWord(in, word, next);
     if (whole && word == kInclude && !inComment && !text.sections.skipping) {
       if (ErrorCode code = includeFile(run, text, in, file, includeCount); code) return code;
-      state.previous = '|';
+      noteCopied(state, '|');
       continue;
     }
     if (!writeWordBack(run, text, file, state, in, word, whole, next, inComment)) return kOk;

@@ -164,10 +164,9 @@ void runSkips(Skip skip, std::initializer_list<SkipCase> cases) {
 
 TEST(SkipComment, LineAndNestedBlockComments) {
   auto skip = [](RunContext& run) -> int {
-    int kind = 0;
     skipSpaceInLine(run.cursor.line, run.cursor.pos);
-    if (!isCommentStart(run.cursor.line, run.cursor.pos, kind)) return 77;
-    return skipComment(run, kind);
+    if (!isCommentStart(run.cursor.line, run.cursor.pos)) return 77;
+    return skipComment(run);
   };
   runSkips(skip, {
       {"; a /* b\nnext", 0, "", 1},  // a ";" comment ends with its line
@@ -185,7 +184,7 @@ TEST(SkipComment, LineAndNestedBlockComments) {
 TEST(SkipComment, LineCommentStopsAtAnEmbeddedLineFeed) {
   TextRun t;
   source::setLine(t->cursor, "; x\nrs(1)");
-  EXPECT_EQ(skipComment(t.run(), 0), 0);
+  EXPECT_EQ(skipComment(t.run()), 0);
   EXPECT_EQ(t->cursor.pos, 3);
 }
 

@@ -56,14 +56,16 @@ TEST_F(ExpansionHookTest, CommentStateCarriesAcrossLinesAndReplacements) {
     const char* text;
     const char* seen;
   } cases[] = {
-      // A "/*" inside a ";" comment opens a block comment for the hooks.
-      {"$m ; /* x\n$m */ $m\n", "M ; /* x |$m */ M "},
+      // A "/*" inside a ";" comment is comment text, as for the reader.
+      {"$m ; /* x\n$m */ $m\n", "M ; /* x |M */ M "},
+      // Block comments nest.
+      {"/* a /* b */ $m ~a */ $m ~a\n", "/* a /* b */ $m ~a */ M 2.500 "},
       {"/* x\n*/ #define y #$m ~a# $m ~a\n", "/* x |*/ #define y #$m ~a# M 2.500 "},
       {"; #define y #$m\n$m\n", "; #define y #$m |M "},
       // A block comment inside a definition hides its "#" on the next line as well.
       {"#define y #b /* x\n# */ $m ~a # $m ~a\n", "#define y #b /* x |# */ $m ~a # M 2.500 "},
-      // A line feed of a replacement ends a ";" comment for macro calls, not for constants.
-      {"$k\n", "x ; c\nM ~a "},
+      // A line feed of a replacement ends a ";" comment, for macro calls and constants alike.
+      {"$k\n", "x ; c\nM 2.500 "},
       // A reference expanded before a definition on its line leaves the definition's body
       // alone, whether its text is longer or shorter than the reference.
       {"~a #define y #~a# ~a\n", "2.500 #define y #~a# 2.500 "},

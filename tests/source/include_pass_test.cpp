@@ -53,7 +53,8 @@ TEST_F(IncludePass, TextThatIsNoDirectiveIsCopiedUnchanged) {
       "; #include |none|\n",
       "> #include |none|\n",
       "/* #include |none| /* */ #include |none| */\n",
-      "; a /* b\n#include |none|\n*/\n",  // "/*" in a ";" comment opens a block comment here
+      "/* a /* b */ #include |none| */\n",  // block comments nest
+      "/; #include |none|\n",                // a ";" after "/" starts a comment too
       "#inc",                           // the input ends inside the match
       "##include |none|",               // the "#" that breaks the match is not looked at again
   };
@@ -71,7 +72,7 @@ TEST_F(IncludePass, DirectivesReplacedInPlace) {
       {"#include\n\t |" + a() + "|;\n", "A;\n"},
       {"; c\n#include |" + a() + "|", "; c\nA"},            // honoured on the line after ";"
       {"/* a */#include |" + a() + "|", "/* a */A"},
-      {"/; #include |" + a() + "|", "/; A"},                // ";" after "/" is no comment here
+      {"; a /* b\n#include |" + a() + "|\n", "; a /* b\nA\n"},  // "/*" in a ";" comment is text
       {"#include |" + a().substr(0, 3) + "\n" + a().substr(3) + "|", "A"},  // line feed dropped
       {"#include |" + a(), "A"},                            // no closing "|" at the end
   };
