@@ -7,11 +7,9 @@
 // clang-format off
 #define VELK_ERROR_CODES(X) \
   X(kUnclosedComment, 3, "Comments seemed to be mismatched... reached EOF.") \
-  X(kHeaderMismatch, 4, "P-fields don't match i-block header!") \
   X(kEndBeforeBrace, 5, "Reached end-of-file before \"}\" was found.") \
   X(kMissingBodyEnd, 8, "EOF reached: missing macro body end (#).") \
   X(kTemporaryReopenFailed, 9, "Ouch! Can't open the temporary file (huh?).") \
-  X(kNoInstrumentNumber, 10, "\"i\" must be followed by a number") \
   X(kBadInstrument, 11, "Bad i-number.") \
   X(kBadStart, 12, "Bad i-start time.") \
   X(kBadBeats, 13, "Bad number of beats.") \
@@ -32,9 +30,7 @@
   X(kBadDeviation, 28, "Format DV/RD(f): f = real number >= 0 and < 100 (1 = 100%)") \
   X(kBadSeed, 29, "Format RS(ui): ui = UNSIGNED INT (0-65535).") \
   X(kMissingBrace, 30, "Missing i-block initiator ({).") \
-  X(kMissingBlockEnd, 31, "Missing i-block terminator (}).") \
   X(kOutOfMemory, 32, "Yikes, out of memory!") \
-  X(kPrematureEnd, 33, "Premature end-of-file!") \
   X(kMissingEquals, 34, "Instrument number must be followed by \"=\".") \
   X(kBadPfieldCount, 35, "Bad number of parameters?") \
   X(kNoOpenParen, 36, "Illegal characters between DDF name and \"(\".") \
@@ -57,7 +53,6 @@
   X(kBadTimeFactor, 53, "TIME Varibale: Bad time percentage.") \
   X(kZeroInterval, 54, "Must specify EVENTS when using a start interval of 0.") \
   X(kBadOperation, 55, "EX command: Missing or bad operation: use +, -, /, or *.") \
-  X(kExNotBracketed, 56, "EX command: Equation must be enclosed in []s.") \
   X(kBadReference, 57, "EX command: Error getting p-field (must be previously defined).") \
   X(kNoReference, 58, "EX command: A pfield must be used at least once.") \
   X(kDivisionByZero, 59, "EX command: Yikes, can't divide by 0!") \
@@ -74,19 +69,11 @@
   X(kBadDirective, 80, "Error in macro \"#define\" or \"#undef\" statement.") \
   X(kBodyNotEnclosed, 81, "Macro body must be enclosed in #s") \
   X(kTooManyArguments, 82, "Stray \"'\" found -- too many macro arguments in call?") \
-  X(kDuplicateMacroName, 83, "Duplicate macro name?!") \
   X(kMacroAlreadyDefined, 84, "Oy! You've already defined a macro with that name!") \
   X(kMissingArgumentParen, 85, "Error in macro call: missing (.") \
   X(kUnclosedArguments, 86, "Error in macro syntax. (Bad # of arguments?)") \
-  X(kWrongArgumentCount, 87, "Wrong number of arguments in macro call.") \
   X(kBadMacroName, 88, "Macro name (or argument name) must start with an alphabetic character.") \
-  X(kMacroBodyTooLong, 89, "Macro body exceeds maximum size.") \
-  X(kMacroNameTooLong, 90, "Macro name exceeds memory allocation.") \
   X(kNothingToUndefine, 91, "There are no macros to undefine.") \
-  X(kNotMacroCommand, 92, "Not a macro command.") \
-  X(kOctaveClassWithoutPc, 93, "You must precede the \"oc\" (octave-class) mode with the \"pc\" mode.") \
-  X(kOctaveClassNotLast, 94, "\"oc\" (octave-class) mode must be the last input mode in p-field!") \
-  X(kDuplicateOctaveClass, 95, "duplicate \"oc\" (octave-class) mode found (can only have one in a p-field)") \
   X(kCharactersBeforeParen, 96, "Illegal characters between command name and \"(\"") \
   X(kEmptyGroups, 97, "Didn't enter anything?") \
   X(kConstAlreadyDefined, 100, "Eeek! You've already defined a \"const\" with that name!") \
@@ -101,7 +88,6 @@
   X(kBadConstName, 109, "Constant name must start with an alphabetic character.") \
   X(kMismatchedElse, 110, "\"#if\" statement: mismatched \"#else\" (no \"#if\" is open).") \
   X(kSecondElse, 111, "\"#if\" statement: a second \"#else\" (an \"#if\" takes one, before its \"#endif\").") \
-  X(kBadEndif, 113, "Error in \"#endif\" Statement. \n(N.B. #if and #endif must be isolated to their own lines\n" "with no other data than whitespace.)") \
   X(kBadIf, 114, "Error in \"#if\" Statement. \n(N.B. #if and #endif must be isolated to their own lines \n" "with no other data than whitespace.)") \
   X(kBadIfValue, 115, "\"#if\" Statement expects a floating-point value within ()s. ") \
   X(kMissingIfParen, 116, "\"#if\" statement is missing terminal \")\"") \
@@ -116,7 +102,6 @@
   X(kBadTempoEndTime, 151, "\"te\" term2, bad end time.") \
   X(kBadStartTempo, 152, "\"te\" term3, bad start tempo.") \
   X(kBadEndTempo, 153, "\"te\" term4, bad end tempo.") \
-  X(kBadTempoCurve, 154, "\"te\" term5, error getting curve type.") \
   X(kTempoStartOutOfRange, 155, "\"te\" term1 (start time), out of range.") \
   X(kTempoEndOutOfRange, 156, "\"te\" term2 (end time), out of range.") \
   X(kStartTempoOutOfRange, 157, "\"te\" term3 (start tempo), out of range.") \
@@ -130,7 +115,6 @@
   X(kBadOscillatorPeriod, 165, "OS period missing or not > 0 (beats, or events for a span in events).") \
   X(kBadOscillatorBounds, 166, "OS bounds: [low high], two values in []s, then maybe a second [low high].") \
   X(kBadDistributionParameters, 167, "Distribution parameters in ()s right after the letter: g(spread), l(rate), h(rate) or k(scale) > 0, b(a b) each > 0 and <= 10000; f, t and x take none.") \
-  X(kNotImplemented, 200, "Not implemented yet...") \
   X(kBadNumber, 500, "Expecting a digit or decimal point in floating-point number.") \
   X(kIntervalTooSmall, 600, "P2 interval too small to move the beat position on.") \
   X(kNulByte, 700, "This line holds a NUL byte: is the input a text file?") \
@@ -150,9 +134,7 @@
   X(kWarnLateStart, 20, "Are you sure you want such a late start time?!") \
   X(kWarnLongBlock, 21, "Are you sure you want such a long duration?!") \
   X(kWarnDivisionByPfield, 22, "EX Command: Division by a pfield may / by 0!") \
-  X(kWarnDuplicateMacro, 23, "Is this a duplicate macro name?!") \
   X(kWarnExDurationCodes, 24, "Be aware of p3 codes when using the EX command!") \
-  X(kWarnDuplicateConst, 25, "Is this a duplicate constant name?!") \
   X(kWarnDeviationAboveOne, 26, "Yowza! Should RD be > 1 (100%)?") \
   X(kWarnFastStartTempo, 30, "Tempo1 is quite fast. Is that okay?") \
   X(kWarnSlowStartTempo, 31, "Tempo1 is quite slow. Is that okay?") \

@@ -76,6 +76,12 @@ bool printGnuMessage(Reporter& reporter, std::string_view format, const MsgArg* 
   }
   return false;
 }
+constexpr MessageText kMessages[] = {
+#define VELK_MESSAGE_ENTRY(name, severity, layout, format) \
+  {MessageId::name, Severity::severity, Layout::layout, format},
+    VELK_MESSAGES(VELK_MESSAGE_ENTRY)
+#undef VELK_MESSAGE_ENTRY
+};
 
 }  // namespace
 
@@ -170,17 +176,25 @@ void printHintLine(Reporter& reporter, const MessagePlace& place) {
 }  // namespace
 
 void printReport(Reporter& reporter, Severity severity, const MessagePlace& place, std::string_view format,
-                 std::initializer_list<MsgArg> args) {
+                 std::initializer_list<MsgArg> args, Layout layout) {
+  if (layout == Layout::AsWritten) {
+    printMessage(reporter, format, args);
+    if (place.atLine && place.line) echoToScreenAndLog(reporter, place.line, place.pos);
+    return;
+  }
   const char* name = severity == Severity::Error ? "ERROR" : "WARNING";
   if (reporter.gnuFormat) {
     // Every message gets a line: one that names none takes the line being read.
-    std::string head = place.atLine ? gnuHead(reporter, severity, place.lineNumber, place.pos)
+    // A place whose echo comes later has the caret's column when the caret is on its line.
+    int column = place.line ? place.pos : caretColumnOn(reporter, place.lineNumber);
+    std::string head = place.atLine ? gnuHead(reporter, severity, place.lineNumber, column)
                                     : gnuHeadAtCaret(reporter, severity);
     putBoth(reporter.screen, reporter.log, "\n" + head);
     printMessage(reporter, format, args);
     printMessage(reporter, "\n");
-    if (place.atLine) echoToScreenAndLog(reporter, place.line, place.pos);
-    printHintLine(reporter, place);
+    if (place.atLine && place.line) echoToScreenAndLog(reporter, place.line, place.pos);
+    // A message whose echo comes later has no hint: the echo would follow it.
+    if (place.line) printHintLine(reporter, place);
     return;
   }
   if (!place.atLine) {
@@ -196,6 +210,7 @@ void printReport(Reporter& reporter, Severity severity, const MessagePlace& plac
   printMessage(reporter, "\n\n%s: Line %L: ", {name, place.lineNumber});
   printMessage(reporter, format, args);
   printMessage(reporter, "\n");
+  if (!place.line) return;  // the echo comes later, and no hint with it
   echoToScreenAndLog(reporter, place.line, place.pos);
   // The hint follows the echo and its caret, so that the message as it always stood comes
   // first, whole.
@@ -220,13 +235,13 @@ void printTrace(Reporter& reporter, std::string_view text) {
   if (stream) platform::putText(*stream, text);
 }
 
-void printErrorHead(Reporter& reporter, int64_t lineNumber) {
-  if (reporter.gnuFormat) {
-    std::string head = gnuHead(reporter, Severity::Error, lineNumber, caretColumnOn(reporter, lineNumber));
-    putBoth(reporter.screen, reporter.log, "\n" + head);
-    return;
-  }
-  printMessage(reporter, "\n\nERROR: Line %L: ", {lineNumber});
+const MessageText& messageText(MessageId id) { return kMessages[static_cast<size_t>(id)]; }
+std::span<const MessageText> messageTable() { return kMessages; }
+
+void reportMessage(Reporter& reporter, MessageId id, const MessagePlace& place,
+                   std::initializer_list<MsgArg> args) {
+  const MessageText& message = messageText(id);
+  printReport(reporter, message.severity, place, message.format, args, message.layout);
 }
 
 void reportError(Reporter& reporter, int code, int64_t lineNumber, const char* line, int pos) {

@@ -11,6 +11,7 @@
 #include "diagnostics/codes.h"
 #include "diagnostics/hint_list.h"
 #include "diagnostics/line_map.h"
+#include "diagnostics/message_list.h"
 #include "platform/stream.h"
 
 namespace velk::diagnostics {
@@ -56,14 +57,40 @@ struct Reporter {
 // The severity of a reported message, which names it on the screen.
 enum class Severity { Error, Warning };
 
+// How a message of the message list is laid out: Standard as printReport lays out every error
+// and warning, AsWritten with the line breaks and words its format holds itself.
+enum class Layout { Standard, AsWritten };
+
+// The messages of diagnostics/message_list.h.
+enum class MessageId {
+#define VELK_MESSAGE_ENUMERATOR(name, severity, layout, format) name,
+  VELK_MESSAGES(VELK_MESSAGE_ENUMERATOR)
+#undef VELK_MESSAGE_ENUMERATOR
+};
+
+struct MessageText {
+  MessageId id;
+  Severity severity;
+  Layout layout;
+  const char* format;  // read as printMessage reads it
+};
+
+// The entry of `id`, and the whole list for tests that walk it.
+const MessageText& messageText(MessageId id);
+std::span<const MessageText> messageTable();
+
 // Where a reported message belongs: the run as a whole (no line), or a line of the text with
 // the position the caret marks.
 struct MessagePlace {
   bool atLine = false;     // false: the message concerns the whole run
   int64_t lineNumber = 0;  // the combined line number
-  const char* line = "";   // the line to echo, zero-terminated
+  const char* line = "";   // the line to echo, zero-terminated; nullptr: the echo comes later,
+                           // when the raising code returns kSelfReportedLine
   int pos = 0;             // where the caret goes
 };
+
+// At combined line `lineNumber`, whose echo follows when kSelfReportedLine is reported.
+inline MessagePlace echoedLater(int64_t lineNumber) { return MessagePlace{true, lineNumber, nullptr, 0}; }
 
 // One argument of printMessage: a whole number (for %d and %c), a real (%f) or a text (%s).
 struct MsgArg {
@@ -98,8 +125,15 @@ void printMessage(Reporter& reporter, std::string_view format, std::initializer_
 // with its caret. Every error and warning of Velk is written here; -s is not looked at, but
 // for the hint that waits for a message at this line: it follows the message (after the echo
 // and caret at a line), "hint: ..." on a line of its own, unless -s, and is dropped either way.
+// A message whose echo comes later (echoedLater) has none. A message laid out AsWritten is
+// written as its format stands, then the echo at a line.
 void printReport(Reporter& reporter, Severity severity, const MessagePlace& place, std::string_view format,
-                 std::initializer_list<MsgArg> args = {});
+                 std::initializer_list<MsgArg> args = {}, Layout layout = Layout::Standard);
+
+// Prints message `id` of the message list with `args` at `place`, through printReport. -s is
+// not looked at.
+void reportMessage(Reporter& reporter, MessageId id, const MessagePlace& place,
+                   std::initializer_list<MsgArg> args = {});
 
 // The format of hint `id`, and every hint's, for tests that walk them.
 const char* hintFormat(HintId id);
@@ -115,14 +149,6 @@ void setHint(Reporter& reporter, int code, HintId id, std::initializer_list<MsgA
 // output of the run is written to the standard output, so that nothing but that output reaches
 // it. The log gets no copy, and -s is not looked at.
 void printTrace(Reporter& reporter, std::string_view text);
-
-// Writes the head of an error on combined line `lineNumber`, "\n\nERROR: Line %L: "; the
-// caller writes the rest of the message after it. With gnuFormat every head, this one, those of
-// printReport and those a format of printMessage begins with ("\n\nERROR: Line %L: ",
-// "\nERROR: ", "\nWARNING: " ...), is written "\nFILE:LINE:COLUMN: error: " (or "warning: ")
-// with the file as opened, its own line and the caret's column (1 at the start of the line),
-// a message without a line taking the caret's; "velk: error: " before the first line is read.
-void printErrorHead(Reporter& reporter, int64_t lineNumber);
 
 // Reports ErrorCode `code` once, with the source line and a caret under `pos`. Codes 9 and
 // below have no line; 999 prints nothing; 1000 prints only the line and its caret.

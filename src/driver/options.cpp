@@ -402,11 +402,11 @@ CommandLine parseOptions(RunSettings& settings, int argc, const char* const* arg
   return CommandLine::Refused;
 }
 
-bool checkFileNames(const RunSettings& s, platform::Stream& screen) {
+bool checkFileNames(const RunSettings& s, diagnostics::Reporter& reporter) {
   // "-" names the standard input as the input and the standard output as an output, so the
   // input's "-" is no other file's; two outputs cannot share the standard output.
   if (s.pictureEnabled && s.picturePath == "-" && s.outputPath == "-") {
-    platform::putText(screen, "\nERROR: The output and the picture can't both go to the standard output (\"-\").\n\n");
+    diagnostics::reportMessage(reporter, diagnostics::MessageId::kMsgBothOnStandardOutput, {});
     return false;
   }
   // The names of the run's files, those of options not given left out.
@@ -420,8 +420,8 @@ bool checkFileNames(const RunSettings& s, platform::Stream& screen) {
       if (!names[i].first || !names[j].first || *names[i].second != *names[j].second) continue;
       if (i == 0 && s.inputPath == "-") continue;
       // Name the file: the one given for a second purpose.
-      platform::printTo(screen, "\nERROR: You can't use a filename multiple times! (\"%s\" is given twice)\n\n",
-                   names[j].second->c_str());
+      diagnostics::reportMessage(reporter, diagnostics::MessageId::kMsgFileNameTwice, {},
+                                 {*names[j].second, "given twice"});
       return false;
     }
   }

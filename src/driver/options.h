@@ -1,6 +1,7 @@
 #pragma once
 // The command line: `velk [options] infile outfile`, the banner and the usage text.
 
+#include "diagnostics/report.h"
 #include "platform/stream.h"
 #include "run/run_settings.h"
 
@@ -20,9 +21,10 @@ enum class CommandLine {
 CommandLine parseOptions(RunSettings& settings, int argc, const char* const* argv, platform::Stream& screen,
                          platform::Stream& standardOutput);
 
-// Whether every file name of the run is used once; false after writing the repeated-name
-// error to `screen` when one name is used for two of the run's files.
-bool checkFileNames(const RunSettings& settings, platform::Stream& screen);
+#include "diagnostics/report.h"
+// Whether every file name of the run is used once; false after reporting the repeated-name
+// error when one name is used for two of the run's files (or "-" for two outputs).
+bool checkFileNames(const RunSettings& settings, diagnostics::Reporter& reporter);
 
 // The start banner: program line, credits, the file names and the output kind.
 void printBanner(const RunSettings& settings, platform::Stream& stream);

@@ -42,7 +42,8 @@ bool cleanupRun(RunContext& run, RunOutcome outcome);
 bool defineOptionConstants(RunContext& run) {
   for (const std::string& definition : run.settings.definitions) {
     if (ErrorCode code = preprocess::defineConstantOption(run, definition); code) {
-      diagnostics::printMessage(run.reporter, "\nERROR: -D %s: %s\n\n", {definition, diagnostics::errorMessage(code)});
+      diagnostics::reportMessage(run.reporter, diagnostics::MessageId::kMsgBadConstantOption, {},
+                                 {definition, diagnostics::errorMessage(code)});
       return false;
     }
   }
@@ -64,7 +65,7 @@ bool closePicture(RunContext& run) {
   if (reason.empty()) reason = writeFailureReason(run, run.picture.spool.error);
   // A picture that could not be written whole is not kept, whatever becomes of the run.
   platform::closeStream(f.picture, false);
-  diagnostics::printMessage(run.reporter, "\nERROR: Can't write \"%s\" (%s).\n\n", {run.settings.picturePath, reason});
+  diagnostics::reportMessage(run.reporter, diagnostics::MessageId::kMsgCannotWrite, {}, {run.settings.picturePath, reason});
   return false;
 }
 
@@ -131,7 +132,7 @@ int preprocessInput(RunContext& run) {
   // Every byte of the combined text must reach the temporary file: a full disk there would
   // otherwise drop the rest of the piece without a word.
   if (std::string reason; !streamWritten(run, f.temporary, reason)) {
-    diagnostics::printMessage(run.reporter, "\nERROR: Can't write the temporary file (%s).\n\n", {reason});
+    diagnostics::reportMessage(run.reporter, diagnostics::MessageId::kMsgCannotWriteTemporary, {}, {reason});
     cleanupRun(run, RunOutcome::Failed);
     return 1;
   }
@@ -235,7 +236,7 @@ int runSteps(RunContext& run, int argc, const char* const* argv) {
   run.reporter.silent = run.settings.silent != 0;
   run.reporter.quiet = run.settings.quiet != 0;
   run.reporter.gnuFormat = run.settings.gnuDiagnostics != 0;
-  if (!checkFileNames(run.settings, run.files.screen)) return 1;
+  if (!checkFileNames(run.settings, run.reporter)) return 1;
   if (!defineOptionConstants(run)) return 1;
   if (!openRunFiles(run)) {
     // A run that fails at its setup replaces no output: each keeps its previous contents.

@@ -49,13 +49,11 @@ bool writtenDirectly(RunContext& run, const std::string& path) {
 std::string reasonFor(RunContext& run, int error) { return run.files.system.reason(error); }
 
 void reportCannotOpen(RunContext& run, const std::string& path, int error) {
-  platform::printTo(run.files.screen, "\nERROR: Can't open \"%s\" (%s).\n\n", path.c_str(),
-                    reasonFor(run, error).c_str());
+  diagnostics::reportMessage(run.reporter, diagnostics::MessageId::kMsgCannotOpen, {}, {path, reasonFor(run, error)});
 }
 
 void reportClash(RunContext& run, const std::string& path, const char* other) {
-  platform::printTo(run.files.screen, "\nERROR: You can't use a filename multiple times! (\"%s\" is %s)\n\n",
-                    path.c_str(), other);
+  diagnostics::reportMessage(run.reporter, diagnostics::MessageId::kMsgFileNameTwice, {}, {path, other});
 }
 
 // Opens `output` through the run's file system: beside its target, or the target itself for
@@ -106,7 +104,7 @@ bool outputsAreDistinct(RunContext& run, Output* outputs, int count) {
 bool openNameless(RunContext& run, platform::Stream& stream) {
   platform::FileSystem& system = run.files.system;
   if (int error = system.openScratch(system.state, stream); error) {
-    platform::printTo(run.files.screen, "\nERROR: Can't open temporary file (%s)\n\n", reasonFor(run, error).c_str());
+    diagnostics::reportMessage(run.reporter, diagnostics::MessageId::kMsgCannotOpenTemporary, {}, {reasonFor(run, error)});
     return false;
   }
   return true;
@@ -161,8 +159,7 @@ bool outputsAreNotRead(RunContext& run) {
     if (!identities[i].known) continue;
     for (size_t k = 1; k < read.size(); ++k) {
       if (identities[i] == read[k]) {
-        diagnostics::printMessage(run.reporter, "\nERROR: You can't use a filename multiple times! (\"%s\" is an include file)\n\n",
-                                  {*outputs[i].path});
+        reportClash(run, *outputs[i].path, "an include file");
         return false;
       }
     }
@@ -188,7 +185,7 @@ bool writesSucceeded(RunContext& run) {
     platform::Stream& stream = *outputs[i].stream;
     std::string reason;
     if (!platform::isOpen(stream) || streamWritten(run, stream, reason)) continue;
-    diagnostics::printMessage(run.reporter, "\nERROR: Can't write \"%s\" (%s).\n\n", {*outputs[i].path, reason});
+    diagnostics::reportMessage(run.reporter, diagnostics::MessageId::kMsgCannotWrite, {}, {*outputs[i].path, reason});
     return false;
   }
   return true;
@@ -215,8 +212,7 @@ bool closeRunFiles(RunContext& run, RunOutcome outcome) {
     // closing it may fail again for the same reason.
     bool failedBefore = output.stream->error != 0;
     if (int error = platform::closeStream(*output.stream, keep); error && keep && !failedBefore) {
-      platform::printTo(f.screen, "\nERROR: Can't write \"%s\" (%s).\n\n", output.path->c_str(),
-                        writeFailureReason(run, error).c_str());
+      diagnostics::reportMessage(run.reporter, diagnostics::MessageId::kMsgCannotWrite, {}, {*output.path, writeFailureReason(run, error)});
       moved = false;
     }
   }

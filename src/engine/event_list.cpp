@@ -262,10 +262,10 @@ ErrorCode intervalTooSmall(RunContext& run, float beat) {
   // The shortest text that reads back as the beat: a position such as 8192 shows as itself.
   char text[32];
   char* end = std::to_chars(text, text + sizeof text, beat).ptr;
-  diagnostics::printMessage(run.reporter, "\n\nERROR: Line %L: %s\n",
-                            {run.cursor.lineNumber, diagnostics::errorMessage(kIntervalTooSmall)});
-  diagnostics::printMessage(run.reporter, "Added to beat %s, it leaves the beat where it is.\n",
-                            {std::string_view(text, static_cast<size_t>(end - text))});
+  diagnostics::reportMessage(run.reporter, diagnostics::MessageId::kMsgIntervalTooSmallAt,
+                             diagnostics::echoedLater(run.cursor.lineNumber),
+                             {diagnostics::errorMessage(kIntervalTooSmall),
+                              std::string_view(text, static_cast<size_t>(end - text))});
   return kSelfReportedLine;
 }
 

@@ -68,7 +68,7 @@ ErrorCode readPfieldCount(RunContext& run) {
   int32_t count = 0;
   if (!source::scanInt16(count, cursor.line, cursor.pos)) return kBadPfieldCount;
   if (count < kMinPfields || count > kMaxPfields) {
-    diagnostics::printMessage(run.reporter, "\n\nERROR: Bad number of p-fields (3 - %d)\n", {kMaxPfields});
+    diagnostics::reportMessage(run.reporter, diagnostics::MessageId::kMsgBadPfieldCount, {}, {kMaxPfields});
     return kSelfReportedLine;
   }
   if (count >= kWarnPfields) diagnostics::warnAtCursor(run.reporter, kWarnManyPfields);
@@ -102,10 +102,8 @@ ErrorCode checkEventBudget(RunContext& run, uint64_t events) {
   size_t bytes = engine::eventBytes(run.iblock.pfieldCount);
   if (events <= run.events.byteLimit / bytes) return kOk;
   double mebibytes = std::ceil(static_cast<double>(events) * static_cast<double>(bytes) / 1048576.0);
-  diagnostics::printMessage(run.reporter, "\n\nERROR: Line %L: The i-block asks for %s events (%s MiB), more than\n",
-                            {run.cursor.lineNumber, std::to_string(events),
-                             std::to_string(static_cast<uint64_t>(mebibytes))});
-  diagnostics::printMessage(run.reporter, "the memory for the events of one block allows.\n");
+  diagnostics::reportMessage(run.reporter, diagnostics::MessageId::kMsgEventBudget, diagnostics::echoedLater(run.cursor.lineNumber),
+                             {std::to_string(events), std::to_string(static_cast<uint64_t>(mebibytes))});
   return kSelfReportedLine;
 }
 
@@ -132,8 +130,7 @@ ErrorCode readLength(RunContext& run) {
     return c == '{' ? kLengthSkipped : kBadLength;
   }
   if (beats > kMaxBeats) {
-    diagnostics::printMessage(run.reporter, "\n\nERROR: Line %L: Maximum number of beats = %f\n",
-                              {cursor.lineNumber, kMaxBeats});
+    diagnostics::reportMessage(run.reporter, diagnostics::MessageId::kMsgMaximumBeats, diagnostics::echoedLater(cursor.lineNumber), {kMaxBeats});
     return kSelfReportedLine;
   }
   if (beats > kWarnBeats) diagnostics::warnAtCursor(run.reporter, kWarnLongBlock);

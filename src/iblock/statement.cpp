@@ -161,7 +161,7 @@ ErrorCode readItems(RunContext& run, StatementContext& statement) {
 ErrorCode closeStatement(RunContext& run, StatementContext& statement) {
   IBlockState& state = run.iblock;
   if (!state.hasData) {
-    diagnostics::printMessage(run.reporter, "\nERROR: P%d is blank ... OY!\n\n", {state.pfield});
+    diagnostics::reportMessage(run.reporter, diagnostics::MessageId::kMsgBlankPfield, {}, {state.pfield});
     return kSelfReported;
   }
   if (ErrorCode code = refuseWhatFollows(run); code) return code;

@@ -105,15 +105,13 @@ ErrorCode combine(const Equation& eq, double& value) {
 
 ErrorCode valueTooLarge(RunContext& run, std::string_view label) {
   // Only values whose integer part fits 64 bits can be written out digit for digit.
-  diagnostics::printErrorHead(run.reporter, run.cursor.lineNumber);
-  diagnostics::printMessage(run.reporter, "The value of const \"%s\" is too large to be written out.\n", {label});
+  diagnostics::reportMessage(run.reporter, diagnostics::MessageId::kMsgConstantTooLarge, diagnostics::echoedLater(run.cursor.lineNumber), {label});
   return kSelfReportedLine;
 }
 
 ErrorCode lineTooLong(RunContext& run, std::string_view label) {
-  diagnostics::printErrorHead(run.reporter, run.cursor.lineNumber);
-  diagnostics::printMessage(run.reporter, "Expanding const \"%s\" makes the line exceed the", {label});
-  return charactersExceeded(run, run.cursor.lineLimit);
+  diagnostics::reportMessage(run.reporter, diagnostics::MessageId::kMsgConstantLineTooLong, diagnostics::echoedLater(run.cursor.lineNumber), {label, run.cursor.lineLimit});
+  return kSelfReportedLine;
 }
 
 // reference -> "@" digit | equation | name, with `pos` just after the "~"
@@ -229,8 +227,7 @@ ErrorCode findConstant(RunContext& run, std::string_view name, double& value) {
     value = found->second.value;
     return kOk;
   }
-  diagnostics::printErrorHead(run.reporter, run.cursor.lineNumber);
-  diagnostics::printMessage(run.reporter, "There is no constant \"%s\" in your input file!\n", {name});
+  diagnostics::reportMessage(run.reporter, diagnostics::MessageId::kMsgNoSuchConstant, diagnostics::echoedLater(run.cursor.lineNumber), {name});
   return kSelfReportedLine;
 }
 

@@ -21,8 +21,7 @@ void readNameChars(const char* text, int& pos, std::string& name) {
 }
 
 ErrorCode noSuchMacro(RunContext& run, std::string_view name) {
-  diagnostics::printErrorHead(run.reporter, run.cursor.lineNumber);
-  diagnostics::printMessage(run.reporter, "There is no macro \"%s\" in your input file!\n", {name});
+  diagnostics::reportMessage(run.reporter, diagnostics::MessageId::kMsgNoSuchMacro, diagnostics::echoedLater(run.cursor.lineNumber), {name});
   return kSelfReportedLine;
 }
 
@@ -52,9 +51,7 @@ ErrorCode readParameterName(RunContext& run, std::string& name) {
 
 ErrorCode tooManyParameters(RunContext& run) {
   // More parameters than a call can bind: refused rather than silently truncated.
-  diagnostics::printErrorHead(run.reporter, run.cursor.lineNumber);
-  diagnostics::printMessage(run.reporter, "The macro has exceeded the maximum number\nof parameters allowed (%d).\n",
-                            {kMaxMacroParams});
+  diagnostics::reportMessage(run.reporter, diagnostics::MessageId::kMsgTooManyParameters, diagnostics::echoedLater(run.cursor.lineNumber), {kMaxMacroParams});
   return kSelfReportedLine;
 }
 
@@ -78,9 +75,8 @@ ErrorCode readParameters(RunContext& run, std::vector<std::string>& argNames) {
 }
 
 ErrorCode bodyTooLong(RunContext& run) {
-  diagnostics::printErrorHead(run.reporter, run.cursor.lineNumber);
-  diagnostics::printMessage(run.reporter, "The macro body has exceeded the");
-  return charactersExceeded(run, kMaxMacroBodyLength + 1);
+  diagnostics::reportMessage(run.reporter, diagnostics::MessageId::kMsgMacroBodyTooLong, diagnostics::echoedLater(run.cursor.lineNumber), {kMaxMacroBodyLength + 1});
+  return kSelfReportedLine;
 }
 
 // Copies body text up to the next "#" outside comments, across lines; comments are kept.
@@ -215,25 +211,20 @@ void hintArgumentCount(RunContext& run, const char* buffer, int open, const Macr
 ErrorCode selfExpanding(RunContext& run, std::string_view name) {
   // A replacement that (directly or through other macros) calls itself again would be
   // expanded without end; the nesting limit turns that into an error naming the macro.
-  diagnostics::printErrorHead(run.reporter, run.cursor.lineNumber);
-  diagnostics::printMessage(run.reporter, "Macro \"%s\" keeps expanding into itself (more than %d nested expansions).\n",
-                            {name, source::kMaxExpansionDepth});
+  diagnostics::reportMessage(run.reporter, diagnostics::MessageId::kMsgMacroSelfExpanding, diagnostics::echoedLater(run.cursor.lineNumber), {name, source::kMaxExpansionDepth});
   return kSelfReportedLine;
 }
 
 ErrorCode tooManyExpansions(RunContext& run, std::string_view name) {
   // Each level of a macro that calls the one below it twice doubles the work while the text
   // stays short; neither the nesting limit nor the line length would stop it in time.
-  diagnostics::printErrorHead(run.reporter, run.cursor.lineNumber);
-  diagnostics::printMessage(run.reporter, "Macro \"%s\" takes the line past %d macro expansions (the most for one line).\n",
-                            {name, source::kMaxExpansionsPerLine});
+  diagnostics::reportMessage(run.reporter, diagnostics::MessageId::kMsgMacroExpansionsPerLine, diagnostics::echoedLater(run.cursor.lineNumber), {name, source::kMaxExpansionsPerLine});
   return kSelfReportedLine;
 }
 
 ErrorCode lineTooLong(RunContext& run, std::string_view name, int limit) {
-  diagnostics::printErrorHead(run.reporter, run.cursor.lineNumber);
-  diagnostics::printMessage(run.reporter, "Expanding macro \"%s\" makes the line exceed the", {name});
-  return charactersExceeded(run, limit);
+  diagnostics::reportMessage(run.reporter, diagnostics::MessageId::kMsgMacroLineTooLong, diagnostics::echoedLater(run.cursor.lineNumber), {name, limit});
+  return kSelfReportedLine;
 }
 
 // Expands the calls in a copy of `body` made in `work` (kLineBufferSize bytes): parameter
@@ -300,15 +291,9 @@ bool spliceText(char* buffer, int start, int end, std::string_view text, int lim
   return true;
 }
 
-ErrorCode charactersExceeded(RunContext& run, int limit) {
-  diagnostics::printMessage(run.reporter, " maximum number\nof characters allowed (%d).\n", {limit});
-  return kSelfReportedLine;
-}
-
 ErrorCode nameTooLong(RunContext& run, std::string_view kind, int longest) {
-  diagnostics::printErrorHead(run.reporter, run.cursor.lineNumber);
-  diagnostics::printMessage(run.reporter, "The %s name has exceeded the", {kind});
-  return charactersExceeded(run, longest + 1);
+  diagnostics::reportMessage(run.reporter, diagnostics::MessageId::kMsgNameTooLong, diagnostics::echoedLater(run.cursor.lineNumber), {kind, longest + 1});
+  return kSelfReportedLine;
 }
 
 ErrorCode macroCommand(RunContext& run) {

@@ -94,10 +94,6 @@ bool isDirective(const char* text, const char* word);
 // unchanged, when the result would hold more than `limit` characters.
 bool spliceText(char* buffer, int start, int end, std::string_view text, int limit);
 
-// Ends a message on the cursor's line with " maximum number\nof characters allowed (`limit`).\n"
-// and returns kSelfReportedLine.
-ErrorCode charactersExceeded(RunContext& run, int limit);
-
 // Reports a `kind` ("macro", "constant") name longer than `longest` characters on the cursor's
 // line; returns kSelfReportedLine.
 ErrorCode nameTooLong(RunContext& run, std::string_view kind, int longest);

@@ -147,8 +147,7 @@ struct SkippedLines {
 bool overLimit(const CombinedText& text) { return text.bytes > kMaxCombinedBytes; }
 
 ErrorCode combinedTextTooLong(RunContext& run) {
-  diagnostics::printMessage(run.reporter, "\nERROR: The input with its include files exceeds %d bytes.\n\n",
-                            {kMaxCombinedBytes});
+  diagnostics::reportMessage(run.reporter, diagnostics::MessageId::kMsgCombinedTextTooLong, {}, {kMaxCombinedBytes});
   return kSelfReported;
 }
 
@@ -166,8 +165,7 @@ ErrorCode readTextStart(RunContext& run, ByteSource& in, const std::string& name
   const unsigned char* b = in.buffer.data();
   if (in.length == 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) in.pos = 3;
   if (in.length >= 2 && ((b[0] == 0xFF && b[1] == 0xFE) || (b[0] == 0xFE && b[1] == 0xFF))) {
-    diagnostics::printMessage(run.reporter, "\nERROR: \"%s\" is UTF-16 text: save it as UTF-8 and run again.\n\n",
-                              {name});
+    diagnostics::reportMessage(run.reporter, diagnostics::MessageId::kMsgUtf16Text, {}, {name});
     return kSelfReported;
   }
   return kOk;
@@ -209,8 +207,7 @@ ErrorCode readIncludeName(RunContext& run, ByteSource& in, SourceFile& file, Ski
   int count = 0;
   for (int c = readByte(in); c != EOF && c != '|'; c = readByte(in)) {
     if (++count > kMaxIncludeNameLength) {
-      diagnostics::printMessage(run.reporter, "\nERROR: Include filename has exceeded maximum");
-      diagnostics::printMessage(run.reporter, "\nlength of %d characters.\n\n", {kMaxIncludeNameLength});
+      diagnostics::reportMessage(run.reporter, diagnostics::MessageId::kMsgIncludeNameTooLong, {}, {kMaxIncludeNameLength});
       return kSelfReported;
     }
     skipped.note(file, c);
@@ -251,24 +248,24 @@ int openInclude(platform::FileSystem& system, const std::string& name, const Sou
   return system.openInput(system.state, path, source, identity, kind);
 }
 
-// The head of an error about the include directive on the current line of `file`, which
-// names that line as every error does: "\n\nERROR: Line %L: ". The line is entered in the
-// line map first, in case nothing of it has been copied yet.
-void includeErrorHead(RunContext& run, CombinedText& text, const SourceFile& file) {
+// The place of an error about the include directive on the current line of `file`, which
+// names that line as every error does. The line is entered in the line map first, in case
+// nothing of it has been copied yet.
+diagnostics::MessagePlace includeErrorPlace(RunContext& run, CombinedText& text, const SourceFile& file) {
   if (text.atLineStart) startLine(run, text, file);
-  diagnostics::printErrorHead(run.reporter, text.line);
+  return diagnostics::echoedLater(text.line);
 }
 
 ErrorCode badIncludeName(RunContext& run, CombinedText& text, const SourceFile& from, const std::string& name,
                          const std::vector<std::string>& tried) {
-  includeErrorHead(run, text, from);
+  diagnostics::MessagePlace place = includeErrorPlace(run, text, from);
   if (tried.size() < 2) {
-    diagnostics::printMessage(run.reporter, "Bad include file name: \"%s\"\n\n", {name});
+    diagnostics::reportMessage(run.reporter, diagnostics::MessageId::kMsgBadIncludeName, place, {name});
     return kSelfReported;
   }
   std::string places;
   for (size_t k = 0; k < tried.size(); ++k) places += (k ? " and \"" : "\"") + tried[k] + "\"";
-  diagnostics::printMessage(run.reporter, "Bad include file name: \"%s\" (tried %s)\n\n", {name, places});
+  diagnostics::reportMessage(run.reporter, diagnostics::MessageId::kMsgBadIncludeNameTried, place, {name, places});
   return kSelfReported;
 }
 
@@ -282,8 +279,8 @@ ErrorCode includeFile(RunContext& run, CombinedText& text, ByteSource& in, Sourc
     c = readByte(in);
   }
   if (c != '|') {
-    includeErrorHead(run, text, from);
-    diagnostics::printMessage(run.reporter, "Include filename must be preceeded by a |.\n");
+    diagnostics::reportMessage(run.reporter, diagnostics::MessageId::kMsgIncludeNameWithoutBar,
+                               includeErrorPlace(run, text, from));
     return kSelfReported;
   }
   std::string name;
@@ -307,7 +304,7 @@ ErrorCode includeFile(RunContext& run, CombinedText& text, ByteSource& in, Sourc
   // A device never ends (/dev/zero) or waits for a keyboard, and a FIFO waits for a writer:
   // neither is a file to include, and neither is opened.
   if (kind == platform::FileKind::Device) {
-    diagnostics::printMessage(run.reporter, "\nERROR: Include file \"%s\" is a device, not a file.\n\n", {name});
+    diagnostics::reportMessage(run.reporter, diagnostics::MessageId::kMsgIncludeIsDevice, {}, {name});
     return kSelfReported;
   }
   if (opened == platform::kNotAFile) {
@@ -471,7 +468,7 @@ ErrorCode copyFile(RunContext& run, CombinedText& text, platform::Source& stream
                    const std::string& name, int& includeCount) {
   int earlier = includeCount++;
   if (earlier >= kMaxIncludeFiles) {
-    diagnostics::printMessage(run.reporter, "\n\nToo many embedded include files! (Max = %d)\n", {kMaxIncludeFiles});
+    diagnostics::reportMessage(run.reporter, diagnostics::MessageId::kMsgTooManyIncludes, {}, {kMaxIncludeFiles});
     return kSelfReported;
   }
   CopyState state;

@@ -41,7 +41,7 @@ void checkOrder(RunContext& run) {
   const std::vector<TempoSegment>& segments = run.tempo.segments;
   for (size_t i = 0; i < segments.size(); ++i) {
     if (previousEnd > segments[i].Stime && !run.reporter.quiet)
-      diagnostics::printMessage(run.reporter, "\nWARNING: Tempo #%d conflicts with previous tempo's end time!", {i + 1});
+      diagnostics::reportMessage(run.reporter, diagnostics::MessageId::kMsgTempoConflict, {}, {i + 1});
     previousEnd = segments[i].Etime;
   }
 }

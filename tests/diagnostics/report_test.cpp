@@ -55,10 +55,10 @@ TEST(ReportError, FormsByCode) {
       {6, "\nERROR: Unspecified error...\n\n"},
       {9, "\nERROR: Ouch! Can't open the temporary file (huh?).\n\n"},
       {0, "\nERROR: Unspecified error...\n\n"},
-      {10, "\n\nERROR: Line 42: \"i\" must be followed by a number\nab\tcd \n  \t^\n"},
+      {11, "\n\nERROR: Line 42: Bad i-number.\nab\tcd \n  \t^\n"},
       {66, "\n\nERROR: Line 42: Unspecified error...\nab\tcd \n  \t^\n"},
-      {113, "\n\nERROR: Line 42: Error in \"#endif\" Statement. \n(N.B. #if and #endif must be "
-            "isolated to their own lines\nwith no other data than whitespace.)\nab\tcd \n  \t^\n"},
+      {114, "\n\nERROR: Line 42: Error in \"#if\" Statement. \n(N.B. #if and #endif must be "
+            "isolated to their own lines \nwith no other data than whitespace.)\nab\tcd \n  \t^\n"},
       {999, ""},
       {1000, "ab\tcd \n  \t^\n"},
       {1001, "\n\nERROR: Line 42: Unspecified error...\nab\tcd \n  \t^\n"},
@@ -72,7 +72,7 @@ TEST(ReportError, FormsByCode) {
 }
 
 TEST(ReportError, LogReceivesTheSameTextAsTheScreen) {
-  for (int code : {3, 10, 1000}) {
+  for (int code : {3, 11, 1000}) {
     TextRun t;
     t.enableLog();
     reportError(t->reporter, code, 7, "rs(x) ", 3);
@@ -178,8 +178,9 @@ TEST(PrintReport, GnuHeads) {
        "\nsub/b.inc:2:2: error: eof\n"},
       {"error without a line or a caret", [](Reporter& r) { printReport(r, Severity::Error, {}, "eof"); }, false,
        "\nvelk: error: eof\n"},
-      {"a head the caller completes", [](Reporter& r) { printErrorHead(r, 4); printMessage(r, "own\n"); }, true,
-       "\nsub/b.inc:2:2: error: own\n"},
+      {"a message whose echo comes later",
+       [](Reporter& r) { reportMessage(r, MessageId::kMsgNoSuchMacro, echoedLater(4), {"own"}); }, true,
+       "\nsub/b.inc:2:2: error: There is no macro \"own\" in your input file!\n"},
       {"a message that prints its own head",
        [](Reporter& r) { printMessage(r, "\n\nERROR: Line %L: %s\n", {int64_t{2}, "own"}); }, false,
        "\nmain.vk:2:1: error: own\n"},

@@ -280,7 +280,7 @@ TEST(CheckFileNames, RepeatedNames) {
     if (!c.exp) s.expansionPath = c.out;
     if (!c.pic) s.picturePath = c.in;
     TextRun t;
-    EXPECT_EQ(checkFileNames(s, t->files.screen) ? 0 : 1, c.result)
+    EXPECT_EQ(checkFileNames(s, t->reporter) ? 0 : 1, c.result)
         << c.in << c.out << (c.log ? c.log : "-") << (c.exp ? c.exp : "-") << (c.pic ? c.pic : "-");
     EXPECT_EQ(t.screen(), c.result ? std::string("\nERROR: You can't use a filename multiple times! (\"") +
                                          c.named + "\" is given twice)\n\n"
@@ -298,7 +298,7 @@ TEST(CheckFileNames, OneStandardOutput) {
     s.pictureEnabled = 1;
     s.picturePath = "-";
     TextRun t;
-    EXPECT_FALSE(checkFileNames(s, t->files.screen));
+    EXPECT_FALSE(checkFileNames(s, t->reporter));
     EXPECT_EQ(t.screen(), "\nERROR: The output and the picture can't both go to the standard output (\"-\").\n\n");
   }
 }

@@ -162,12 +162,12 @@ TEST(ParsePf, FactorAndP2) {
   runTable(parsePf, [](RunContext& r) { return r.iblock.pfFactor; }, {
       {"pf(-2)", 0, -2, "", false},
       {"pf( 0.5)", 0, 0.5f, "", false},
-      {"pf(x)", 125, 1, "x)", false},
+      {"pf(x)", kBadFactor, 1, "x)", false},
       {"pf(2]", 19, 2, "]", false},
   });
   // In P2 it is refused before the "(" is looked at.
   runTable(parsePf, [](RunContext& r) { return r.iblock.pfFactor; }, {
-      {"pfxyz", 126, 1, "xyz", false},
+      {"pfxyz", kFactorInP2, 1, "xyz", false},
   }, 2);
 }
 

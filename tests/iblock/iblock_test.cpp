@@ -159,7 +159,7 @@ TEST(IBlockTest, Errors) {
       {"i1=4 0 4 {p2 1 p3 1 p4 1 :: 2}", 49},
       {"i1=3 0 4 {p2 0 p3 1}", 54},
       {"i1=3 0 4 {p2 1 p3 1 pf 2}", 96},
-      {"i1=3 0 4 {p2 pf(2) 1 p3 1}", 126},
+      {"i1=3 0 4 {p2 pf(2) 1 p3 1}", kFactorInP2},
   };
   for (const Case& c : cases) {
     Parsed p = parse(c.input);

@@ -46,7 +46,7 @@ TEST_F(MacroTest, BadDefinitionsAndRemovals) {
       {"#defin m #x#\n", 80, ""},
       {"#definem #x#\n", 80, ""},
       {"#undefx\n", 80, ""},
-      {"#define m x#\n", 81, ""},
+      {"#define m x#\n", kBodyNotEnclosed, ""},
       {"#define 1m #x#\n", 88, ""},
       {"#define m() #x#\n", 88, ""},
       {"#define m(a,1) #x#\n", 88, ""},

@@ -1,0 +1,40 @@
+#pragma once
+// The messages that carry words of their own besides a code's message (a file name, a limit,
+// the reason the system gives), beside the code list (diagnostics/code_list.h): each entry is
+// X(name, severity, layout, format), the format read as printMessage reads it. Every error and
+// warning Velk prints comes from one of the two lists, through printReport.
+
+// clang-format off
+#define VELK_MESSAGES(X) \
+  X(kMsgCannotOpen, Error, Standard, "Can't open \"%s\" (%s).") \
+  X(kMsgBothOnStandardOutput, Error, Standard, "The output and the picture can't both go to the standard output (\"-\").") \
+  X(kMsgFileNameTwice, Error, Standard, "You can't use a filename multiple times! (\"%s\" is %s)") \
+  X(kMsgCannotOpenTemporary, Error, Standard, "Can't open temporary file (%s)") \
+  X(kMsgCannotWrite, Error, Standard, "Can't write \"%s\" (%s).") \
+  X(kMsgCannotWriteTemporary, Error, Standard, "Can't write the temporary file (%s).") \
+  X(kMsgBadConstantOption, Error, Standard, "-D %s: %s") \
+  X(kMsgCombinedTextTooLong, Error, Standard, "The input with its include files exceeds %d bytes.") \
+  X(kMsgUtf16Text, Error, Standard, "\"%s\" is UTF-16 text: save it as UTF-8 and run again.") \
+  X(kMsgIncludeNameTooLong, Error, Standard, "Include filename has exceeded maximum\nlength of %d characters.") \
+  X(kMsgIncludeIsDevice, Error, Standard, "Include file \"%s\" is a device, not a file.") \
+  X(kMsgBadIncludeName, Error, Standard, "Bad include file name: \"%s\"\n") \
+  X(kMsgBadIncludeNameTried, Error, Standard, "Bad include file name: \"%s\" (tried %s)\n") \
+  X(kMsgIncludeNameWithoutBar, Error, Standard, "Include filename must be preceeded by a |.") \
+  X(kMsgTooManyIncludes, Error, AsWritten, "\n\nToo many embedded include files! (Max = %d)\n") \
+  X(kMsgBlankPfield, Error, Standard, "P%d is blank ... OY!") \
+  X(kMsgBadPfieldCount, Error, AsWritten, "\n\nERROR: Bad number of p-fields (3 - %d)\n") \
+  X(kMsgEventBudget, Error, Standard, "The i-block asks for %s events (%s MiB), more than\nthe memory for the events of one block allows.") \
+  X(kMsgMaximumBeats, Error, Standard, "Maximum number of beats = %f") \
+  X(kMsgIntervalTooSmallAt, Error, Standard, "%s\nAdded to beat %s, it leaves the beat where it is.") \
+  X(kMsgNoSuchMacro, Error, Standard, "There is no macro \"%s\" in your input file!") \
+  X(kMsgTooManyParameters, Error, Standard, "The macro has exceeded the maximum number\nof parameters allowed (%d).") \
+  X(kMsgMacroBodyTooLong, Error, Standard, "The macro body has exceeded the maximum number\nof characters allowed (%d).") \
+  X(kMsgNameTooLong, Error, Standard, "The %s name has exceeded the maximum number\nof characters allowed (%d).") \
+  X(kMsgMacroSelfExpanding, Error, Standard, "Macro \"%s\" keeps expanding into itself (more than %d nested expansions).") \
+  X(kMsgMacroExpansionsPerLine, Error, Standard, "Macro \"%s\" takes the line past %d macro expansions (the most for one line).") \
+  X(kMsgMacroLineTooLong, Error, Standard, "Expanding macro \"%s\" makes the line exceed the maximum number\nof characters allowed (%d).") \
+  X(kMsgNoSuchConstant, Error, Standard, "There is no constant \"%s\" in your input file!") \
+  X(kMsgConstantTooLarge, Error, Standard, "The value of const \"%s\" is too large to be written out.") \
+  X(kMsgConstantLineTooLong, Error, Standard, "Expanding const \"%s\" makes the line exceed the maximum number\nof characters allowed (%d).") \
+  X(kMsgTempoConflict, Warning, Standard, "Tempo #%d conflicts with previous tempo's end time!")
+// clang-format on
