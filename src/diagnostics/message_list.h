@@ -36,5 +36,23 @@
   X(kMsgNoSuchConstant, Error, Standard, "There is no constant \"%s\" in your input file!") \
   X(kMsgConstantTooLarge, Error, Standard, "The value of const \"%s\" is too large to be written out.") \
   X(kMsgConstantLineTooLong, Error, Standard, "Expanding const \"%s\" makes the line exceed the maximum number\nof characters allowed (%d).") \
-  X(kMsgTempoConflict, Warning, Standard, "Tempo #%d conflicts with previous tempo's end time!")
+  X(kMsgTempoConflict, Warning, Standard, "Tempo #%d conflicts with previous tempo's end time!") \
+  X(kMsgInputNotAFile, Error, Standard, "The input \"%s\" is %s, not a file.") \
+  X(kMsgIncludeIsFifo, Error, Standard, "Include file \"%s\" is a FIFO or a socket, not a file.") \
+  X(kMsgBadDiagnostics, Error, Standard, "--diagnostics takes \"gnu\", not \"%s\".") \
+  X(kMsgBadSectionBound, Error, Standard, "%s %s: expected a beat (32) or a time in seconds (12.5s), 0 or more.") \
+  X(kMsgBadLayerList, Error, Standard, "%s %s: expected instrument numbers or block numbers with \"#\", separated by commas (1,10 or #3).") \
+  X(kMsgSectionOutOfOrder, Error, Standard, "--from %s is not before --to %s.") \
+  X(kMsgSectionOutOfOrderInSeconds, Error, Standard, "--from %s is not before --to %s (%s secs and %s secs).") \
+  X(kMsgSectionPastEnd, Warning, AsWritten, "WARNING: --from %s is past the end of the piece (%s secs): the section is empty.\n") \
+  X(kMsgNoBlockPlaysInstrument, Warning, AsWritten, "WARNING: %s %d: no i-block of the piece plays instrument %d.\n") \
+  X(kMsgNoSuchBlock, Warning, AsWritten, "WARNING: %s #%d: the piece has no block #%d (it has %d).\n") \
+  X(kMsgWatchNeedsFiles, Error, Standard, "-w runs again on every change of the input: it needs the input and every output named as files, not \"-\".") \
+  X(kMsgCallWithoutName, Error, Standard, "velk_add_file: the file has no name (NULL).") \
+  X(kMsgCallWithoutData, Error, Standard, "velk_add_file: the file has no data (NULL).") \
+  X(kMsgAddFileOutOfMemory, Error, Standard, "velk_add_file: out of memory.") \
+  X(kMsgRunMadeAlready, Error, Standard, "velk_main: this run has been made already; make a new one.") \
+  X(kMsgRunWithoutArguments, Error, Standard, "velk_main: no arguments (argv[0] is the program's name).") \
+  X(kMsgNullArgument, Error, Standard, "velk_main: an argument is NULL.") \
+  X(kMsgRunOutOfMemory, Error, Standard, "velk_main: out of memory.")
 // clang-format on

@@ -244,6 +244,12 @@ void reportMessage(Reporter& reporter, MessageId id, const MessagePlace& place,
   printReport(reporter, message.severity, place, message.format, args, message.layout);
 }
 
+void reportOnScreen(platform::Stream& screen, MessageId id, std::initializer_list<MsgArg> args) {
+  Reporter reporter;
+  reporter.screen = &screen;
+  reportMessage(reporter, id, {}, args);
+}
+
 void reportError(Reporter& reporter, int code, int64_t lineNumber, const char* line, int pos) {
   if (code == kSelfReported) return;
   if (code == kSelfReportedLine) {

@@ -145,6 +145,10 @@ std::span<const char* const> hintTable();
 // message of another code or line drops it.
 void setHint(Reporter& reporter, int code, HintId id, std::initializer_list<MsgArg> args = {}, bool warning = false);
 
+// reportMessage where there is no run to report through yet (the command line, the library's
+// checks of its calls): message `id` on `screen` alone, laid out as for a run without options.
+void reportOnScreen(platform::Stream& screen, MessageId id, std::initializer_list<MsgArg> args = {});
+
 // Writes the trace text `text` as it is, to the standard output, or to the screen while an
 // output of the run is written to the standard output, so that nothing but that output reaches
 // it. The log gets no copy, and -s is not looked at.

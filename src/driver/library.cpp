@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "diagnostics/report.h"
 #include "driver/run.h"
 #include "engine/event_list.h"
 #include "platform/memory.h"
@@ -24,10 +25,11 @@ constexpr char kScreenName[] = "<stderr>";
 constexpr char kStandardOutputName[] = "<stdout>";
 
 // A bad call: its message on the run's screen, and the failing status.
-int refuse(velk_run& run, const char* message) {
-  run.files.screen += "\nERROR: ";
-  run.files.screen += message;
-  run.files.screen += "\n\n";
+int refuse(velk_run& run, velk::diagnostics::MessageId message) {
+  velk::platform::Stream screen;
+  velk::platform::openTextStream(screen, run.files.screen);
+  velk::diagnostics::reportOnScreen(screen, message);
+  velk::platform::closeStream(screen, true);
   return 1;
 }
 
@@ -52,25 +54,25 @@ velk_run* velk_new(void) { return new (std::nothrow) velk_run; }
 
 int velk_add_file(velk_run* run, const char* name, const char* data, size_t size) {
   if (!run) return 1;
-  if (!name) return refuse(*run, "velk_add_file: the file has no name (NULL).");
-  if (!data) return refuse(*run, "velk_add_file: the file has no data (NULL).");
+  if (!name) return refuse(*run, velk::diagnostics::MessageId::kMsgCallWithoutName);
+  if (!data) return refuse(*run, velk::diagnostics::MessageId::kMsgCallWithoutData);
   if (!velk::platform::withinMemory([&] { run->files.files[velk::platform::memoryName(name)].assign(data, size); }))
-    return refuse(*run, "velk_add_file: out of memory.");
+    return refuse(*run, velk::diagnostics::MessageId::kMsgAddFileOutOfMemory);
   return 0;
 }
 
 int velk_main(velk_run* run, int argc, const char* const* argv) {
   if (!run) return 1;
-  if (run->ran) return refuse(*run, "velk_main: this run has been made already; make a new one.");
+  if (run->ran) return refuse(*run, velk::diagnostics::MessageId::kMsgRunMadeAlready);
   run->ran = true;
-  if (argc < 1 || !argv) return refuse(*run, "velk_main: no arguments (argv[0] is the program's name).");
+  if (argc < 1 || !argv) return refuse(*run, velk::diagnostics::MessageId::kMsgRunWithoutArguments);
   for (int i = 0; i < argc; ++i)
-    if (!argv[i]) return refuse(*run, "velk_main: an argument is NULL.");
+    if (!argv[i]) return refuse(*run, velk::diagnostics::MessageId::kMsgNullArgument);
   // Out of memory (or another failure of the C++ library) where the run could not report it
   // itself: nothing may be thrown into a C caller.
   int status = 0;
   if (!velk::platform::withinMemory<std::exception>([&] { status = runOnMemory(*run, argc, argv); }))
-    return refuse(*run, "velk_main: out of memory.");
+    return refuse(*run, velk::diagnostics::MessageId::kMsgRunOutOfMemory);
   return status;
 }
 

@@ -107,7 +107,7 @@ OptionStep setCsd(RunSettings& s, const std::string& value, const OptionStreams&
 
 OptionStep setDiagnostics(RunSettings& s, const std::string& value, const OptionStreams& streams) {
   if (value != "gnu") {
-    platform::printTo(streams.screen, "\nERROR: --diagnostics takes \"gnu\", not \"%s\".\n\n", value.c_str());
+    diagnostics::reportOnScreen(streams.screen, diagnostics::MessageId::kMsgBadDiagnostics, {value});
     return OptionStep::Refused;
   }
   s.gnuDiagnostics = 1;
@@ -117,9 +117,7 @@ OptionStep setDiagnostics(RunSettings& s, const std::string& value, const Option
 // --from and --to: a beat or seconds.
 OptionStep setBound(SectionBound& bound, const char* option, const std::string& value, const OptionStreams& streams) {
   if (readSectionBound(bound, value)) return OptionStep::Next;
-  platform::printTo(streams.screen,
-               "\nERROR: %s %s: expected a beat (32) or a time in seconds (12.5s), 0 or more.\n\n", option,
-               value.c_str());
+  diagnostics::reportOnScreen(streams.screen, diagnostics::MessageId::kMsgBadSectionBound, {option, value});
   return OptionStep::Refused;
 }
 
@@ -151,10 +149,7 @@ OptionStep setTo(RunSettings& s, const std::string& value, const OptionStreams& 
 // --solo and --mute: instruments and blocks; each list adds to the one given before.
 OptionStep setLayers(LayerList& list, const char* option, const std::string& value, const OptionStreams& streams) {
   if (readLayerList(list, value)) return OptionStep::Next;
-  platform::printTo(streams.screen,
-               "\nERROR: %s %s: expected instrument numbers or block numbers with \"#\", separated by commas "
-               "(1,10 or #3).\n\n",
-               option, value.c_str());
+  diagnostics::reportOnScreen(streams.screen, diagnostics::MessageId::kMsgBadLayerList, {option, value});
   return OptionStep::Refused;
 }
 
@@ -359,8 +354,8 @@ bool readFileNames(RunSettings& settings, int index, int argc, const char* const
 // beats and one in seconds wait for the tempo map). Run, or Refused after the message.
 CommandLine sectionInOrder(const RunSettings& settings, platform::Stream& screen) {
   if (boundsInOrder(settings.section)) return CommandLine::Run;
-  platform::printTo(screen, "\nERROR: --from %s is not before --to %s.\n\n", describeBound(settings.section.from).c_str(),
-                    describeBound(settings.section.to).c_str());
+  diagnostics::reportOnScreen(screen, diagnostics::MessageId::kMsgSectionOutOfOrder,
+                              {describeBound(settings.section.from), describeBound(settings.section.to)});
   return CommandLine::Refused;
 }
 

@@ -21,7 +21,6 @@ enum class CommandLine {
 CommandLine parseOptions(RunSettings& settings, int argc, const char* const* argv, platform::Stream& screen,
                          platform::Stream& standardOutput);
 
-#include "diagnostics/report.h"
 // Whether every file name of the run is used once; false after reporting the repeated-name
 // error when one name is used for two of the run's files (or "-" for two outputs).
 bool checkFileNames(const RunSettings& settings, diagnostics::Reporter& reporter);

@@ -122,8 +122,8 @@ bool openRunFiles(RunContext& run) {
                                  : f.system.openInput(f.system.state, s.inputPath, f.input, identity, kind);
   if (error == platform::kNotAFile) {
     // A device may never end and a FIFO may wait for ever: refused at once, never read.
-    platform::printTo(run.files.screen, "\nERROR: The input \"%s\" is %s, not a file.\n\n", s.inputPath.c_str(),
-                      kind == platform::FileKind::Device ? "a device" : "a FIFO or a socket");
+    diagnostics::reportMessage(run.reporter, diagnostics::MessageId::kMsgInputNotAFile, {},
+                               {s.inputPath, kind == platform::FileKind::Device ? "a device" : "a FIFO or a socket"});
     return false;
   }
   if (error) {

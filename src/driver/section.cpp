@@ -172,8 +172,8 @@ ErrorCode chooseSectionEvents(RunContext& run, BlockTotals& whole, bool& chosen)
   tally.fromSeconds = s.from.given ? boundSeconds(s.from, run.tempo) : 0;
   tally.toSeconds = s.to.given ? boundSeconds(s.to, run.tempo) : INFINITY;
   if (!(tally.fromSeconds < tally.toSeconds)) {
-    diagnostics::printMessage(run.reporter, "\nERROR: --from %s is not before --to %s (%s secs and %s secs).\n\n",
-                              {describeBound(s.from), describeBound(s.to), shortNumber(tally.fromSeconds),
+    diagnostics::reportMessage(run.reporter, diagnostics::MessageId::kMsgSectionOutOfOrderInSeconds, {},
+                               {describeBound(s.from), describeBound(s.to), shortNumber(tally.fromSeconds),
                                shortNumber(tally.toSeconds)});
     return kSelfReported;
   }
@@ -204,16 +204,16 @@ void reportSection(RunContext& run) {
   if (!run.reporter.quiet) diagnostics::printMessage(run.reporter, "%s: %d events written\n", {what, tally.events});
   if (run.settings.silent) return;
   if (s.from.given && boundSeconds(s.from, run.tempo) >= run.totals.cumulativeSeconds)
-    diagnostics::printMessage(run.reporter, "WARNING: --from %s is past the end of the piece (%s secs): the section is empty.\n",
-                              {describeBound(s.from), shortNumber(run.totals.cumulativeSeconds)});
+    diagnostics::reportMessage(run.reporter, diagnostics::MessageId::kMsgSectionPastEnd, {},
+                               {describeBound(s.from), shortNumber(run.totals.cumulativeSeconds)});
   int32_t blocks = static_cast<int32_t>(tally.instruments.size());
   for (const auto& [name, list] : {std::pair{"--solo", &s.solo}, std::pair{"--mute", &s.mute}}) {
     for (int32_t n : list->instruments)
       if (!listed(tally.instruments, n))
-        diagnostics::printMessage(run.reporter, "WARNING: %s %d: no i-block of the piece plays instrument %d.\n", {name, n, n});
+        diagnostics::reportMessage(run.reporter, diagnostics::MessageId::kMsgNoBlockPlaysInstrument, {}, {name, n, n});
     for (int32_t n : list->blocks)
       if (n < 1 || n > blocks)
-        diagnostics::printMessage(run.reporter, "WARNING: %s #%d: the piece has no block #%d (it has %d).\n", {name, n, n, blocks});
+        diagnostics::reportMessage(run.reporter, diagnostics::MessageId::kMsgNoSuchBlock, {}, {name, n, n, blocks});
   }
 }
 

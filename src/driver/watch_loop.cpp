@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "diagnostics/report.h"
 #include "driver/options.h"
 #include "driver/player.h"
 #include "driver/run.h"
@@ -29,9 +30,7 @@ bool watchableFiles(const RunSettings& s, platform::Stream& screen) {
                                                       {s.pictureEnabled, &s.picturePath}};
   for (const auto& [given, name] : names) {
     if (!given || *name != "-") continue;
-    platform::printTo(screen,
-                 "\nERROR: -w runs again on every change of the input: it needs the input and every output "
-                 "named as files, not \"-\".\n\n");
+    diagnostics::reportOnScreen(screen, diagnostics::MessageId::kMsgWatchNeedsFiles);
     return false;
   }
   return true;
@@ -66,7 +65,9 @@ int watchRuns(int argc, const char* const* argv, platform::Stream& screen, platf
   CommandLine line = parseOptions(settings, argc, argv, screen, standardOutput);
   if (line != CommandLine::Run) return line == CommandLine::Answered ? 0 : 1;
   // A command line that no run could take ends the watch at once rather than on every save.
-  if (!watchableFiles(settings, screen) || !checkFileNames(settings, screen)) return 1;
+  diagnostics::Reporter reporter;
+  reporter.screen = &screen;
+  if (!watchableFiles(settings, screen) || !checkFileNames(settings, reporter)) return 1;
   platform::flushStream(screen);
   // A run that a signal interrupts finishes first (a run takes moments), so that its outputs
   // are whole; then the loop ends.

@@ -308,7 +308,7 @@ ErrorCode includeFile(RunContext& run, CombinedText& text, ByteSource& in, Sourc
     return kSelfReported;
   }
   if (opened == platform::kNotAFile) {
-    diagnostics::printMessage(run.reporter, "\nERROR: Include file \"%s\" is a FIFO or a socket, not a file.\n\n", {name});
+    diagnostics::reportMessage(run.reporter, diagnostics::MessageId::kMsgIncludeIsFifo, {}, {name});
     return kSelfReported;
   }
   run.files.readFiles.push_back(identity);
