@@ -37,6 +37,8 @@
   X(kMsgConstantTooLarge, Error, Standard, "The value of const \"%s\" is too large to be written out.") \
   X(kMsgConstantLineTooLong, Error, Standard, "Expanding const \"%s\" makes the line exceed the maximum number\nof characters allowed (%d).") \
   X(kMsgTempoConflict, Warning, Standard, "Tempo #%d conflicts with previous tempo's end time!") \
+  X(kMsgCannotOpenCsd, Error, Standard, "Can't open \"%s\" (%s), the file of --csd.") \
+  X(kMsgCsdWithoutScore, Error, Standard, "\"%s\" has no <CsScore> section, the file of --csd.") \
   X(kMsgInputNotAFile, Error, Standard, "The input \"%s\" is %s, not a file.") \
   X(kMsgIncludeIsFifo, Error, Standard, "Include file \"%s\" is a FIFO or a socket, not a file.") \
   X(kMsgBadDiagnostics, Error, Standard, "--diagnostics takes \"gnu\", not \"%s\".") \

@@ -88,8 +88,8 @@ int64_t csdScoreTagLine(RunContext& run) {
   platform::FileIdentity identity;
   platform::FileKind kind = platform::FileKind::Missing;
   if (int error = system.openInput(system.state, csd, source, identity, kind); error) {
-    diagnostics::printMessage(run.reporter, "\nERROR: Can't open \"%s\" (%s), the file of --csd.\n\n",
-                              {csd, system.reason(error)});
+    diagnostics::reportMessage(run.reporter, diagnostics::MessageId::kMsgCannotOpenCsd, {},
+                               {csd, system.reason(error)});
     return 0;
   }
   static constexpr std::string_view kTag = "<csscore";
@@ -104,8 +104,7 @@ int64_t csdScoreTagLine(RunContext& run) {
       if (matched == kTag.size()) return line;
     }
   }
-  diagnostics::printMessage(run.reporter, "\nERROR: \"%s\" has no <CsScore> section, the file of --csd.\n\n",
-                            {csd});
+  diagnostics::reportMessage(run.reporter, diagnostics::MessageId::kMsgCsdWithoutScore, {}, {csd});
   return 0;
 }
 
