@@ -39,6 +39,12 @@
   X(kMsgTempoConflict, Warning, Standard, "Tempo #%d conflicts with previous tempo's end time!") \
   X(kMsgCannotOpenCsd, Error, Standard, "Can't open \"%s\" (%s), the file of --csd.") \
   X(kMsgCsdWithoutScore, Error, Standard, "\"%s\" has no <CsScore> section, the file of --csd.") \
+  X(kMsgRunExpansionsBudget, Error, Standard, "%s \"%s\" takes the run past %d expansions of macros and constants (the most for one run).") \
+  X(kMsgRunExpandedBytesBudget, Error, Standard, "%s \"%s\" takes the run past %d bytes of expanded text (the most for one run).") \
+  X(kMsgValueGivesNoNumber, Error, Standard, "I-block #%d (i%d), p%d (%s): the value %s gives %s, which no score can hold.") \
+  X(kMsgValueNoNumber, Error, Standard, "I-block #%d (i%d), p%d (%s): the value is %s, which no score can hold.") \
+  X(kMsgEventTimeNoNumber, Error, Standard, "I-block #%d (i%d), p%d (re): the %s comes to %s seconds, which no score can hold.") \
+  X(kMsgValueHeld, Warning, AsWritten, "I-block #%d (i%d), p%d (%s): the value %s is held to %d.\n") \
   X(kMsgInputNotAFile, Error, Standard, "The input \"%s\" is %s, not a file.") \
   X(kMsgIncludeIsFifo, Error, Standard, "Include file \"%s\" is a FIFO or a socket, not a file.") \
   X(kMsgBadDiagnostics, Error, Standard, "--diagnostics takes \"gnu\", not \"%s\".") \

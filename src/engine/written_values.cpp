@@ -54,14 +54,14 @@ bool isRounded(int32_t code) { return code == source::kIn || code == source::kDb
 // Refuses the value v of p-field k, which is not finite itself or gives `written`, which is not.
 ErrorCode notFinite(RunContext& run, int k, float v, double written) {
   const IBlockState& state = run.iblock;
-  diagnostics::printErrorHead(run.reporter, run.cursor.lineNumber);
-  diagnostics::printMessage(run.reporter, "I-block #%d (i%d), p%d (%s): ",
-                            {run.blockNumber, state.instrument, k, specifierName(state.outputFormat[k - 2])});
+  diagnostics::MessagePlace place = diagnostics::echoedLater(run.cursor.lineNumber);
+  const char* specifier = specifierName(state.outputFormat[k - 2]);
   if (std::isfinite(v))
-    diagnostics::printMessage(run.reporter, "the value %s gives %s", {numberText(v), numberText(written)});
+    diagnostics::reportMessage(run.reporter, diagnostics::MessageId::kMsgValueGivesNoNumber, place,
+                               {run.blockNumber, state.instrument, k, specifier, numberText(v), numberText(written)});
   else
-    diagnostics::printMessage(run.reporter, "the value is %s", {numberText(v)});
-  diagnostics::printMessage(run.reporter, ", which no score can hold.\n");
+    diagnostics::reportMessage(run.reporter, diagnostics::MessageId::kMsgValueNoNumber, place,
+                               {run.blockNumber, state.instrument, k, specifier, numberText(v)});
   return kSelfReportedLine;
 }
 
@@ -72,8 +72,8 @@ void warnClamped(RunContext& run, int k, float v, int32_t held) {
   state.clampWarned[k] = true;
   if (run.reporter.silent) return;
   diagnostics::warnAtCursor(run.reporter, kWarnValueClamped);
-  diagnostics::printMessage(run.reporter, "I-block #%d (i%d), p%d (%s): the value %s is held to %d.\n",
-                            {run.blockNumber, state.instrument, k, specifierName(state.outputFormat[k - 2]),
+  diagnostics::reportMessage(run.reporter, diagnostics::MessageId::kMsgValueHeld, {},
+                             {run.blockNumber, state.instrument, k, specifierName(state.outputFormat[k - 2]),
                              numberText(v), held});
 }
 
@@ -119,9 +119,9 @@ ErrorCode checkStoredValue(RunContext& run, int k, float v) {
 ErrorCode checkEventTimes(RunContext& run, const Event& e, int pfield) {
   if (std::isfinite(e.start) && std::isfinite(e.duration)) return kOk;
   bool start = !std::isfinite(e.start);
-  diagnostics::printErrorHead(run.reporter, run.cursor.lineNumber);
-  diagnostics::printMessage(run.reporter, "I-block #%d (i%d), p%d (re): the %s comes to %s seconds, which no score can hold.\n",
-                            {run.blockNumber, run.iblock.instrument, pfield, start ? "start time" : "duration",
+  diagnostics::reportMessage(run.reporter, diagnostics::MessageId::kMsgEventTimeNoNumber,
+                             diagnostics::echoedLater(run.cursor.lineNumber),
+                             {run.blockNumber, run.iblock.instrument, pfield, start ? "start time" : "duration",
                              numberText(start ? e.start : e.duration)});
   return kSelfReportedLine;
 }

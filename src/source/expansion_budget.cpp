@@ -10,14 +10,13 @@ ErrorCode countExpansion(RunContext& run, std::string_view kind, std::string_vie
   ++totals.expansions;
   totals.bytes += bytes;
   if (totals.expansions <= totals.expansionLimit && totals.bytes <= totals.byteLimit) return kOk;
-  diagnostics::printErrorHead(run.reporter, run.cursor.lineNumber);
+  diagnostics::MessagePlace place = diagnostics::echoedLater(run.cursor.lineNumber);
   if (totals.expansions > totals.expansionLimit)
-    diagnostics::printMessage(run.reporter, "%s \"%s\" takes the run past %d expansions of macros and constants",
-                              {kind, name, totals.expansionLimit});
+    diagnostics::reportMessage(run.reporter, diagnostics::MessageId::kMsgRunExpansionsBudget, place,
+                               {kind, name, totals.expansionLimit});
   else
-    diagnostics::printMessage(run.reporter, "%s \"%s\" takes the run past %d bytes of expanded text",
-                              {kind, name, totals.byteLimit});
-  diagnostics::printMessage(run.reporter, " (the most for one run).\n");
+    diagnostics::reportMessage(run.reporter, diagnostics::MessageId::kMsgRunExpandedBytesBudget, place,
+                               {kind, name, totals.byteLimit});
   return kSelfReportedLine;
 }
 
