@@ -1,7 +1,7 @@
 // Every ErrorCode and WarningCode of the code list is raised by some case: its message stands in
-// the expected screen of an end-to-end case, or a unit test names its enumerator (the tables of
-// bad input with their codes). A code that nothing raises is either a case missing or a code
-// to remove from the list.
+// the expected screen of an end-to-end case, or after a head (": ") in the screen a unit test
+// expects, or a unit test names its enumerator (the tables of bad input with their codes). A
+// code that nothing raises is either a case missing or a code to remove from the list.
 
 #include <gtest/gtest.h>
 
@@ -75,11 +75,43 @@ bool exempt(const std::string& name) {
   return false;
 }
 
+// Whether `text` stands in `shown` as a message shows it: each "%" conversion of the text
+// stands for whatever its argument printed, within one line.
+bool showsMessage(const std::string& shown, const std::string& text) {
+  std::vector<std::string> pieces(1);
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 1 < text.size()) {
+      ++i;
+      pieces.emplace_back();
+    } else {
+      pieces.back() += text[i];
+    }
+  }
+  for (size_t at = shown.find(pieces[0]); at != std::string::npos; at = shown.find(pieces[0], at + 1)) {
+    size_t end = at + pieces[0].size();
+    bool whole = true;
+    for (size_t k = 1; whole && k < pieces.size(); ++k) {
+      size_t next = shown.find(pieces[k], end);
+      whole = next != std::string::npos && shown.find('\n', end) >= next;
+      if (whole) end = next + pieces[k].size();
+    }
+    if (whole) return true;
+  }
+  return false;
+}
+
+TEST(CodeList, ShowsMessageTakesConversionsAsTheirArguments) {
+  EXPECT_TRUE(showsMessage("x\nkey 200 is outside 0..127: 2 notes\n", "key %s is outside 0..127: %d notes"));
+  EXPECT_TRUE(showsMessage("Bad i-number.", "Bad i-number."));
+  EXPECT_FALSE(showsMessage("key 200 is\n outside 0..127: 2 notes", "key %s is outside 0..127: %d notes"));
+  EXPECT_FALSE(showsMessage("key 200 is inside", "key %s is outside"));
+}
+
 TEST(CodeList, EveryCodeIsRaisedBySomeCase) {
   Cases cases = readCases(fs::path(VELK_SOURCE_DIR) / ".." / "tests");
   ASSERT_FALSE(cases.screens.empty()) << "no end-to-end case found";
   for (const ListedCode& code : kListed) {
-    bool covered = cases.screens.find(code.text) != std::string::npos ||
+    bool covered = showsMessage(cases.screens, code.text) || showsMessage(cases.tests, std::string(": ") + code.text) ||
                    cases.tests.find(code.name) != std::string::npos || exempt(code.name);
     EXPECT_TRUE(covered) << code.kind << " " << code.number << " (" << code.name << ", \"" << code.text
                          << "\") is raised by no case: add an end-to-end case whose screen shows it, or a"
