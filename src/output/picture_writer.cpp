@@ -355,6 +355,10 @@ void writeBarAxis(Svg& svg, const RunContext& run, const Layout& l) {
   const double firstBeat = tempo::beatAtSeconds(map, from);
   const double lastBeat = tempo::beatAtSeconds(map, from + l.t1);
   if (!(lastBeat > firstBeat)) return;
+  // Bars are counted in whole numbers that a double holds exactly; a piece that reaches past
+  // 2^52 bars (a start of 10^30 seconds, say) gets no bar axis rather than counters that wrap
+  // and a loop that never reaches its end.
+  if (!(std::fabs(firstBeat) / barBeats < 0x1p52) || !(lastBeat / barBeats < 0x1p52)) return;
   const double width = kRight - kLeft;
   const double firstX = l.x(0);
   int64_t step = barStep((l.x(l.t1) - firstX) / ((lastBeat - firstBeat) / barBeats), 40);

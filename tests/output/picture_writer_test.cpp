@@ -303,6 +303,17 @@ TEST(PictureWriter, BarsOfTheMeterUnderTheSeconds) {
   EXPECT_EQ(count(r.picture, "class=\"beats\""), 1u);
 }
 
+// Pieces whose beats pass any bar number a double holds exactly, far from the start or over a
+// huge span, are drawn without a bar axis, at once: no counter wraps and no loop runs away.
+TEST(PictureWriter, NoBarAxisPastTheCountableBars) {
+  for (const char* input : {"i1 = 4 9999999999999999999999999999999 -2 {\np2 1\np3 1\np4 1\n}\n",
+                            "i2 = 5 0 -5 {\np2 100000000000000000000000000\np3 1\np4 1000\np5 48\n}\n"}) {
+    PictureRun r(input);
+    expectWholeDocument(r.picture);
+    EXPECT_EQ(count(r.picture, "bar-number"), 0u) << input;
+  }
+}
+
 // A strip of decibels, read ("db" input) or written ("db" output), is labelled and scaled
 // in dB; a field of plain amplitudes keeps its linear axis.
 TEST(PictureWriter, DecibelStrips) {
