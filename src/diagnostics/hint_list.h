@@ -9,7 +9,7 @@
   X(kHintSmallI, "an i-block begins with a small \"i\": i1 = ...") \
   X(kHintNoExponent, "numbers are written without an exponent: 1000, not 1e3.") \
   X(kHintBlockNotClosed, "the i-block opened on line %L has no \"}\" before the next block.") \
-  X(kHintSecondP2, "a second p2: is the \"}\" of the i-block opened on line %L missing?") \
+  X(kHintSecondP2, "the i-block opened on line %L has no \"}\" before the block of line %L.") \
   X(kHintBlockNotClosedAtEnd, "the i-block opened on line %L has no \"}\".") \
   X(kHintCommentNotClosed, "the \"/*\" of line %L has no \"*/\".") \
   X(kHintBodyNotClosed, "the macro body begun on line %L has no closing \"#\".") \

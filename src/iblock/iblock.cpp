@@ -157,9 +157,10 @@ ErrorCode readStatementNumber(RunContext& run, int32_t& number, int closing) {
   ++cursor.pos;
   if (!source::scanInt16(number, cursor.line, cursor.pos)) return kBadPfield;
   ErrorCode code = checkStatementNumber(run.iblock, number, closing);
-  // A second p2 is most often the next block's, read on because this one lacks its "}".
-  if (code == kDuplicatePfield && number == 2)
-    diagnostics::setHint(run.reporter, kDuplicatePfield, diagnostics::HintId::kHintSecondP2, {run.iblock.headerLine});
+  // A second p2 after a line that reads as a header is the next block's: this one lacks its "}".
+  if (code == kDuplicatePfield && number == 2 && run.iblock.strayHeaderLine > 0)
+    diagnostics::setHint(run.reporter, kDuplicatePfield, diagnostics::HintId::kHintSecondP2,
+                         {run.iblock.headerLine, run.iblock.strayHeaderLine});
   return code;
 }
 
@@ -302,6 +303,7 @@ ErrorCode parseIBlock(RunContext& run) {
   source::skipSpaceInLine(cursor.line, cursor.pos);
   if (cursor.line[cursor.pos] == '\0') return kEndOfInput;
   state.headerLine = cursor.lineNumber;
+  state.strayHeaderLine = 0;
   ErrorCode code = parseIBlockHeader(run);
   if (code > 0) return code;
   if (code < 0) {

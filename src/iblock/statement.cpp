@@ -12,6 +12,19 @@
 #include "source/scanners.h"
 
 namespace velk::iblock {
+
+bool looksLikeHeader(const char* text) {
+  int pos = 0;
+  if (text[pos] != 'i') return false;
+  ++pos;
+  source::skipSpaceInLine(text, pos);
+  if (text[pos] == '-') ++pos;
+  if (!source::isDigit(text[pos])) return false;
+  while (source::isDigit(text[pos])) ++pos;
+  source::skipSpaceInLine(text, pos);
+  return text[pos] == '=';
+}
+
 namespace {
 
 
@@ -88,18 +101,29 @@ ErrorCode readCommandWord(RunContext& run, StatementContext& statement) {
   return kOk;
 }
 
+// Notes the line at the cursor when it reads as the header of a block.
+void noteStrayHeader(RunContext& run) {
+  const source::SourceCursor& cursor = run.cursor;
+  int pos = 0;
+  source::skipSpaceInLine(cursor.line, pos);
+  if (run.iblock.strayHeaderLine == 0 && looksLikeHeader(cursor.line + pos))
+    run.iblock.strayHeaderLine = cursor.lineNumber;
+}
+
 // Passes over the text of a full block up to the next "p", the "}" or the end of input.
 // With `leaveFirstP` it moves on from a "p" it starts on: the item read there made no
 // progress, and stopping on it again would read the same item again and again.
 ErrorCode passOver(RunContext& run, bool leaveFirstP) {
   source::SourceCursor& cursor = run.cursor;
   bool first = true;
+  noteStrayHeader(run);
   for (;; first = false) {
     char c = cursor.line[cursor.pos];
     if (c == '\0') {
       ErrorCode code = source::readLine(run);
       if (code < 0) return kOk;
       if (code > 0) return code;
+      noteStrayHeader(run);
     } else if (source::isCommentStart(cursor.line, cursor.pos)) {
       if (source::skipComment(run) != 0) return kOpenComment;
     } else if (c == '}' || (c == 'p' && !(first && leaveFirstP))) {

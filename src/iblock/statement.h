@@ -19,6 +19,10 @@ inline bool isStatementStart(const char* line, int pos) {
   return line[pos] == 'p' && line[pos + 1] >= '0' && line[pos + 1] <= '9';
 }
 
+// Whether `text` begins as an i-block header does: "i", a number and "=". A line of the
+// next block read as part of this one means this one lacks its "}".
+bool looksLikeHeader(const char* text);
+
 // Reads the statement whose "p" and number were read (pfield set, statement state reset).
 // 0 with the cursor on the next statement's "p" or on the block's "}", or an ErrorCode
 // (999 after printing the blank-statement message).

@@ -125,19 +125,6 @@ ErrorCode readRepeatCount(RunContext& run, StatementContext& statement) {
   return kOk;
 }
 
-// Whether `text` begins as an i-block header does: "i", a number and "=".
-bool looksLikeHeader(const char* text) {
-  int pos = 0;
-  if (text[pos] != 'i') return false;
-  ++pos;
-  source::skipSpaceInLine(text, pos);
-  if (text[pos] == '-') ++pos;
-  if (!source::isDigit(text[pos])) return false;
-  while (source::isDigit(text[pos])) ++pos;
-  source::skipSpaceInLine(text, pos);
-  return text[pos] == '=';
-}
-
 // Whether the "e" at `pos` follows a number's digits as an exponent would: "1e3", "2.5E-2".
 bool isExponent(const char* line, int pos) {
   char c = line[pos];

@@ -26,6 +26,7 @@ enum AccumulateMode : int32_t {
 struct IBlockState {
   int32_t instrument = 0;     // the block's instrument number
   int64_t headerLine = 0;     // the combined line of the block's header, for hints
+  int64_t strayHeaderLine = 0;  // the first line passed over that reads as a header, or 0
   int32_t pfieldCount = 0;    // N, the p-fields of every event, 3..128
   float startBeat = 0;        // the start as written in the header, in beats
   float startTime = 0;        // the start: header beats until P2 begins, then seconds

@@ -58,6 +58,9 @@ const std::vector<Mistake>& mistakes() {
       {"a missing } before the next block", "i1 = 5 0 4 {\np2 4\np3 1\np4 db 70\np5 70\n" + block("p4 60"), {},
        "ERROR: Line 6: Data is out of bounds.",
        "hint: the i-block opened on line 1 has no \"}\" before the next block."},
+      {"a missing } before a block read as notes", "i1 = 5 0 4 {\np2 4\np3 1\np4 db 70\np5 no c4\n\n" + block("p4 60"), {},
+       "ERROR: Line 8: Duplicate p-fields are not allowed.",
+       "hint: the i-block opened on line 1 has no \"}\" before the block of line 7."},
       {"a missing } at the end", "i1 = 5 0 4 {\np2 4\np3 1\np4 db 70\np5 70\n", {},
        "ERROR: Reached end-of-file before \"}\" was found.", "hint: the i-block opened on line 1 has no \"}\"."},
       {"raa(", block("p4 raa(T 1 60 70)"), {}, "ERROR: Line 4: Illegal characters between DDF name and \"(\".",
@@ -170,6 +173,9 @@ TEST(Hints, WhereTheHintStands) {
 TEST(Hints, NoneWithoutItsMistake) {
   Outcome plain = runOn(block("p4 db 70 xyz"), {});
   EXPECT_TRUE(hintLines(plain.screen).empty()) << plain.screen;
+  Outcome twice = runOn("i1 = 3 0 4 {\np2 1\np2 1\n}\n", {});
+  EXPECT_NE(twice.screen.find("Duplicate p-fields"), std::string::npos) << twice.screen;
+  EXPECT_TRUE(hintLines(twice.screen).empty()) << twice.screen;
   Outcome twoLines = runOn("i1 = 5 0 4 {\np2 4\np3 1\np4 db 70\np5 no c4 c4 r\n}\n", {});
   EXPECT_TRUE(hintLines(twoLines.screen).empty()) << twoLines.screen;
 }
