@@ -34,7 +34,8 @@ std::string nearestWords(std::string_view word, std::span<const std::string_view
   if (word.empty()) return "";
   size_t best = kMostDistance + 1;
   for (std::string_view candidate : candidates) best = std::min(best, editDistance(word, candidate));
-  if (best == 0 || best > kMostDistance) return "";
+  // A word of one letter, or two for two edits, is near to anything.
+  if (best == 0 || best > kMostDistance || best >= word.size()) return "";
   std::string list;
   int count = 0;
   for (std::string_view candidate : candidates) {

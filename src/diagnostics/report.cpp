@@ -193,7 +193,7 @@ void printReport(Reporter& reporter, Severity severity, const MessagePlace& plac
     printMessage(reporter, format, args);
     printMessage(reporter, "\n");
     if (place.atLine && place.line) echoToScreenAndLog(reporter, place.line, place.pos);
-    // A message whose echo comes later has no hint: the echo would follow it.
+    // A message whose echo comes later has its hint after that echo.
     if (place.line) printHintLine(reporter, place);
     return;
   }
@@ -210,7 +210,7 @@ void printReport(Reporter& reporter, Severity severity, const MessagePlace& plac
   printMessage(reporter, "\n\n%s: Line %L: ", {name, place.lineNumber});
   printMessage(reporter, format, args);
   printMessage(reporter, "\n");
-  if (!place.line) return;  // the echo comes later, and no hint with it
+  if (!place.line) return;  // the echo comes later, and the hint after it
   echoToScreenAndLog(reporter, place.line, place.pos);
   // The hint follows the echo and its caret, so that the message as it always stood comes
   // first, whole.
@@ -253,7 +253,11 @@ void reportOnScreen(platform::Stream& screen, MessageId id, std::initializer_lis
 void reportError(Reporter& reporter, int code, int64_t lineNumber, const char* line, int pos) {
   if (code == kSelfReported) return;
   if (code == kSelfReportedLine) {
+    // The message was printed without its echo; the hint waits for the echo too. A hint for
+    // a code is not this message's.
+    if (reporter.hint.code != 0) reporter.hint.set = false;
     echoToScreenAndLog(reporter, line, pos);
+    printHintLine(reporter, MessagePlace{true, lineNumber, line, pos});
     return;
   }
   if (reporter.hint.code != 0 && (reporter.hint.code != code || reporter.hint.warning)) reporter.hint.set = false;

@@ -227,6 +227,9 @@ ErrorCode findConstant(RunContext& run, std::string_view name, double& value) {
     value = found->second.value;
     return kOk;
   }
+  std::string nearest = nearestNames(run.constants.constants, name);
+  if (!nearest.empty())
+    diagnostics::setHint(run.reporter, 0, diagnostics::HintId::kHintUnknownWord, {name, "constant", nearest});
   diagnostics::reportMessage(run.reporter, diagnostics::MessageId::kMsgNoSuchConstant, diagnostics::echoedLater(run.cursor.lineNumber), {name});
   return kSelfReportedLine;
 }

@@ -21,6 +21,9 @@ void readNameChars(const char* text, int& pos, std::string& name) {
 }
 
 ErrorCode noSuchMacro(RunContext& run, std::string_view name) {
+  std::string nearest = nearestNames(run.macros.macros, name);
+  if (!nearest.empty())
+    diagnostics::setHint(run.reporter, 0, diagnostics::HintId::kHintUnknownWord, {name, "macro", nearest});
   diagnostics::reportMessage(run.reporter, diagnostics::MessageId::kMsgNoSuchMacro, diagnostics::echoedLater(run.cursor.lineNumber), {name});
   return kSelfReportedLine;
 }

@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "diagnostics/nearest_words.h"
+
 namespace velk::preprocess {
 
 // Hashes a name given as a std::string or as a view of one alike.
@@ -43,6 +45,15 @@ std::vector<const T*> newestFirst(const NameMap<T>& map) {
   for (const auto& entry : map) records.push_back(&entry.second);
   std::sort(records.begin(), records.end(), [](const T* a, const T* b) { return a->order > b->order; });
   return records;
+}
+
+// The names of `map` nearest to `name`, which is not among them, newest first, as
+// diagnostics::nearestWords lists them.
+template <typename T>
+std::string nearestNames(const NameMap<T>& map, std::string_view name) {
+  std::vector<std::string_view> names;
+  for (const T* record : newestFirst(map)) names.push_back(record->name);
+  return diagnostics::nearestWords(name, names);
 }
 
 }  // namespace velk::preprocess

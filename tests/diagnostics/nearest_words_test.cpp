@@ -16,7 +16,9 @@ TEST(NearestWords, SmallestDistanceInListOrder) {
       {"RAA", "ra"},              // letters compared without case
       {"rand", "ra, rd"},         // two edits each
       {"sel", "se"},
-      {"r", "ra, rd, rs, rw"},    // at most four
+      {"rx", "ra, rd, rs, rw"},   // at most four
+      {"r", ""},                  // one letter is one edit from every word
+      {"zz", ""},                 // two edits for a word of two letters
       {"ra", ""},                 // the word itself is no mistake to name
       {"tempo", ""},              // three edits from "te": too far to be meant
       {"", ""},
