@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "output/number_format.h"
-#include "run/block_state.h"
+#include "engine/block_state.h"
 
 namespace velk::output {
 

@@ -3,6 +3,7 @@
 // released by cleanupRun. It is passed explicitly, so a process can hold many runs.
 
 #include "diagnostics/report.h"
+#include "engine/block_state.h"
 #include "engine/event_list.h"
 #include "globals/settings.h"
 #include "numeric/random.h"
@@ -11,7 +12,6 @@
 #include "preprocess/conditionals.h"
 #include "preprocess/constants.h"
 #include "preprocess/macros.h"
-#include "run/block_state.h"
 #include "run/run_settings.h"
 #include "source/cursor.h"
 #include "source/expansion_budget.h"
