@@ -235,6 +235,7 @@ int runSteps(RunContext& run, int argc, const char* const* argv) {
   run.reporter.silent = run.settings.silent != 0;
   run.reporter.quiet = run.settings.quiet != 0;
   run.reporter.gnuFormat = run.settings.gnuDiagnostics != 0;
+  run.tempo.traced = run.settings.verboseTempo != 0;
   if (!checkFileNames(run.settings, run.reporter)) return 1;
   if (!defineOptionConstants(run)) return 1;
   if (!openRunFiles(run)) {

@@ -236,7 +236,7 @@ ErrorCode generateP2Step(RunContext& run, GeneratorRun& gen, StatementContext& s
   state.lastValue = v;
   bool grid = run.settings.beatGrid;
   ErrorCode code = grid ? appendGridStep(run, v)
-                        : appendSecondsStep(run, tempo::secondsForBeats(run, v), v);
+                        : appendSecondsStep(run, tempo::secondsForBeats(run.tempo, run.reporter, state.currentBeat, v), v);
   if (code) return code;
   if (state.loopOpen &&
       !appendLoopEntry(statement.loopList, static_cast<uint32_t>(state.fusePending), v))

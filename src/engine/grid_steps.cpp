@@ -95,7 +95,7 @@ ErrorCode appendSecondsStep(RunContext& run, float seconds, float beats) {
 
 ErrorCode appendGridStep(RunContext& run, double beats) {
   IBlockState& state = run.iblock;
-  double seconds = tempo::gridSecondsForBeats(run, gridPosition(state), beats);
+  double seconds = tempo::gridSecondsForBeats(run.tempo, run.reporter, gridPosition(state), beats);
   float deviation = run.globals.randomDeviation + state.pfDeviation;
   float d = deviate(run.random, static_cast<float>(seconds), deviation);
   // A deviated interval has no exact length; the clock then moves by the deviated one.

@@ -84,7 +84,7 @@ ErrorCode readGlobalBlock(RunContext& run) {
     ErrorCode state = readUntilIBlock(run);
     if (state > 0) return state;
     if (state == kFoundIBlock) {
-      if (run.settings.verboseTempo) tempo::dumpTempoMap(run);
+      if (run.settings.verboseTempo) tempo::dumpTempoMap(run.tempo, run.reporter);
       return kOk;
     }
     if (ErrorCode code = source::readLine(run); code != 0) return code;

@@ -39,7 +39,7 @@ ErrorCode deliverGridInterval(RunContext& run, double beats) {
 // A P2 start interval of `beats`: one event, and time moves on by its magnitude.
 ErrorCode deliverInterval(RunContext& run, float beats) {
   const IBlockState& state = run.iblock;
-  float seconds = tempo::secondsForBeats(run, beats);
+  float seconds = tempo::secondsForBeats(run.tempo, run.reporter, state.currentBeat, beats);
   // A block given in beats is full only once currentBeat reaches its end; an interval that
   // cannot move currentBeat on (0, or too small to change it) would make events forever.
   if (state.eventCount == 0) {

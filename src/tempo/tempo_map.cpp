@@ -4,7 +4,6 @@
 
 #include "diagnostics/report.h"
 #include "numeric/curves.h"
-#include "run/run_context.h"
 #include "tempo/beat_grid.h"
 
 namespace velk::tempo {
@@ -28,44 +27,44 @@ float tempoAt(const TempoMap& map, float t) {
 namespace {
 
 // -t: one conversion of `beats` from `beat` at `tempo` into `seconds`.
-void traceConversion(RunContext& run, double beat, double tempo, double beats, double seconds) {
-  if (run.settings.verboseTempo)
-    diagnostics::printMessage(run.reporter, "\n  > Beat %f Tempo = %f Val = %f (bts) %f (secs)",
+void traceConversion(const TempoMap& map, diagnostics::Reporter& reporter, double beat, double tempo, double beats,
+                     double seconds) {
+  if (map.traced)
+    diagnostics::printMessage(reporter, "\n  > Beat %f Tempo = %f Val = %f (bts) %f (secs)",
                               {beat, tempo, beats, seconds});
 }
 
 }  // namespace
 
-float secondsForBeats(RunContext& run, float x) {
-  float beat = run.iblock.currentBeat;
-  float tempo = tempoAt(run.tempo, beat);
-  run.tempo.currentTempo = tempo;
+float secondsForBeats(TempoMap& map, diagnostics::Reporter& reporter, float beat, float x) {
+  float tempo = tempoAt(map, beat);
+  map.currentTempo = tempo;
   float seconds = static_cast<float>(60.0 / tempo) * x;
-  traceConversion(run, beat, tempo, x, seconds);
+  traceConversion(map, reporter, beat, tempo, x, seconds);
   return seconds;
 }
 
-double gridSecondsForBeats(RunContext& run, double from, double x) {
-  float tempo = tempoAt(run.tempo, static_cast<float>(from));
-  run.tempo.currentTempo = tempo;
-  double seconds = signedSecondsFrom(run.tempo, from, x);
-  traceConversion(run, from, tempo, x, seconds);
+double gridSecondsForBeats(TempoMap& map, diagnostics::Reporter& reporter, double from, double x) {
+  float tempo = tempoAt(map, static_cast<float>(from));
+  map.currentTempo = tempo;
+  double seconds = signedSecondsFrom(map, from, x);
+  traceConversion(map, reporter, from, tempo, x, seconds);
   return seconds;
 }
 
-void dumpTempoMap(RunContext& run) {
+void dumpTempoMap(const TempoMap& map, diagnostics::Reporter& reporter) {
   static constexpr char kLetters[] = "FELUSX";
-  const std::vector<TempoSegment>& segments = run.tempo.segments;
-  diagnostics::printMessage(run.reporter, "\n  Stored Tempos (There are %d defs):", {segments.size()});
+  const std::vector<TempoSegment>& segments = map.segments;
+  diagnostics::printMessage(reporter, "\n  Stored Tempos (There are %d defs):", {segments.size()});
   for (size_t i = 0; i < segments.size(); ++i) {
     const TempoSegment& s = segments[i];
     int type = static_cast<int>(s.Type);
     char letter = (type >= 0 && type <= 5) ? kLetters[type] : '?';
-    diagnostics::printMessage(run.reporter, "\n\t%d: Stime %f, Etime %f, Stempo %f, Etempo %f, Type %c",
+    diagnostics::printMessage(reporter, "\n\t%d: Stime %f, Etime %f, Stempo %f, Etempo %f, Type %c",
                               {i + 1, s.Stime, s.Etime, s.Stempo, s.Etempo, letter});
-    if (s.Type == 3.0f) diagnostics::printMessage(run.reporter, ", Vcurve = %f", {s.Vcurve});
+    if (s.Type == 3.0f) diagnostics::printMessage(reporter, ", Vcurve = %f", {s.Vcurve});
   }
-  diagnostics::printMessage(run.reporter, "\n");
+  diagnostics::printMessage(reporter, "\n");
 }
 
 }  // namespace velk::tempo

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-namespace velk {
-struct RunContext;
+namespace velk::diagnostics {
+struct Reporter;
 }
 
 namespace velk::tempo {
@@ -24,6 +24,7 @@ struct TempoMap {
   // Starts as a constant 60 beats per minute everywhere.
   std::vector<TempoSegment> segments{{0.0f, 60.0f, 0.0f, 60.0f, 1.0f, 0.0f}};
   float currentTempo = 60.0f;  // the tempo found by the latest conversion
+  bool traced = false;         // -t: each conversion is traced through the reporter
 };
 
 // The segment that governs beat t: segment 0 before every later start, otherwise the last
@@ -33,16 +34,16 @@ const TempoSegment& findTempoSegment(const TempoMap& map, float t);
 // The tempo in beats per minute at beat t.
 float tempoAt(const TempoMap& map, float t);
 
-// The length in seconds of x beats at the tempo in force at the i-block's currentBeat; stores
-// that tempo as currentTempo and, with -t, traces the conversion.
-float secondsForBeats(RunContext& run, float x);
+// The length in seconds of x beats at the tempo in force at `beat` (the i-block's current
+// beat); stores that tempo as currentTempo and, when the map is traced, traces the conversion.
+float secondsForBeats(TempoMap& map, diagnostics::Reporter& reporter, float beat, float x);
 
 // -T: the length in seconds of |x| beats from beat `from`, the integral of 60 / tempo over
 // them, with the sign of x; stores the tempo at `from` as currentTempo and, with -t, traces
 // the conversion as secondsForBeats does.
-double gridSecondsForBeats(RunContext& run, double from, double x);
+double gridSecondsForBeats(TempoMap& map, diagnostics::Reporter& reporter, double from, double x);
 
 // Lists the tempo map through the message printer (the -t listing before each i-block).
-void dumpTempoMap(RunContext& run);
+void dumpTempoMap(const TempoMap& map, diagnostics::Reporter& reporter);
 
 }  // namespace velk::tempo

@@ -76,7 +76,7 @@ TEST(ReadGlobalBlock, PassThroughWritesNothingForMidi) {
 
 TEST(ReadGlobalBlock, VerboseTempoListsTheMapBeforeTheIBlock) {
   TextRun listing;
-  tempo::dumpTempoMap(listing.run());
+  tempo::dumpTempoMap(listing->tempo, listing->reporter);
   TextRun t("rs(1)\ni\n");
   t->settings.verboseTempo = 1;
   EXPECT_EQ(readGlobalBlock(t.run()), 0);

@@ -25,7 +25,7 @@ class TempoCommandTest : public ::testing::Test {
 
   std::string listing() {
     size_t before = screenText().size();
-    dumpTempoMap(run.run());
+    dumpTempoMap(run->tempo, run->reporter);
     return screenText().substr(before);
   }
 

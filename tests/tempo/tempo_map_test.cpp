@@ -11,8 +11,7 @@ namespace {
 
 TEST(TempoMap, WithoutChangesEveryBeatIsSixtyPerMinute) {
   testing::TextRun run;
-  run->iblock.currentBeat = 123;
-  EXPECT_FLOAT_EQ(secondsForBeats(run.run(), 2), 2);
+  EXPECT_FLOAT_EQ(secondsForBeats(run->tempo, run->reporter, 123, 2), 2);
   EXPECT_FLOAT_EQ(run->tempo.currentTempo, 60);
 }
 
@@ -35,10 +34,9 @@ TEST(TempoMap, CurvesAndSegmentLookup) {
 
 TEST(TempoMap, ConversionUsesTheTempoWhereTheLengthBeginsAndTracesWithT) {
   testing::TextRun run;
-  run->settings.verboseTempo = 1;
+  run->tempo.traced = true;
   run->tempo.segments[0] = {0, 60, 10, 120, 0, 0};
-  run->iblock.currentBeat = 5;
-  EXPECT_FLOAT_EQ(secondsForBeats(run.run(), 1), 0.6666667f);
+  EXPECT_FLOAT_EQ(secondsForBeats(run->tempo, run->reporter, 5, 1), 0.6666667f);
   EXPECT_FLOAT_EQ(run->tempo.currentTempo, 90);
   EXPECT_EQ(run.screen(), "\n  > Beat    5.00 Tempo =   90.00 Val =    1.00 (bts)    0.67 (secs)");
 }
