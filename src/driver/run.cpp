@@ -1,5 +1,6 @@
 #include "driver/run.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <string>
@@ -266,7 +267,9 @@ ErrorCode runIBlock(RunContext& run) {
     code = kNothingWritten;  // none of the block is in the section; its summary still counts it
   } else if (!run.settings.midiOutput && run.events.last) {
     platform::printTo(run.files.output, "\n;I-block #%d (i%d):", run.blockNumber, block.instrument);
-    code = output::writeScoreBlock(run, run.events, block.pfieldCount);
+    output::ScoreBlock score{block.instrument, output::blockFormats(block, std::max(block.pfieldCount, 3)),
+                             run.globals.sampleRate};
+    code = output::writeScoreBlock(run.events, score, run.files.output, run.reporter);
   } else if (run.settings.midiWholePiece) {
     // The notes are kept and the list left without its rests, so the summary counts notes
     // as the score's does.

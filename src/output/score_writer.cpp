@@ -7,7 +7,6 @@
 #include "output/field_format.h"
 #include "output/rest_walk.h"
 #include "platform/stream.h"
-#include "run/run_context.h"
 
 namespace velk::output {
 namespace {
@@ -24,23 +23,21 @@ struct StatementText {
 
 }  // namespace
 
-ErrorCode writeScoreBlock(RunContext& run, EventList& list, int pfieldCount) {
+ErrorCode writeScoreBlock(EventList& list, const ScoreBlock& block, platform::Stream& out,
+                          diagnostics::Reporter& reporter) {
   if (!list.last) return kNothingWritten;
-  std::vector<FieldFormat> formats = blockFormats(run.iblock, pfieldCount < 3 ? 3 : pfieldCount);
-  StatementText text{run.files.output};
-  const int32_t instrument = run.iblock.instrument;
-  const uint64_t sampleRate = run.globals.sampleRate;
+  StatementText text{out};
   auto write = [&](const Event& e) {
-    writeStatement(text, instrument, formats, e.start, e.duration, e.values(), sampleRate);
+    writeStatement(text, block.instrument, block.formats, e.start, e.duration, e.values(), block.sampleRate);
   };
   if (dropRests(list, write)) {
-    platform::putChar(run.files.output, '\n');
+    platform::putChar(out, '\n');
     return kOk;
   }
-  if (!run.reporter.quiet)
-    diagnostics::printMessage(run.reporter,
+  if (!reporter.quiet)
+    diagnostics::printMessage(reporter,
                               "\n\nOops i-block %d is all rests (check p2=0 and p3 != 400+n OR 1000+n?)! ",
-                              {run.iblock.instrument});
+                              {block.instrument});
   return kNothingWritten;
 }
 

@@ -58,7 +58,11 @@ struct Block {
     list.last = events.empty() ? nullptr : events.back();
   }
 
-  ErrorCode write() { return writeScoreBlock(run, list, pfieldCount); }
+  ErrorCode write() {
+    ScoreBlock block{run.iblock.instrument, blockFormats(run.iblock, pfieldCount < 3 ? 3 : pfieldCount),
+                     run.globals.sampleRate};
+    return writeScoreBlock(list, block, run.files.output, run.reporter);
+  }
 
   // The starts of the events left in the list, first to last.
   std::vector<float> remainingStarts() {
