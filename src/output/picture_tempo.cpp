@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "run/run_context.h"
+#include "engine/block_state.h"
 #include "tempo/tempo_map.h"
 
 namespace velk::output {
@@ -21,9 +21,9 @@ bool isDefaultTempoMap(const tempo::TempoMap& map) {
 
 }  // namespace
 
-void noteTempoChanges(PictureState& pic, const RunContext& run) {
-  if (isDefaultTempoMap(run.tempo)) return;
-  for (const tempo::TempoSegment& s : run.tempo.segments) {
+void noteTempoChanges(PictureState& pic, const tempo::TempoMap& tempo) {
+  if (isDefaultTempoMap(tempo)) return;
+  for (const tempo::TempoSegment& s : tempo.segments) {
     bool ramp = s.Stempo != s.Etempo && s.Etime > s.Stime;
     TempoMark mark;
     mark.beat = s.Stime;
@@ -38,7 +38,8 @@ void noteTempoChanges(PictureState& pic, const RunContext& run) {
   }
 }
 
-TempoPlacer::TempoPlacer(PictureState& pic, const RunContext& run) : run_(run) {
+TempoPlacer::TempoPlacer(PictureState& pic, const IBlockState& block, const tempo::TempoMap& tempo)
+    : block_(block), tempo_(tempo) {
   for (TempoMark& m : pic.tempo) {
     if (std::isnan(m.seconds)) pending_.push_back({m.beat, &m.seconds});
     if (std::isnan(m.endSeconds) && m.endBeat != m.beat) pending_.push_back({m.endBeat, &m.endSeconds});
@@ -54,8 +55,8 @@ void TempoPlacer::visit(const engine::Event& e) {
       double span = e.beat - previousBeat_;
       double share = span > 0 ? (p.beat - previousBeat_) / span : 1.0;
       *p.seconds = previousStart_ + share * (e.start - previousStart_);
-    } else if (p.beat >= run_.iblock.startBeat) {
-      *p.seconds = e.start - (e.beat - p.beat) * 60.0 / tempo::tempoAt(run_.tempo, p.beat);
+    } else if (p.beat >= block_.startBeat) {
+      *p.seconds = e.start - (e.beat - p.beat) * 60.0 / tempo::tempoAt(tempo_, p.beat);
     }
   }
   started_ = true;
@@ -65,9 +66,8 @@ void TempoPlacer::visit(const engine::Event& e) {
 
 void TempoPlacer::finish() {
   if (!started_) return;
-  const IBlockState& block = run_.iblock;
-  double end = block.blockLength > 0 ? block.startBeat + block.blockLength : previousBeat_;
-  double secondsPerBeat = 60.0 / tempo::tempoAt(run_.tempo, previousBeat_);
+  double end = block_.blockLength > 0 ? block_.startBeat + block_.blockLength : previousBeat_;
+  double secondsPerBeat = 60.0 / tempo::tempoAt(tempo_, previousBeat_);
   for (; next_ < pending_.size() && pending_[next_].beat <= end; ++next_)
     *pending_[next_].seconds = previousStart_ + (pending_[next_].beat - previousBeat_) * secondsPerBeat;
 }

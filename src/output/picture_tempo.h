@@ -9,14 +9,17 @@
 #include "output/picture_state.h"
 
 namespace velk {
-struct RunContext;
+struct IBlockState;
+}
+namespace velk::tempo {
+struct TempoMap;
 }
 
 namespace velk::output {
 
-// Adds the changes of the run's tempo map that the picture has not seen yet (none for the
-// map no te command changed).
-void noteTempoChanges(PictureState& pic, const RunContext& run);
+// Adds the changes of `tempo` that the picture has not seen yet (none for the map no te
+// command changed).
+void noteTempoChanges(PictureState& pic, const tempo::TempoMap& tempo);
 
 // Places the beats of the picture's tempo changes that lie among the notes of the block being
 // written. A note's beat and its start tell how the block turned beats into seconds, so a
@@ -27,7 +30,7 @@ void noteTempoChanges(PictureState& pic, const RunContext& run);
 // a copy that the next one overwrites.
 class TempoPlacer {
  public:
-  TempoPlacer(PictureState& pic, const RunContext& run);
+  TempoPlacer(PictureState& pic, const IBlockState& block, const tempo::TempoMap& tempo);
   // The block's next note, in the order of the block.
   void visit(const engine::Event& e);
   // After the block's last note.
@@ -39,7 +42,8 @@ class TempoPlacer {
     float beat;
     double* seconds;
   };
-  const RunContext& run_;
+  const IBlockState& block_;      // the block being written: its start and length in beats
+  const tempo::TempoMap& tempo_;  // the run's tempo map
   std::vector<PendingBeat> pending_;  // by beat
   size_t next_ = 0;                   // the first of them not yet passed
   bool started_ = false;      // a note was visited

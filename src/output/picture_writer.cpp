@@ -99,8 +99,8 @@ void addPictureBlock(RunContext& run) {
   block.colour = static_cast<size_t>(known - pic.instruments.begin());
   if (known == pic.instruments.end()) pic.instruments.push_back(block.instrument);
   const std::vector<RangeTarget> targets = rangeTargets(pic, block);
-  noteTempoChanges(pic, run);
-  TempoPlacer placer(pic, run);
+  noteTempoChanges(pic, run.tempo);
+  TempoPlacer placer(pic, run.iblock, run.tempo);
   const int valueCount = block.pfieldCount - 3;
   // Under -M the list holds the sounding notes with their p4 and p5 as written: each is shown
   // as the file has it, its velocity on the loudness scale and its key.
