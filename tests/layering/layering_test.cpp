@@ -1,12 +1,15 @@
-// The layering of src/: each folder uses only the folders below it. This is the one place
-// that states the order (the README's layout section repeats it for readers).
+// The layering of src/: each folder uses only the folders below it, and no chain of includes
+// leads from a folder back to itself. This is the one place that states the order (the
+// README's layout section repeats it for readers).
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <algorithm>
+#include <fstream>
+#include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -87,6 +90,49 @@ std::vector<std::string> layeringFaults(const fs::path& root) {
   return faults;
 }
 
+// Every cycle among the folders of the tree under `root`, each as "a/ -> b/ -> a/" from its
+// first folder in name order, found once. A folder's includes of itself are no cycle, and the
+// run context's folder, exempt above, is left out.
+std::vector<std::string> folderCycles(const fs::path& root) {
+  std::map<std::string, std::set<std::string>> uses;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root)) {
+    if (!entry.is_regular_file()) continue;
+    std::string folder = folderOf(fs::relative(entry.path(), root).generic_string());
+    if (folder == kRunContextFolder) continue;
+    std::ifstream in(entry.path());
+    std::string line;
+    while (std::getline(in, line)) {
+      if (line.rfind("#include \"", 0) != 0) continue;
+      std::string target = folderOf(line.substr(10, line.find('"', 10) - 10));
+      if (!target.empty() && target != folder && target != kRunContextFolder) uses[folder].insert(target);
+    }
+  }
+  // A walk from each folder in turn, through folders after it in name order only, finds each
+  // cycle once, from its first folder.
+  std::vector<std::string> cycles;
+  std::vector<std::string> path;
+  std::function<void(const std::string&)> walk = [&](const std::string& folder) {
+    for (const std::string& next : uses[folder]) {
+      if (next == path.front()) {
+        std::string cycle;
+        for (const std::string& f : path) cycle += f + "/ -> ";
+        cycles.push_back(cycle + next + "/");
+      } else if (next > path.front() && std::find(path.begin(), path.end(), next) == path.end()) {
+        path.push_back(next);
+        walk(next);
+        path.pop_back();
+      }
+    }
+  };
+  std::vector<std::string> folders;
+  for (const auto& [folder, targets] : uses) folders.push_back(folder);
+  for (const std::string& folder : folders) {
+    path = {folder};
+    walk(folder);
+  }
+  return cycles;
+}
+
 std::string joined(const std::vector<std::string>& lines) {
   std::string text;
   for (const std::string& line : lines) text += line + "\n";
@@ -96,6 +142,11 @@ std::string joined(const std::vector<std::string>& lines) {
 TEST(Layering, EveryIncludePointsDown) {
   std::vector<std::string> faults = layeringFaults(VELK_SOURCE_DIR);
   EXPECT_TRUE(faults.empty()) << joined(faults);
+}
+
+TEST(Layering, NoCycleBetweenFolders) {
+  std::vector<std::string> cycles = folderCycles(VELK_SOURCE_DIR);
+  EXPECT_TRUE(cycles.empty()) << joined(cycles);
 }
 
 // The check itself, on a small tree holding one fault of each kind beside allowed includes.
@@ -109,21 +160,26 @@ TEST(Layering, TheCheckFindsEachKindOfFault) {
   write("engine/a.cpp", "#include \"engine/b.h\"\n#include \"source/c.h\"\n#include \"run/r.h\"\n"
                         "#include <vector>\n#include \"iblock/d.h\"\n");
   write("tempo/t.cpp", "#include \"preprocess/p.h\"\n#include <unistd.h>\n");
+  write("preprocess/p.h", "#include \"tempo/t.h\"\n");
   write("platform/p.cpp", "#include <unistd.h>\n");
   write("run/r.h", "#include \"driver/x.h\"\n");
   write("run/r.cpp", "\n");
   write("extra/e.h", "\n");
   write("output/o.h", "#include \"misc/m.h\"\n");
   std::vector<std::string> faults = layeringFaults(root);
+  std::vector<std::string> cycles = folderCycles(root);
   fs::remove_all(root);
   std::sort(faults.begin(), faults.end());
   EXPECT_EQ(joined(faults),
             "engine/a.cpp:5: engine/ (layer 6) includes iblock/ (layer 7)\n"
             "extra/e.h: folder \"extra\" has no layer\n"
             "output/o.h:1: includes \"misc/\", which has no layer\n"
+            "preprocess/p.h:1: preprocess/ (layer 4) includes tempo/ (layer 4)\n"
             "run/r.cpp: the run context holds records and does no work\n"
             "tempo/t.cpp:1: tempo/ (layer 4) includes preprocess/ (layer 4)\n"
             "tempo/t.cpp:2: system header <unistd.h> outside platform/\n");
+  // engine/ -> source/ and tempo/ -> preprocess/ -> tempo/: one cycle; run/ is left out.
+  EXPECT_EQ(joined(cycles), "preprocess/ -> tempo/ -> preprocess/\n");
 }
 
 }  // namespace
