@@ -67,7 +67,7 @@ ErrorCode readUntilIBlock(RunContext& run) {
     if (source::isWhite(c)) {
       source::skipSpaceInLine(cursor.line, cursor.pos);
     } else if (source::isCommentStart(cursor.line, cursor.pos)) {
-      if (source::skipComment(run) != 0) return kUnclosedComment;
+      if (source::skipComment(run.reader) != 0) return kUnclosedComment;
     } else {
       return unknownWord(run, cursor.pos);
     }
@@ -78,7 +78,7 @@ ErrorCode readUntilIBlock(RunContext& run) {
 
 // g-block -> { command* ( comment | space )* } up to "i"
 ErrorCode readGlobalBlock(RunContext& run) {
-  if (ErrorCode code = source::readLine(run); code != 0) return code;
+  if (ErrorCode code = source::readLine(run.reader); code != 0) return code;
   for (;;) {
     if (ErrorCode code = readCommands(run); code > 0) return code;
     ErrorCode state = readUntilIBlock(run);
@@ -87,7 +87,7 @@ ErrorCode readGlobalBlock(RunContext& run) {
       if (run.settings.verboseTempo) tempo::dumpTempoMap(run.tempo, run.reporter);
       return kOk;
     }
-    if (ErrorCode code = source::readLine(run); code != 0) return code;
+    if (ErrorCode code = source::readLine(run.reader); code != 0) return code;
   }
 }
 

@@ -16,9 +16,9 @@ namespace {
 template <typename Scan>
 ErrorCode parseArgument(RunContext& run, ErrorCode formatError, Scan scan) {
   source::SourceCursor& cursor = run.cursor;
-  if (ErrorCode code = source::expectOpenParen(run); code > 0) return code;
+  if (ErrorCode code = source::expectOpenParen(run.reader); code > 0) return code;
   ++cursor.pos;
-  if (ErrorCode code = source::skipSpace(run); code > 0) return code;
+  if (ErrorCode code = source::skipSpace(run.reader); code > 0) return code;
   int start = cursor.pos;
   if (!scan(cursor.line, cursor.pos)) return formatError;
   // rs(3.7): the scan of a whole number stops at the point, which is no ")".
@@ -28,7 +28,7 @@ ErrorCode parseArgument(RunContext& run, ErrorCode formatError, Scan scan) {
     diagnostics::setHint(run.reporter, kMissingParen, diagnostics::HintId::kHintSeedIsWhole,
                          {std::string(cursor.line + start, end - start)});
   }
-  if (ErrorCode code = source::skipSpace(run); code > 0) return code;
+  if (ErrorCode code = source::skipSpace(run.reader); code > 0) return code;
   if (cursor.line[cursor.pos] != ')') return kMissingParen;
   ++cursor.pos;
   return kOk;
@@ -81,12 +81,12 @@ ErrorCode parseRd(RunContext& run) { return parseDeviation(run, run.globals.rand
 ErrorCode parseQu(RunContext& run) {
   source::SourceCursor& cursor = run.cursor;
   IBlockState& state = run.iblock;
-  if (ErrorCode code = source::expectOpenParen(run); code > 0) return code;
+  if (ErrorCode code = source::expectOpenParen(run.reader); code > 0) return code;
   ++cursor.pos;
   float read[3] = {0, 1, 0};
   int count = 0;
   for (;;) {
-    if (ErrorCode code = source::skipSpace(run); code > 0) return code;
+    if (ErrorCode code = source::skipSpace(run.reader); code > 0) return code;
     if (cursor.line[cursor.pos] == ')' && count > 0) break;
     if (count == 3 || cursor.line[cursor.pos] == '\0') return kMissingParen;
     if (!source::scanFloat(read[count], cursor.line, cursor.pos))
@@ -105,9 +105,9 @@ ErrorCode parseQu(RunContext& run) {
 ErrorCode parseAc(RunContext& run) {
   source::SourceCursor& cursor = run.cursor;
   IBlockState& state = run.iblock;
-  if (ErrorCode code = source::expectOpenParen(run); code > 0) return code;
+  if (ErrorCode code = source::expectOpenParen(run.reader); code > 0) return code;
   ++cursor.pos;
-  if (ErrorCode code = source::skipSpace(run); code > 0) return code;
+  if (ErrorCode code = source::skipSpace(run.reader); code > 0) return code;
   struct Mode {
     char first, second;
     int32_t mode;
@@ -127,7 +127,7 @@ ErrorCode parseAc(RunContext& run) {
   float read[3] = {0, 0, 0};
   int count = 0;
   for (;;) {
-    if (ErrorCode code = source::skipSpace(run); code > 0) return code;
+    if (ErrorCode code = source::skipSpace(run.reader); code > 0) return code;
     if (cursor.line[cursor.pos] == ')') break;
     if (count == 3 || cursor.line[cursor.pos] == '\0') return kMissingParen;
     if (!source::scanFloat(read[count], cursor.line, cursor.pos)) return kBadAccumulateBounds;

@@ -78,14 +78,14 @@ int shapedCode(int letter) {
 // each > 0 (b's at most kMaxBetaParameter).
 ErrorCode readDistributionParameters(RunContext& run, int kind, float* parameters) {
   int count = kind == engine::kShapedBeta ? 2 : 1;
-  if (ErrorCode code = source::skipSeparator(run); code) return code;
+  if (ErrorCode code = source::skipSeparator(run.reader); code) return code;
   for (int i = 0; i < count; ++i) {
     float& p = parameters[i];
     // A number too long for a float reads as infinite, which no distribution can be shaped by.
     if (!source::scanFloat(p, run.cursor.line, run.cursor.pos) || !(p > 0) || std::isinf(p))
       return kBadDistributionParameters;
     if (kind == engine::kShapedBeta && p > engine::kMaxBetaParameter) return kBadDistributionParameters;
-    if (ErrorCode code = source::skipSeparator(run); code) return code;
+    if (ErrorCode code = source::skipSeparator(run.reader); code) return code;
   }
   return accept(run, ')') ? kOk : kBadDistributionParameters;
 }
@@ -99,7 +99,7 @@ ErrorCode readRange(RunContext& run, float& distribution, float* parameters, flo
     high = low;
     return kOk;
   }
-  if (ErrorCode code = source::skipSeparator(run); code) return code;
+  if (ErrorCode code = source::skipSeparator(run.reader); code) return code;
   if (int letter = distributionCode(charAt(run)); letter >= 0) {
     distribution = static_cast<float>(letter);
     ++run.cursor.pos;
@@ -111,7 +111,7 @@ ErrorCode readRange(RunContext& run, float& distribution, float* parameters, flo
       if (ErrorCode code = readDistributionParameters(run, kind, parameters); code) return code;
     }
   }
-  if (ErrorCode code = source::skipSeparator(run); code) return code;
+  if (ErrorCode code = source::skipSeparator(run.reader); code) return code;
   float read[2] = {0, 0};
   int count = 0;
   while (charAt(run) != ']') {
@@ -126,7 +126,7 @@ ErrorCode readRange(RunContext& run, float& distribution, float* parameters, flo
     }
     if (!parseValue(run, read[count])) return kBadBracketValue;
     ++count;
-    if (ErrorCode code = source::skipSeparator(run); code) return code;
+    if (ErrorCode code = source::skipSeparator(run.reader); code) return code;
   }
   if (count == 0) return kBadBracketValue;
   ++run.cursor.pos;
@@ -144,12 +144,12 @@ ErrorCode readValueList(RunContext& run, std::vector<float>& values) {
     values.push_back(v);
     return kOk;
   }
-  if (ErrorCode code = source::skipSeparator(run); code) return code;
+  if (ErrorCode code = source::skipSeparator(run.reader); code) return code;
   size_t before = values.size();
   while (charAt(run) != ']') {
     if (!parseValue(run, v)) return kBadBracketValue;
     values.push_back(v);
-    if (ErrorCode code = source::skipSeparator(run); code) return code;
+    if (ErrorCode code = source::skipSeparator(run.reader); code) return code;
   }
   if (values.size() == before) return kBadBracketValue;
   ++run.cursor.pos;
@@ -169,7 +169,7 @@ ErrorCode readOrder(RunContext& run, int32_t& order, bool walks) {
     order = engine::kOrderSwing;
   else
     return kOk;
-  return source::skipSeparator(run);
+  return source::skipSeparator(run.reader);
 }
 
 // Closes the list at ")"; true when it did.
@@ -188,34 +188,34 @@ ErrorCode readSegments(RunContext& run, std::vector<GenSegment>& segments, ReadS
 // ra segment -> share range
 ErrorCode readRaSegment(RunContext& run, GenSegment& s, float span) {
   if (ErrorCode code = readShare(run, s.share, kNoShare); code) return code;
-  if (ErrorCode code = source::skipSeparator(run); code) return code;
+  if (ErrorCode code = source::skipSeparator(run.reader); code) return code;
   if (ErrorCode code = readRange(run, s.distribution, s.distParams, s.low, s.high); code) return code;
   if (isP2InBeats(run, span) && (s.low == 0 || s.high == 0)) return kZeroP2InBeats;
-  return source::skipSeparator(run);
+  return source::skipSeparator(run.reader);
 }
 
 // rw segment -> share "["? low high "]"? window start
 ErrorCode readRwSegment(RunContext& run, GenSegment& s) {
   if (ErrorCode code = readShare(run, s.share, kNoShare); code) return code;
-  if (ErrorCode code = source::skipSeparator(run); code) return code;
+  if (ErrorCode code = source::skipSeparator(run.reader); code) return code;
   accept(run, '[');
-  if (ErrorCode code = source::skipSeparator(run); code) return code;
+  if (ErrorCode code = source::skipSeparator(run.reader); code) return code;
   if (!parseValue(run, s.low)) return kBadRangeValue;
-  if (ErrorCode code = source::skipSeparator(run); code) return code;
+  if (ErrorCode code = source::skipSeparator(run.reader); code) return code;
   if (!parseValue(run, s.high)) return kBadRangeValue;
   if (s.low > s.high) std::swap(s.low, s.high);
-  if (ErrorCode code = source::skipSeparator(run); code) return code;
+  if (ErrorCode code = source::skipSeparator(run.reader); code) return code;
   accept(run, ']');
-  if (ErrorCode code = source::skipSeparator(run); code) return code;
+  if (ErrorCode code = source::skipSeparator(run.reader); code) return code;
   if (!source::scanFloat(s.window, run.cursor.line, run.cursor.pos) || s.window < 0 || s.window > 1)
     return kBadWindow;
-  if (ErrorCode code = source::skipSeparator(run); code) return code;
+  if (ErrorCode code = source::skipSeparator(run.reader); code) return code;
   float start = 0;
   if (!parseValue(run, start) || start < s.low || start > s.high) return kBadWalkStart;
   // A range of one point has only the position 0 (its value is that point); dividing would
   // give 0/0.
   s.startPos = s.high > s.low ? (start - s.low) / (s.high - s.low) : 0;
-  return source::skipSeparator(run);
+  return source::skipSeparator(run.reader);
 }
 
 // "exp": a curve letter that runs on into more letters, which the range after it cannot
@@ -239,18 +239,18 @@ ErrorCode readCurve(RunContext& run, GenSegment& s, float span) {
   if (ErrorCode code = tempo::parseCurveType(run, type, s.curveParam, span > 0); code) return code;
   hintCurveWord(run, start);
   s.curveType = static_cast<float>(type);
-  return source::skipSeparator(run);
+  return source::skipSeparator(run.reader);
 }
 
 // mo segment -> share curve range range
 ErrorCode readMoSegment(RunContext& run, GenSegment& s, float span) {
   if (ErrorCode code = readShare(run, s.share, kNoShare); code) return code;
-  if (ErrorCode code = source::skipSeparator(run); code) return code;
+  if (ErrorCode code = source::skipSeparator(run.reader); code) return code;
   if (ErrorCode code = readCurve(run, s, span); code) return code;
   if (ErrorCode code = readRange(run, s.fromDist, s.fromParams, s.fromLow, s.fromHigh); code) return code;
-  if (ErrorCode code = source::skipSeparator(run); code) return code;
+  if (ErrorCode code = source::skipSeparator(run.reader); code) return code;
   if (ErrorCode code = readRange(run, s.toDist, s.toParams, s.toLow, s.toHigh); code) return code;
-  if (ErrorCode code = source::skipSeparator(run); code) return code;
+  if (ErrorCode code = source::skipSeparator(run.reader); code) return code;
   bool zero = s.fromLow == 0 || s.fromHigh == 0 || s.toLow == 0 || s.toHigh == 0;
   return isP2InBeats(run, span) && zero ? kZeroP2InBeats : kOk;
 }
@@ -258,10 +258,10 @@ ErrorCode readMoSegment(RunContext& run, GenSegment& s, float span) {
 // se segment -> share ("*" | "x" | "o" | "w")? list
 ErrorCode readSeSegment(RunContext& run, GenSegment& s) {
   if (ErrorCode code = readShare(run, s.share, kNoShare); code) return code;
-  if (ErrorCode code = source::skipSeparator(run); code) return code;
+  if (ErrorCode code = source::skipSeparator(run.reader); code) return code;
   if (ErrorCode code = readOrder(run, s.order, true); code) return code;
   if (ErrorCode code = readValueList(run, s.values); code) return code;
-  if (ErrorCode code = source::skipSeparator(run); code) return code;
+  if (ErrorCode code = source::skipSeparator(run.reader); code) return code;
   s.itemCount = static_cast<int32_t>(s.values.size());
   // A single value is drawn for as it always was, unless the order is one that never draws.
   if (s.itemCount == 1 && s.order < engine::kOrderCycle) s.order = 0;
@@ -271,13 +271,13 @@ ErrorCode readSeSegment(RunContext& run, GenSegment& s) {
 // ms segment -> share curve list list
 ErrorCode readMsSegment(RunContext& run, GenSegment& s, float span) {
   if (ErrorCode code = readShare(run, s.share, kNoShare); code) return code;
-  if (ErrorCode code = source::skipSeparator(run); code) return code;
+  if (ErrorCode code = source::skipSeparator(run.reader); code) return code;
   if (ErrorCode code = readCurve(run, s, span); code) return code;
   for (int list = 0; list < 2; ++list) {
     size_t before = s.values.size();
     if (ErrorCode code = readValueList(run, s.values); code) return code;
     s.counts[list] = static_cast<int32_t>(s.values.size() - before);
-    if (ErrorCode code = source::skipSeparator(run); code) return code;
+    if (ErrorCode code = source::skipSeparator(run.reader); code) return code;
   }
   return kOk;
 }
@@ -316,29 +316,29 @@ ErrorCode readShape(RunContext& run, GenSegment& s) {
 // bounds -> "[" value value "]"
 ErrorCode readBounds(RunContext& run, float& low, float& high) {
   if (!accept(run, '[')) return kBadOscillatorBounds;
-  if (ErrorCode code = source::skipSeparator(run); code) return code;
+  if (ErrorCode code = source::skipSeparator(run.reader); code) return code;
   if (!parseValue(run, low)) return kBadOscillatorBounds;
-  if (ErrorCode code = source::skipSeparator(run); code) return code;
+  if (ErrorCode code = source::skipSeparator(run.reader); code) return code;
   if (!parseValue(run, high)) return kBadOscillatorBounds;
-  if (ErrorCode code = source::skipSeparator(run); code) return code;
+  if (ErrorCode code = source::skipSeparator(run.reader); code) return code;
   return accept(run, ']') ? kOk : kBadOscillatorBounds;
 }
 
 // os segment, after its share -> shape period bounds bounds?
 // The bounds are kept as written: [10 0] turns the shape upside down.
 ErrorCode readOsSegment(RunContext& run, GenSegment& s, float span) {
-  if (ErrorCode code = source::skipSeparator(run); code) return code;
+  if (ErrorCode code = source::skipSeparator(run.reader); code) return code;
   if (ErrorCode code = readShape(run, s); code) return code;
-  if (ErrorCode code = source::skipSeparator(run); code) return code;
+  if (ErrorCode code = source::skipSeparator(run.reader); code) return code;
   if (!source::scanFloat(s.period, run.cursor.line, run.cursor.pos) || !(s.period > 0)) return kBadOscillatorPeriod;
-  if (ErrorCode code = source::skipSeparator(run); code) return code;
+  if (ErrorCode code = source::skipSeparator(run.reader); code) return code;
   if (ErrorCode code = readBounds(run, s.fromLow, s.fromHigh); code) return code;
-  if (ErrorCode code = source::skipSeparator(run); code) return code;
+  if (ErrorCode code = source::skipSeparator(run.reader); code) return code;
   s.toLow = s.fromLow;
   s.toHigh = s.fromHigh;
   if (charAt(run) == '[') {
     if (ErrorCode code = readBounds(run, s.toLow, s.toHigh); code) return code;
-    if (ErrorCode code = source::skipSeparator(run); code) return code;
+    if (ErrorCode code = source::skipSeparator(run.reader); code) return code;
   }
   bool zero = s.fromLow == 0 || s.fromHigh == 0 || s.toLow == 0 || s.toHigh == 0;
   return isP2InBeats(run, span) && zero ? kZeroP2InBeats : kOk;
@@ -407,12 +407,12 @@ ErrorCode readEquation(RunContext& run, GenSegment& s, bool& usedPfield) {
 // ex segment -> share ("f" | "i")? ( equation | reference )
 ErrorCode readExSegment(RunContext& run, GenSegment& s, bool& usedPfield) {
   if (ErrorCode code = readShare(run, s.share, kBadExShare); code) return code;
-  if (ErrorCode code = source::skipSeparator(run); code) return code;
+  if (ErrorCode code = source::skipSeparator(run.reader); code) return code;
   char kind = charAt(run);
   if (kind == 'f' || kind == 'F' || kind == 'i' || kind == 'I') {
     s.resultKind = (kind == 'i' || kind == 'I') ? 1 : 0;
     ++run.cursor.pos;
-    if (ErrorCode code = source::skipSeparator(run); code) return code;
+    if (ErrorCode code = source::skipSeparator(run.reader); code) return code;
   }
   if (accept(run, '[')) {
     if (ErrorCode code = readEquation(run, s, usedPfield); code) return code;
@@ -423,7 +423,7 @@ ErrorCode readExSegment(RunContext& run, GenSegment& s, bool& usedPfield) {
     if (ErrorCode code = readReference(run, s.firstOperand); code) return code;
     s.lastIndex = 2;
   }
-  if (ErrorCode code = source::skipSeparator(run); code) return code;
+  if (ErrorCode code = source::skipSeparator(run.reader); code) return code;
   return usedPfield ? kOk : kNoReference;
 }
 
@@ -452,19 +452,19 @@ ErrorCode readGroup(RunContext& run, GenSegment& s, ErrorCode error) {
 // s2 segment -> share ("*" | "x")? ( group | "[" group+ "]" )
 ErrorCode readS2Segment(RunContext& run, GenSegment& s) {
   if (ErrorCode code = readShare(run, s.share, kNoShare); code) return code;
-  if (ErrorCode code = source::skipSeparator(run); code) return code;
+  if (ErrorCode code = source::skipSeparator(run.reader); code) return code;
   if (ErrorCode code = readOrder(run, s.order, false); code) return code;
   if (accept(run, '[')) {
-    if (ErrorCode code = source::skipSeparator(run); code) return code;
+    if (ErrorCode code = source::skipSeparator(run.reader); code) return code;
     if (accept(run, ']')) return kEmptyGroups;
     while (!accept(run, ']')) {
       if (ErrorCode code = readGroup(run, s, kBadBracketValue); code) return code;
-      if (ErrorCode code = source::skipSeparator(run); code) return code;
+      if (ErrorCode code = source::skipSeparator(run.reader); code) return code;
     }
   } else if (ErrorCode code = readGroup(run, s, kBadSingleValue); code) {
     return code;
   }
-  if (ErrorCode code = source::skipSeparator(run); code) return code;
+  if (ErrorCode code = source::skipSeparator(run.reader); code) return code;
   if (s.groupStart.size() == 1) s.order = 0;
   return kOk;
 }
@@ -494,15 +494,15 @@ ErrorCode readWholeBlockSpan(RunContext& run, float& span) {
 // or 53.
 ErrorCode parseSpan(RunContext& run, float& span, std::vector<GenSegment>& segments) {
   source::SourceCursor& cursor = run.cursor;
-  if (ErrorCode code = source::skipSpace(run); code > 0) return code;
+  if (ErrorCode code = source::skipSpace(run.reader); code > 0) return code;
   if (!accept(run, '(')) return kNoOpenParen;
-  if (ErrorCode code = source::skipSpace(run); code > 0) return code;
+  if (ErrorCode code = source::skipSpace(run.reader); code > 0) return code;
   if (charAt(run) == 'T') {
     if (ErrorCode code = readWholeBlockSpan(run, span); code) return code;
   } else if (!source::scanFloat(span, cursor.line, cursor.pos)) {
     return kBadSpan;
   }
-  if (ErrorCode code = source::skipSeparator(run); code) return code;
+  if (ErrorCode code = source::skipSeparator(run.reader); code) return code;
   segments.clear();
   return kOk;
 }
@@ -550,11 +550,11 @@ ErrorCode msArgs(RunContext& run, std::vector<GenSegment>& segments, float& span
 ErrorCode hoArgs(RunContext& run, std::vector<GenSegment>& segments, float& span) {
   if (ErrorCode code = parseSpan(run, span, segments); code) return code;
   GenSegment& s = segments.emplace_back();
-  if (ErrorCode code = source::skipSeparator(run); code) return code;
+  if (ErrorCode code = source::skipSeparator(run.reader); code) return code;
   float v = 0;
   if (!parseValue(run, v)) return kBadRangeValue;
   s.values.push_back(v);
-  if (ErrorCode code = source::skipSeparator(run); code) return code;
+  if (ErrorCode code = source::skipSeparator(run.reader); code) return code;
   return closesList(run) ? kOk : kHoNotClosed;
 }
 
@@ -571,7 +571,7 @@ ErrorCode osArgs(RunContext& run, std::vector<GenSegment>& segments, float& span
     if (closesList(run)) return kOk;
     float number = 0;
     if (ErrorCode code = readShare(run, number, kNoShare); code) return code;
-    if (ErrorCode code = source::skipSeparator(run); code) return code;
+    if (ErrorCode code = source::skipSeparator(run.reader); code) return code;
     if (periodicShapeCode(charAt(run)) >= 0) {
       share = number;
       continue;

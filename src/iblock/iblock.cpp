@@ -31,7 +31,7 @@ constexpr int kSeparatorsBetweenFields = 4;
 
 ErrorCode skipSeparators(RunContext& run) {
   for (int i = 0; i < kSeparatorsBetweenFields; ++i)
-    if (ErrorCode code = source::skipSeparator(run); code > 0) return code;
+    if (ErrorCode code = source::skipSeparator(run.reader); code > 0) return code;
   return kOk;
 }
 
@@ -41,11 +41,11 @@ ErrorCode skipBlockBody(RunContext& run) {
   for (;;) {
     char c = cursor.line[cursor.pos];
     if (c == '\0') {
-      ErrorCode code = source::readLine(run);
+      ErrorCode code = source::readLine(run.reader);
       if (code < 0) return kBlockSkipped;
       if (code > 0) return code;
     } else if (source::isCommentStart(cursor.line, cursor.pos)) {
-      ErrorCode code = source::skipComment(run);
+      ErrorCode code = source::skipComment(run.reader);
       if (code < 0) return kOpenComment;
       if (code > 0) return code;
     } else if (c == '}') {
@@ -61,10 +61,10 @@ ErrorCode skipBlockBody(RunContext& run) {
 ErrorCode readPfieldCount(RunContext& run) {
   source::SourceCursor& cursor = run.cursor;
   IBlockState& state = run.iblock;
-  if (ErrorCode code = source::skipSpace(run); code > 0) return code;
+  if (ErrorCode code = source::skipSpace(run.reader); code > 0) return code;
   if (cursor.line[cursor.pos] != '=') return kMissingEquals;
   ++cursor.pos;
-  if (ErrorCode code = source::skipSpace(run); code > 0) return code;
+  if (ErrorCode code = source::skipSpace(run.reader); code > 0) return code;
   int32_t count = 0;
   if (!source::scanInt16(count, cursor.line, cursor.pos)) return kBadPfieldCount;
   if (count < kMinPfields || count > kMaxPfields) {
@@ -193,16 +193,16 @@ ErrorCode readBodyCommand(RunContext& run) {
 ErrorCode readBodyItems(RunContext& run) {
   source::SourceCursor& cursor = run.cursor;
   for (;;) {
-    if (ErrorCode code = source::skipSpace(run); code > 0) return code;
+    if (ErrorCode code = source::skipSpace(run.reader); code > 0) return code;
     // The end of input and the "}" go back to the body loop, which reports them as a
     // missing "}" or missing statements rather than as a stray character.
     char c = cursor.line[cursor.pos];
     if (c == '\0' || c == '}' || isStatementStart(cursor.line, cursor.pos)) return kOk;
     if (source::isCommentStart(cursor.line, cursor.pos)) {
-      if (source::skipComment(run) != 0) return kOpenComment;
+      if (source::skipComment(run.reader) != 0) return kOpenComment;
     } else {
       if (ErrorCode code = readBodyCommand(run); code > 0) return code;
-      if (ErrorCode code = source::skipSpace(run); code > 0) return code;
+      if (ErrorCode code = source::skipSpace(run.reader); code > 0) return code;
     }
     if (cursor.line[cursor.pos] == '\0') return kOk;
   }
@@ -270,7 +270,7 @@ ErrorCode parseIBlockHeader(RunContext& run) {
   source::SourceCursor& cursor = run.cursor;
   IBlockState& state = run.iblock;
   ++cursor.pos;
-  if (ErrorCode code = source::skipSpace(run); code > 0) return code;
+  if (ErrorCode code = source::skipSpace(run.reader); code > 0) return code;
   char c = cursor.line[cursor.pos];
   if (c != '-' && !source::isDigit(c)) return kBadInstrument;
   if (!source::scanInt16(state.instrument, cursor.line, cursor.pos)) return kBadInstrument;
@@ -297,7 +297,7 @@ ErrorCode parseIBlock(RunContext& run) {
   // p-field to write into.
   state.pfield = 0;
   if (cursor.line[cursor.pos] == '\0') {
-    ErrorCode code = source::readLine(run);
+    ErrorCode code = source::readLine(run.reader);
     if (code != kOk) return code;
   }
   source::skipSpaceInLine(cursor.line, cursor.pos);
@@ -312,7 +312,7 @@ ErrorCode parseIBlock(RunContext& run) {
   }
   for (;;) {
     if (cursor.line[cursor.pos] == '\0') {
-      code = source::readLine(run);
+      code = source::readLine(run.reader);
       if (code < 0) return endBeforeBrace(run);
       if (code > 0) return code;
     }

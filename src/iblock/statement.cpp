@@ -35,16 +35,16 @@ ErrorCode readOutputSpecifier(RunContext& run) {
   source::SourceCursor& cursor = run.cursor;
   IBlockState& state = run.iblock;
   size_t entry = static_cast<size_t>(state.pfield - 2);
-  if (ErrorCode code = source::skipSpace(run); code > 0) return code;
+  if (ErrorCode code = source::skipSpace(run.reader); code > 0) return code;
   state.decimalPlaces[entry] = source::kDefaultDecimals;
   int format = source::kRe;
   if (cursor.line[cursor.pos] == '(') {
     ++cursor.pos;
-    if (ErrorCode code = source::skipSpace(run); code > 0) return code;
+    if (ErrorCode code = source::skipSpace(run.reader); code > 0) return code;
     if (!source::mayStartCommand(cursor.line, cursor.pos, source::kInSpecifier)) return kBadSpecifier;
     if (!recogniseAtCursor(run, format)) return kBadSpecifier;
     if (state.pfield <= 3 && format != source::kRe) return kTimesMustBeReal;
-    if (ErrorCode code = source::skipSpace(run); code > 0) return code;
+    if (ErrorCode code = source::skipSpace(run.reader); code > 0) return code;
     if (cursor.line[cursor.pos] != ')') return kMissingParen;
     ++cursor.pos;
   }
@@ -120,12 +120,12 @@ ErrorCode passOver(RunContext& run, bool leaveFirstP) {
   for (;; first = false) {
     char c = cursor.line[cursor.pos];
     if (c == '\0') {
-      ErrorCode code = source::readLine(run);
+      ErrorCode code = source::readLine(run.reader);
       if (code < 0) return kOk;
       if (code > 0) return code;
       noteStrayHeader(run);
     } else if (source::isCommentStart(cursor.line, cursor.pos)) {
-      if (source::skipComment(run) != 0) return kOpenComment;
+      if (source::skipComment(run.reader) != 0) return kOpenComment;
     } else if (c == '}' || (c == 'p' && !(first && leaveFirstP))) {
       return kOk;
     } else {
@@ -149,7 +149,7 @@ ErrorCode readItem(RunContext& run, StatementContext& statement) {
   if (source::mayStartCommand(cursor.line, cursor.pos, source::kInStatement))
     return readCommandWord(run, statement);
   if (source::isCommentStart(cursor.line, cursor.pos))
-    return source::skipComment(run) != 0 ? kOpenComment : kOk;
+    return source::skipComment(run.reader) != 0 ? kOpenComment : kOk;
   if (c == '<' || c == '>') {
     if (!applyLoopBracket(run, c)) return kBadLoop;
     ++cursor.pos;
@@ -170,7 +170,7 @@ ErrorCode readItems(RunContext& run, StatementContext& statement) {
     }
     source::skipSpaceInLine(cursor.line, cursor.pos);
     if (cursor.line[cursor.pos] == '\0') {
-      ErrorCode code = source::readLine(run);
+      ErrorCode code = source::readLine(run.reader);
       if (code < 0) return endBeforeBrace(run);
       if (code > 0) return code;
       source::skipSpaceInLine(cursor.line, cursor.pos);

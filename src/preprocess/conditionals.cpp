@@ -45,7 +45,7 @@ ErrorCode skipFalseSection(RunContext& run, bool toElse, int outerDepth) {
     const char* at = cursor.line + cursor.pos;
     if (at[0] == '\0') {
       source::endCommentLine(comments);
-      if (source::readLine(run) != 0) {
+      if (source::readLine(run.reader) != 0) {
         run.cursor.skippingSection = false;
         return unclosedIf(run, kSkippedToEnd);
       }

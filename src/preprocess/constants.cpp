@@ -144,7 +144,7 @@ ErrorCode defineConstant(RunContext& run) {
   source::SourceCursor& cursor = run.cursor;
   if (!isDirective(cursor.line + cursor.pos, "const")) return kBadConstStatement;
   cursor.pos += 5;
-  if (ErrorCode code = source::skipSpaceAndComment(run); code > 0) return code;
+  if (ErrorCode code = source::skipSpaceAndComment(run.reader); code > 0) return code;
   if (!isNameStart(cursor.line[cursor.pos])) return kBadConstName;
   int start = cursor.pos;
   cursor.pos = nameEnd(cursor.line, cursor.pos);
@@ -181,8 +181,8 @@ ErrorCode expandConstantRef(RunContext& run, int& pos) {
   std::string text;
   if (!formatConstantValue(value, text)) return valueTooLarge(run, label);
   if (!spliceText(line, start, pos, text, run.cursor.lineLimit)) return lineTooLong(run, label);
-  if (ErrorCode code = source::countExpansion(run, "Constant", label, text.size()); code) return code;
-  if (!run.reporter.silent && source::showExpansionMessage(run))
+  if (ErrorCode code = source::countExpansion(run.reader, "Constant", label, text.size()); code) return code;
+  if (!run.reporter.silent && source::showExpansionMessage(run.reader))
     diagnostics::printMessage(run.reporter, "\n\tExpanding const \"%s\" (%f) into line %L...",
                               {label, value, run.cursor.lineNumber});
   pos = start;

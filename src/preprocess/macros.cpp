@@ -31,7 +31,7 @@ ErrorCode noSuchMacro(RunContext& run, std::string_view name) {
 // name -> letter ( letter | digit | "_" )*, after white space and one comment
 ErrorCode readMacroName(RunContext& run, std::string& name) {
   source::SourceCursor& cursor = run.cursor;
-  if (ErrorCode code = source::skipSpaceAndComment(run); code > 0) return code;
+  if (ErrorCode code = source::skipSpaceAndComment(run.reader); code > 0) return code;
   if (!isNameStart(cursor.line[cursor.pos])) return kBadMacroName;
   readNameChars(cursor.line, cursor.pos, name);
   return static_cast<int>(name.size()) > kMaxMacroNameLength ? nameTooLong(run, "macro", kMaxMacroNameLength) : kOk;
@@ -40,12 +40,12 @@ ErrorCode readMacroName(RunContext& run, std::string& name) {
 // parameter -> name, which may go on across a line break
 ErrorCode readParameterName(RunContext& run, std::string& name) {
   source::SourceCursor& cursor = run.cursor;
-  if (ErrorCode code = source::skipSpaceAndComment(run); code > 0) return code;
+  if (ErrorCode code = source::skipSpaceAndComment(run.reader); code > 0) return code;
   if (!isNameStart(cursor.line[cursor.pos])) return kBadMacroName;
   for (;;) {
     readNameChars(cursor.line, cursor.pos, name);
     if (cursor.line[cursor.pos] != '\0') break;
-    ErrorCode code = source::readLine(run);
+    ErrorCode code = source::readLine(run.reader);
     if (code > 0) return code;
     if (code < 0) break;
   }
@@ -66,10 +66,10 @@ ErrorCode readParameters(RunContext& run, std::vector<std::string>& argNames) {
     if (ErrorCode code = readParameterName(run, name); code > 0) return code;
     if (static_cast<int>(argNames.size()) == kMaxMacroParams) return tooManyParameters(run);
     argNames.push_back(std::move(name));
-    if (ErrorCode code = source::skipSpaceAndComment(run); code > 0) return code;
+    if (ErrorCode code = source::skipSpaceAndComment(run.reader); code > 0) return code;
     char c = cursor.line[cursor.pos];
     if (c == ',' || c == '\'' || c == '#') ++cursor.pos;
-    if (ErrorCode code = source::skipSpace(run); code > 0) return code;
+    if (ErrorCode code = source::skipSpace(run.reader); code > 0) return code;
     if (cursor.line[cursor.pos] == ')') {
       ++cursor.pos;
       return kOk;
@@ -92,7 +92,7 @@ ErrorCode readBodyText(RunContext& run, std::string& body) {
     if (c == '\0') {
       body.push_back('\n');
       if (static_cast<int>(body.size()) > kMaxMacroBodyLength) return bodyTooLong(run);
-      ErrorCode code = source::readLine(run);
+      ErrorCode code = source::readLine(run.reader);
       if (code < 0) {
         diagnostics::setHint(run.reporter, kMissingBodyEnd, diagnostics::HintId::kHintBodyNotClosed, {opened});
         return kMissingBodyEnd;
@@ -115,7 +115,7 @@ ErrorCode readBodyText(RunContext& run, std::string& body) {
 // body -> "#" text "#", after white space and one comment
 ErrorCode readBody(RunContext& run, std::string& body) {
   source::SourceCursor& cursor = run.cursor;
-  if (ErrorCode code = source::skipSpaceAndComment(run); code > 0) return code;
+  if (ErrorCode code = source::skipSpaceAndComment(run.reader); code > 0) return code;
   if (cursor.line[cursor.pos] != '#') return kBodyNotEnclosed;
   ++cursor.pos;
   if (cursor.line[cursor.pos] == '#') {
@@ -145,7 +145,7 @@ ErrorCode undefineMacro(RunContext& run) {
   source::SourceCursor& cursor = run.cursor;
   if (!isDirective(cursor.line + cursor.pos, "undef")) return kBadDirective;
   cursor.pos += 5;
-  if (ErrorCode code = source::skipSpace(run); code > 0) return code;
+  if (ErrorCode code = source::skipSpace(run.reader); code > 0) return code;
   int start = cursor.pos;
   while (cursor.line[cursor.pos] != '\0' && !source::isWhite(cursor.line[cursor.pos])) ++cursor.pos;
   std::string_view name(cursor.line + start, cursor.pos - start);
@@ -267,8 +267,8 @@ ErrorCode spliceMacro(RunContext& run, char* buffer, int start, int end, std::st
   // The cursor's line may grow to its own limit; a work buffer holds a macro body's length.
   int limit = buffer == run.cursor.line ? run.cursor.lineLimit : source::kMaxLineLength;
   if (!spliceText(buffer, start, end, text, limit)) return lineTooLong(run, name, limit);
-  if (ErrorCode code = source::countExpansion(run, "Macro", name, text.size()); code) return code;
-  if (!run.reporter.silent && source::showExpansionMessage(run))
+  if (ErrorCode code = source::countExpansion(run.reader, "Macro", name, text.size()); code) return code;
+  if (!run.reporter.silent && source::showExpansionMessage(run.reader))
     diagnostics::printMessage(run.reporter, "\n\tExpanding macro \"%s\" into line %L...",
                               {name, run.cursor.lineNumber});
   int shift = textLength - (end - start);

@@ -2,14 +2,17 @@
 // The preprocessor's side of the read-time hooks: conditionals, macro calls and constant
 // references, handed to the line reader.
 
+namespace velk {
+struct RunContext;
+}
 namespace velk::source {
 struct ReadHooks;
 }
 
 namespace velk::preprocess {
 
-// Fills every hook of `hooks` with the preprocessor's step. A run calls it once, before its
-// first line is read.
-void installReadHooks(source::ReadHooks& hooks);
+// Fills every hook of `hooks` with the preprocessor's step on the records of `run`. A run
+// calls it once, before its first line is read.
+void installReadHooks(source::ReadHooks& hooks, RunContext& run);
 
 }  // namespace velk::preprocess

@@ -25,6 +25,8 @@ struct RunContext {
     reporter.caret = &cursor;
     reporter.screen = &files.screen;
     reporter.standardOutput = &files.standardOutput;
+    reader.reporter = &reporter;
+    reader.expansions = &files.expansions;  // open only with -x
   }
   RunContext(const RunContext&) = delete;  // the reporter's caret points at the cursor
   RunContext& operator=(const RunContext&) = delete;
@@ -34,10 +36,11 @@ struct RunContext {
   RunTotals totals;                        // run-wide durations
   SectionTally section;                    // --from, --to, --solo, --mute: what was chosen
   DriftTally drift;                        // without -T: the blocks that leave the beat grid
-  source::SourceCursor cursor;             // the line being read
-  source::ExpansionScanState scan;         // comment/definition state of the read-time hooks
-  source::ReadHooks hooks;                 // the preprocessor's steps of the line reader
-  source::ExpansionTotals expansionTotals; // run-wide counts of expansion, against their budgets
+  source::LineReader reader;               // the line reader and the records it keeps
+  source::SourceCursor& cursor = reader.cursor;             // the line being read
+  source::ExpansionScanState& scan = reader.scan;           // the read-time hooks' comment state
+  source::ReadHooks& hooks = reader.hooks;                  // the preprocessor's steps of the reader
+  source::ExpansionTotals& expansionTotals = reader.expansionTotals;  // run-wide expansion counts
   globals::GlobalSettings globals;         // sample rate and random deviation
   numeric::RandomGenerator random;          // the generator rs seeds
   IBlockState iblock;              // the i-block being read

@@ -5,7 +5,6 @@
 
 #include "diagnostics/codes.h"
 #include "diagnostics/report.h"
-#include "run/run_context.h"
 #include "source/expansion_budget.h"
 #include "source/expansion_hooks.h"
 
@@ -27,7 +26,7 @@ bool startsWith(const char* text, const char* prefix) {
 struct ConditionalWord {
   const char* word;
   int advance;
-  ErrorCode (*ReadHooks::*hook)(RunContext& run);
+  ErrorCode (*ReadHooks::*hook)(LineReader& reader);
 };
 
 constexpr ConditionalWord kConditionalWords[] = {
@@ -39,15 +38,15 @@ constexpr ConditionalWord kConditionalWords[] = {
 // `#if(`, `#else` and `#endif` lines belong to the conditionals; they are neither expanded nor
 // copied to the expansions file. True when the line was one of them, with `result` set to the
 // hook's code (0 or an ErrorCode).
-bool handleConditionalLine(RunContext& run, ErrorCode& result) {
-  SourceCursor& cursor = run.cursor;
+bool handleConditionalLine(LineReader& reader, ErrorCode& result) {
+  SourceCursor& cursor = reader.cursor;
   if (cursor.line[cursor.pos] != '#') return false;
   const char* after = cursor.line + cursor.pos + 1;
   for (const ConditionalWord& entry : kConditionalWords) {
     if (!startsWith(after, entry.word)) continue;
     cursor.pos += entry.advance;
-    ErrorCode (*hook)(RunContext&) = run.hooks.*entry.hook;
-    result = hook ? hook(run) : kOk;
+    ErrorCode (*hook)(LineReader&) = reader.hooks.*entry.hook;
+    result = hook ? hook(reader) : kOk;
     return true;
   }
   return false;
@@ -99,11 +98,11 @@ size_t readPhysicalLine(SourceCursor& cursor) {
 }
 
 // White space, then the comment that may start there; an end of input on the way is no error.
-ErrorCode skipSpaceThenComment(RunContext& run) {
-  SourceCursor& cursor = run.cursor;
-  if (ErrorCode code = skipSpace(run); code > 0) return code;
+ErrorCode skipSpaceThenComment(LineReader& reader) {
+  SourceCursor& cursor = reader.cursor;
+  if (ErrorCode code = skipSpace(reader); code > 0) return code;
   if (isCommentStart(cursor.line, cursor.pos)) {
-    if (ErrorCode code = skipComment(run); code > 0) return code;
+    if (ErrorCode code = skipComment(reader); code > 0) return code;
   }
   return kOk;
 }
@@ -121,16 +120,16 @@ void skipSpaceInLine(const char* line, int& pos) {
   while (isWhite(line[pos])) ++pos;
 }
 
-ErrorCode readLine(RunContext& run) {
-  SourceCursor& cursor = run.cursor;
+ErrorCode readLine(LineReader& reader) {
+  SourceCursor& cursor = reader.cursor;
   if (!cursor.source.read) return kEndOfInput;
   size_t length = readPhysicalLine(cursor);
   if (length == 0) return kEndOfInput;
-  if (run.scan.definitionMarks.size() < cursor.text.size()) run.scan.definitionMarks.resize(cursor.text.size());
+  if (reader.scan.definitionMarks.size() < cursor.text.size()) reader.scan.definitionMarks.resize(cursor.text.size());
   ++cursor.lineNumber;
-  if (run.scan.marksSet) {
-    std::fill(run.scan.definitionMarks.begin(), run.scan.definitionMarks.end(), 0);
-    run.scan.marksSet = false;
+  if (reader.scan.marksSet) {
+    std::fill(reader.scan.definitionMarks.begin(), reader.scan.definitionMarks.end(), 0);
+    reader.scan.marksSet = false;
   }
   cursor.lineLimit = std::max(kMaxLineLength, static_cast<int>(length));
   blankLineEnds(cursor.line, length);
@@ -145,42 +144,42 @@ ErrorCode readLine(RunContext& run) {
 
   skipSpaceInLine(cursor.line, cursor.pos);
   ErrorCode result = kOk;
-  if (handleConditionalLine(run, result)) {
-    reportWithheldMessages(run);
+  if (handleConditionalLine(reader, result)) {
+    reportWithheldMessages(reader);
     return result;
   }
 
-  if (ErrorCode code = expandMacroCalls(run); code > 0) return code;
-  if (ErrorCode code = expandConstants(run); code > 0) return code;
-  reportWithheldMessages(run);
-  if (run.settings.expansionEnabled && platform::isOpen(run.files.expansions)) {
-    platform::putText(run.files.expansions, cursor.line);
-    platform::putChar(run.files.expansions, '\n');
+  if (ErrorCode code = expandMacroCalls(reader); code > 0) return code;
+  if (ErrorCode code = expandConstants(reader); code > 0) return code;
+  reportWithheldMessages(reader);
+  if (reader.expansions && platform::isOpen(*reader.expansions)) {
+    platform::putText(*reader.expansions, cursor.line);
+    platform::putChar(*reader.expansions, '\n');
   }
   return kOk;
 }
 
-ErrorCode skipSpace(RunContext& run) {
-  SourceCursor& cursor = run.cursor;
+ErrorCode skipSpace(LineReader& reader) {
+  SourceCursor& cursor = reader.cursor;
   for (;;) {
     skipSpaceInLine(cursor.line, cursor.pos);
     if (cursor.line[cursor.pos] != '\0') return kOk;
     if (inputEnded(cursor)) return kEndOfInput;
-    if (ErrorCode code = readLine(run); code != 0) return code;
+    if (ErrorCode code = readLine(reader); code != 0) return code;
   }
 }
 
-ErrorCode skipSeparator(RunContext& run) {
-  SourceCursor& cursor = run.cursor;
-  if (ErrorCode code = skipSpaceThenComment(run); code > 0) return code;
+ErrorCode skipSeparator(LineReader& reader) {
+  SourceCursor& cursor = reader.cursor;
+  if (ErrorCode code = skipSpaceThenComment(reader); code > 0) return code;
   char c = cursor.line[cursor.pos];
   if (c == '/' || c == ',') ++cursor.pos;
-  ErrorCode code = skipSpace(run);
+  ErrorCode code = skipSpace(reader);
   return code > 0 ? code : kOk;
 }
 
-ErrorCode skipComment(RunContext& run) {
-  SourceCursor& cursor = run.cursor;
+ErrorCode skipComment(LineReader& reader) {
+  SourceCursor& cursor = reader.cursor;
   CommentLexer lexer;
   int64_t opened = cursor.lineNumber;
   cursor.pos += stepComment(lexer, cursor.line, cursor.pos);  // the ";" or the "/*"
@@ -189,8 +188,9 @@ ErrorCode skipComment(RunContext& run) {
     if (c == '\0') {
       endCommentLine(lexer);
       if (!inComment(lexer)) break;
-      ErrorCode code = readLine(run);
-      if (code == kEndOfInput) diagnostics::setHint(run.reporter, 0, diagnostics::HintId::kHintCommentNotClosed, {opened});
+      ErrorCode code = readLine(reader);
+      if (code == kEndOfInput)
+        diagnostics::setHint(*reader.reporter, 0, diagnostics::HintId::kHintCommentNotClosed, {opened});
       if (code != 0) return code;
       continue;
     }
@@ -201,15 +201,15 @@ ErrorCode skipComment(RunContext& run) {
   return kOk;
 }
 
-ErrorCode expectOpenParen(RunContext& run) {
-  ErrorCode code = skipSpace(run);
+ErrorCode expectOpenParen(LineReader& reader) {
+  ErrorCode code = skipSpace(reader);
   if (code > 0) return code;
-  return run.cursor.line[run.cursor.pos] == '(' ? kOk : kCharactersBeforeParen;
+  return reader.cursor.line[reader.cursor.pos] == '(' ? kOk : kCharactersBeforeParen;
 }
 
-ErrorCode skipSpaceAndComment(RunContext& run) {
-  if (ErrorCode code = skipSpaceThenComment(run); code > 0) return code;
-  ErrorCode code = skipSpace(run);
+ErrorCode skipSpaceAndComment(LineReader& reader) {
+  if (ErrorCode code = skipSpaceThenComment(reader); code > 0) return code;
+  ErrorCode code = skipSpace(reader);
   return code > 0 ? code : kOk;
 }
 

@@ -11,10 +11,8 @@
 #include "diagnostics/report.h"
 #include "platform/stream.h"
 #include "source/comment_lexer.h"
-
-namespace velk {
-struct RunContext;
-}
+#include "source/expansion_budget.h"
+#include "source/read_hooks.h"
 
 namespace velk::source {
 
@@ -58,6 +56,16 @@ struct ExpansionScanState {
   bool marksSet = false;  // some definitionMarks are set (they are cleared only then)
 };
 
+// Everything the line reader reads and changes, and nothing of the run beyond it.
+struct LineReader {
+  SourceCursor cursor;                        // the line being read
+  ExpansionScanState scan;                    // comment/definition state of the read-time hooks
+  ReadHooks hooks;                            // the preprocessor's steps of the reader
+  ExpansionTotals expansionTotals;            // run-wide counts of expansion, against their budgets
+  diagnostics::Reporter* reporter = nullptr;  // where the reader's messages go
+  platform::Stream* expansions = nullptr;     // -x: each line as expanded, while it is open
+};
+
 // Whether the input has ended: no source, or the last read reached the end of the text.
 inline bool inputEnded(const SourceCursor& cursor) { return !cursor.source.read || cursor.ended; }
 
@@ -77,26 +85,26 @@ inline char toLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(
 // into spaces, handles #if/#endif lines, runs the macro and constant hooks and, with -x, copies
 // the line to the expansions file. kEndOfInput at end of input (cursor unchanged), kNulByte for
 // a line holding a NUL byte (the cursor on it), or a hook's ErrorCode.
-ErrorCode readLine(RunContext& run);
+ErrorCode readLine(LineReader& reader);
 
 // Moves past white space, reading further lines; 0 on a character, kEndOfInput at the end.
-ErrorCode skipSpace(RunContext& run);
+ErrorCode skipSpace(LineReader& reader);
 
 // Passes white space, at most one comment, at most one "," or "/", and white space.
 // 0 or an ErrorCode, never negative.
-ErrorCode skipSeparator(RunContext& run);
+ErrorCode skipSeparator(LineReader& reader);
 
 // Skips the comment that starts at the cursor (see isCommentStart): a ";" comment to the end
 // of the line (or to a line feed of an expanded macro body), a nested "/*" comment across
 // lines. kEndOfInput at end of input inside a block comment, or an ErrorCode of readLine.
-ErrorCode skipComment(RunContext& run);
+ErrorCode skipComment(LineReader& reader);
 
 // skipSpace, one comment if there is one, skipSpace. 0 or an ErrorCode, never negative.
-ErrorCode skipSpaceAndComment(RunContext& run);
+ErrorCode skipSpaceAndComment(LineReader& reader);
 
 // Skips white space (across lines) and checks for "(" without moving past it: 0, ErrorCode 96
 // when something else stands there, or an error of the reader.
-ErrorCode expectOpenParen(RunContext& run);
+ErrorCode expectOpenParen(LineReader& reader);
 
 // Moves pos past white space within the current line only.
 void skipSpaceInLine(const char* line, int& pos);

@@ -9,11 +9,9 @@
 
 #include "diagnostics/codes.h"
 
-namespace velk {
-struct RunContext;
-}
-
 namespace velk::source {
+
+struct LineReader;
 
 // Far beyond any real piece, and each reached within a second or so by text that doubles.
 inline constexpr uint64_t kMaxExpansionsPerRun = uint64_t(1) << 23;
@@ -34,13 +32,13 @@ struct ExpansionTotals {
 // Counts one expansion of the `kind` ("Macro", "Constant") `name` that produced `bytes` bytes.
 // 0, or kSelfReportedLine after a message on the cursor's line once the run passes either
 // budget.
-ErrorCode countExpansion(RunContext& run, std::string_view kind, std::string_view name, uint64_t bytes);
+ErrorCode countExpansion(LineReader& reader, std::string_view kind, std::string_view name, uint64_t bytes);
 
 // Whether the next expansion message of the cursor's line is shown: the first
 // kMaxExpansionMessagesPerLine of a line are, the others are only counted.
-bool showExpansionMessage(RunContext& run);
+bool showExpansionMessage(LineReader& reader);
 
 // Once the cursor's line is expanded: one message with the number of messages left out, if any.
-void reportWithheldMessages(RunContext& run);
+void reportWithheldMessages(LineReader& reader);
 
 }  // namespace velk::source

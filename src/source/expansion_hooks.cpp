@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "run/run_context.h"
 #include "source/comment_lexer.h"
+#include "source/cursor.h"
 #include "source/read_hooks.h"
 
 namespace velk::source {
@@ -70,9 +70,9 @@ void shiftMarks(ExpansionScanState& scan, int at, int oldLength, int delta) {
 
 }  // namespace
 
-ErrorCode expandMacroCalls(RunContext& run) {
-  SourceCursor& cursor = run.cursor;
-  ExpansionScanState& scan = run.scan;
+ErrorCode expandMacroCalls(LineReader& reader) {
+  SourceCursor& cursor = reader.cursor;
+  ExpansionScanState& scan = reader.scan;
   char* line = cursor.line;
   scan.lineStart = scan.comments;
   MacroWalk walk;
@@ -105,7 +105,7 @@ ErrorCode expandMacroCalls(RunContext& run) {
       }
     } else if (c == '$' && scan.definitionHashes == 0) {
       int pos = i + 1;
-      ErrorCode code = run.hooks.expandMacroCall ? run.hooks.expandMacroCall(run, line, pos, nesting) : kOk;
+      ErrorCode code = reader.hooks.expandMacroCall ? reader.hooks.expandMacroCall(reader, line, pos, nesting) : kOk;
       if (code > 0) {
         cursor.pos = pos;
         return code;
@@ -120,9 +120,9 @@ ErrorCode expandMacroCalls(RunContext& run) {
   return kOk;
 }
 
-ErrorCode expandConstants(RunContext& run) {
-  SourceCursor& cursor = run.cursor;
-  ExpansionScanState& scan = run.scan;
+ErrorCode expandConstants(LineReader& reader) {
+  SourceCursor& cursor = reader.cursor;
+  ExpansionScanState& scan = reader.scan;
   char* line = cursor.line;
   CommentLexer comments = scan.lineStart;
   int i = cursor.pos;
@@ -133,7 +133,7 @@ ErrorCode expandConstants(RunContext& run) {
     if (line[i] == '~' && !inComment(comments) && !scan.definitionMarks[i]) {
       int pos = i + 1;
       int oldLength = static_cast<int>(std::strlen(line));
-      ErrorCode code = run.hooks.expandConstantRef ? run.hooks.expandConstantRef(run, pos) : kOk;
+      ErrorCode code = reader.hooks.expandConstantRef ? reader.hooks.expandConstantRef(reader, pos) : kOk;
       if (code > 0) {
         cursor.pos = pos;
         return code;

@@ -6,18 +6,16 @@
 
 #include "diagnostics/codes.h"
 
-namespace velk {
-struct RunContext;
-}
-
 namespace velk::source {
+
+struct LineReader;
 
 // Expands every macro call of the cursor's line from its read position on, tracking comments
 // and open macro definitions across lines. Leaves pos at 0; 0 or an ErrorCode.
-ErrorCode expandMacroCalls(RunContext& run);
+ErrorCode expandMacroCalls(LineReader& reader);
 
 // Expands every constant reference of the line outside comments and definitions, starting
 // from the comment state the line began with. Leaves pos at 0; 0 or an ErrorCode.
-ErrorCode expandConstants(RunContext& run);
+ErrorCode expandConstants(LineReader& reader);
 
 }  // namespace velk::source

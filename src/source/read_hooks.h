@@ -6,11 +6,9 @@
 
 #include "diagnostics/codes.h"
 
-namespace velk {
-struct RunContext;
-}
-
 namespace velk::source {
+
+struct LineReader;
 
 inline constexpr int kMaxExpansionDepth = 64;  // most expansions nested inside each other
 // Most macro expansions made for one line, those inside the bodies of other macros counted
@@ -29,17 +27,19 @@ struct ExpansionNesting {
 
 struct ReadHooks {
   // An "#if(" line, the cursor just after its "#": 0 or an ErrorCode.
-  ErrorCode (*startIf)(RunContext& run) = nullptr;
+  ErrorCode (*startIf)(LineReader& reader) = nullptr;
   // An "#endif" line, the cursor after the word: 0 or an ErrorCode.
-  ErrorCode (*endIf)(RunContext& run) = nullptr;
+  ErrorCode (*endIf)(LineReader& reader) = nullptr;
   // An "#else" line, the cursor after the word: 0 or an ErrorCode.
-  ErrorCode (*elseIf)(RunContext& run) = nullptr;
+  ErrorCode (*elseIf)(LineReader& reader) = nullptr;
   // Replaces the macro call whose "$" stands just before `pos` in `buffer` (a line-sized
   // buffer) by its text, leaving `pos` on the replacement's first character. 0 or an ErrorCode.
-  ErrorCode (*expandMacroCall)(RunContext& run, char* buffer, int& pos, ExpansionNesting& nesting) = nullptr;
+  ErrorCode (*expandMacroCall)(LineReader& reader, char* buffer, int& pos, ExpansionNesting& nesting) = nullptr;
   // Replaces the constant reference whose "~" stands just before `pos` in the cursor's line
   // by its value text, leaving `pos` on the text's first character. 0 or an ErrorCode.
-  ErrorCode (*expandConstantRef)(RunContext& run, int& pos) = nullptr;
+  ErrorCode (*expandConstantRef)(LineReader& reader, int& pos) = nullptr;
+  // What the hooks work on, as their installer gave it; the reader only hands it back.
+  void* owner = nullptr;
 };
 
 }  // namespace velk::source

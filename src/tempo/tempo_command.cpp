@@ -83,18 +83,18 @@ void warnAboutChange(RunContext& run, const TempoSegment& s) {
 ErrorCode addTempoChange(RunContext& run, TempoSegment& s) {
   source::SourceCursor& cursor = run.cursor;
   if (ErrorCode code = readTerm(run, s.Etime, kBadTempoEndTime); code) return code;
-  if (ErrorCode code = source::skipSeparator(run); code) return code;
+  if (ErrorCode code = source::skipSeparator(run.reader); code) return code;
   if (ErrorCode code = readTerm(run, s.Stempo, kBadStartTempo); code) return code;
-  if (ErrorCode code = source::skipSeparator(run); code) return code;
+  if (ErrorCode code = source::skipSeparator(run.reader); code) return code;
   if (ErrorCode code = readTerm(run, s.Etempo, kBadEndTempo); code) return code;
-  if (ErrorCode code = source::skipSeparator(run); code) return code;
+  if (ErrorCode code = source::skipSeparator(run.reader); code) return code;
   s.Type = 1;
   s.Vcurve = 1;
   if (std::isalpha(static_cast<unsigned char>(cursor.line[cursor.pos]))) {
     int type = 0;
     if (ErrorCode code = tempo::parseCurveType(run, type, s.Vcurve, false); code) return code;
     s.Type = static_cast<float>(type);
-    if (ErrorCode code = source::skipSeparator(run); code) return code;
+    if (ErrorCode code = source::skipSeparator(run.reader); code) return code;
   }
   if (ErrorCode code = checkRanges(s); code) return code;
   warnAboutChange(run, s);
@@ -114,11 +114,11 @@ ErrorCode addTempoChange(RunContext& run, TempoSegment& s) {
 // te -> "(" term1 sep ( ")" | term2 sep term3 sep term4 sep [curve sep] ")" )
 ErrorCode parseTempoCommand(RunContext& run) {
   source::SourceCursor& cursor = run.cursor;
-  if (ErrorCode code = source::expectOpenParen(run); code) return code;
+  if (ErrorCode code = source::expectOpenParen(run.reader); code) return code;
   ++cursor.pos;
   TempoSegment segment{};
   if (ErrorCode code = readTerm(run, segment.Stime, kBadTempoStart); code) return code;
-  if (ErrorCode code = source::skipSeparator(run); code) return code;
+  if (ErrorCode code = source::skipSeparator(run.reader); code) return code;
   if (cursor.line[cursor.pos] == ')') return setConstantTempo(run, segment.Stime);
   return addTempoChange(run, segment);
 }

@@ -28,7 +28,7 @@ void runTable(const std::function<int(RunContext&)>& parse,
   for (const SettingCase& c : cases) {
     TextRun t(c.input);
     t->iblock.pfield = pfield;
-    ASSERT_EQ(source::readLine(t.run()), 0);
+    ASSERT_EQ(source::readLine(t.run().reader), 0);
     t->cursor.pos = 2;
     EXPECT_EQ(parse(t.run()), c.result) << c.input;
     if (c.result == 0 || c.result == 28 || c.result == 19) {
@@ -60,14 +60,14 @@ TEST(ParseRd, RangeAndWarning26) {
 
 TEST(ParseRd, WarningFormAndSilence) {
   TextRun t("rd(2) rs(1)\n");
-  ASSERT_EQ(source::readLine(t.run()), 0);
+  ASSERT_EQ(source::readLine(t.run().reader), 0);
   t->cursor.pos = 2;
   ASSERT_EQ(parseRd(t.run()), 0);
   EXPECT_EQ(t.screen(), "\n\nWARNING: Line 1: Yowza! Should RD be > 1 (100%)?\nrd(2) rs(1) \n     ^\n");
 
   TextRun quiet("rd(2)\n");
   quiet->reporter.silent = true;
-  ASSERT_EQ(source::readLine(quiet.run()), 0);
+  ASSERT_EQ(source::readLine(quiet.run().reader), 0);
   quiet->cursor.pos = 2;
   EXPECT_EQ(parseRd(quiet.run()), 0);
   EXPECT_EQ(quiet->globals.randomDeviation, 2.0f);
@@ -109,7 +109,7 @@ TEST(ParseQu, GridStrengthOffset) {
   };
   for (const Case& c : cases) {
     TextRun t(c.input);
-    ASSERT_EQ(source::readLine(t.run()), 0);
+    ASSERT_EQ(source::readLine(t.run().reader), 0);
     t->cursor.pos = 2;
     EXPECT_EQ(parseQu(t.run()), c.result) << c.input;
     EXPECT_FLOAT_EQ(t->iblock.quGrid, c.grid) << c.input;
@@ -148,7 +148,7 @@ TEST(ParseAc, ModesBoundsAndInit) {
   };
   for (const Case& c : cases) {
     TextRun t(c.input);
-    ASSERT_EQ(source::readLine(t.run()), 0);
+    ASSERT_EQ(source::readLine(t.run().reader), 0);
     t->cursor.pos = 2;
     EXPECT_EQ(parseAc(t.run()), c.result) << c.input;
     EXPECT_EQ(t->iblock.acMode, c.mode) << c.input;
@@ -187,7 +187,7 @@ TEST(ParseSr, UnsignedWithoutBound) {
   };
   for (const Case& c : cases) {
     TextRun t(c.input);
-    ASSERT_EQ(source::readLine(t.run()), 0);
+    ASSERT_EQ(source::readLine(t.run().reader), 0);
     t->cursor.pos = 2;
     EXPECT_EQ(parseSr(t.run()), c.result) << c.input;
     EXPECT_EQ(t->globals.sampleRate, c.value) << c.input;
@@ -217,7 +217,7 @@ TEST(ParseRs, SeedsTheGenerator) {
   };
   for (const Case& c : cases) {
     TextRun t(c.input);
-    ASSERT_EQ(source::readLine(t.run()), 0);
+    ASSERT_EQ(source::readLine(t.run().reader), 0);
     t->cursor.pos = 2;
     EXPECT_EQ(parseRs(t.run()), c.result) << c.input;
     numeric::RandomGenerator expected;

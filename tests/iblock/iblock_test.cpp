@@ -535,7 +535,7 @@ TEST(IBlockTest, RecognisedWordsApplyTheirSuffixToTheCurrentPfield) {
   };
   for (const Case& c : cases) {
     TextRun t(std::string(c.text) + "\n");
-    ASSERT_EQ(source::readLine(t.run()), 0);
+    ASSERT_EQ(source::readLine(t.run().reader), 0);
     IBlockState& state = t->iblock;
     state.pfield = 4;
     state.decimalPlaces.assign(4, -1);
@@ -549,7 +549,7 @@ TEST(IBlockTest, RecognisedWordsApplyTheirSuffixToTheCurrentPfield) {
     EXPECT_EQ(state.decimalPlaces[1], -1) << "another p-field changed: " << c.text;
   }
   TextRun none("re5 re9\n");  // before any statement, and a suffix out of range
-  ASSERT_EQ(source::readLine(none.run()), 0);
+  ASSERT_EQ(source::readLine(none.run().reader), 0);
   int code = 0;
   EXPECT_TRUE(recogniseAtCursor(none.run(), code));
   EXPECT_EQ(none->cursor.pos, 3);

@@ -12,7 +12,7 @@ class ConditionalTest : public velk::testing::TextRunTest {
   std::string delivered(std::string_view text, int& code) {
     feed(text);
     std::string seen;
-    while ((code = source::readLine(run())) == 0) {
+    while ((code = source::readLine(run().reader)) == 0) {
       if (!seen.empty()) seen += "|";
       seen += line().substr(run().cursor.pos);
     }

@@ -145,7 +145,7 @@ class ReferenceTest : public ConstantTest {
  protected:
   int expand(std::string_view text) {
     feed(text);
-    return source::readLine(run());
+    return source::readLine(run().reader);
   }
 };
 

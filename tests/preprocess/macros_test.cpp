@@ -83,7 +83,7 @@ class ExpansionTest : public MacroTest {
   int expand(std::string_view definitions, std::string_view text) {
     EXPECT_EQ(readGlobals(definitions), -1) << definitions;
     feed(text);
-    return source::readLine(run());
+    return source::readLine(run().reader);
   }
 };
 
@@ -200,7 +200,7 @@ TEST_F(ExpansionTest, ALineHasABudgetOfExpansions) {
   run().reporter.silent = true;
   EXPECT_EQ(expand(doublingMacros(15, false), "$m15"), 0);
   feed("$m15 two");
-  EXPECT_EQ(source::readLine(run()), 0);
+  EXPECT_EQ(source::readLine(run().reader), 0);
   EXPECT_EQ(line(), " two");
 }
 

@@ -19,10 +19,10 @@ using velk::testing::TextRun;
 TEST(ReadLine, LongLinesAreReadWhole) {
   for (size_t length : {size_t(4095), size_t(5000), size_t(200000)}) {
     TextRun t(std::string(length, 'a') + "\nnext\n");
-    ASSERT_EQ(readLine(t.run()), 0);
+    ASSERT_EQ(readLine(t.run().reader), 0);
     EXPECT_EQ(std::string(t->cursor.line), std::string(length, 'a') + " ") << length;
     EXPECT_EQ(t->cursor.lineLimit, std::max(4095, static_cast<int>(length) + 1)) << length;
-    ASSERT_EQ(readLine(t.run()), 0);
+    ASSERT_EQ(readLine(t.run().reader), 0);
     EXPECT_STREQ(t->cursor.line, "next ");
     EXPECT_EQ(t->cursor.lineNumber, 2);
   }
@@ -34,48 +34,48 @@ TEST(ReadLine, LineEndsOfEveryKind) {
   TextRun t("a\rb\r\nc\nd");
   const char* lines[] = {"a ", "b  ", "c ", "d"};
   for (const char* expected : lines) {
-    ASSERT_EQ(readLine(t.run()), 0) << expected;
+    ASSERT_EQ(readLine(t.run().reader), 0) << expected;
     EXPECT_STREQ(t->cursor.line, expected);
   }
   EXPECT_TRUE(inputEnded(t->cursor));
-  EXPECT_EQ(readLine(t.run()), kEndOfInput);
+  EXPECT_EQ(readLine(t.run().reader), kEndOfInput);
   EXPECT_STREQ(t->cursor.line, "d") << "the last line stays";
   TextRun ended("x\n");
-  ASSERT_EQ(readLine(ended.run()), 0);
+  ASSERT_EQ(readLine(ended.run().reader), 0);
   EXPECT_FALSE(inputEnded(ended->cursor));
-  EXPECT_EQ(readLine(ended.run()), kEndOfInput);
+  EXPECT_EQ(readLine(ended.run().reader), kEndOfInput);
   EXPECT_TRUE(inputEnded(ended->cursor));
 }
 
 TEST(ReadLine, ANulByteIsAnErrorOnItsLine) {
   TextRun t(std::string("ok\nrs(1)\0te(60)\n", 17));
-  ASSERT_EQ(readLine(t.run()), 0);
-  EXPECT_EQ(readLine(t.run()), kNulByte);
+  ASSERT_EQ(readLine(t.run().reader), 0);
+  EXPECT_EQ(readLine(t.run().reader), kNulByte);
   EXPECT_EQ(t->cursor.lineNumber, 2);
   EXPECT_EQ(t->cursor.pos, 5);
 }
 
 TEST(ReadLine, LineEndsAndByteFFBecomeSpaces) {
   TextRun t("ab\r\n\tc\xff" "d\r\n\r\n");
-  ASSERT_EQ(readLine(t.run()), 0);
+  ASSERT_EQ(readLine(t.run().reader), 0);
   EXPECT_STREQ(t->cursor.line, "ab  ");
-  ASSERT_EQ(readLine(t.run()), 0);
+  ASSERT_EQ(readLine(t.run().reader), 0);
   EXPECT_STREQ(t->cursor.line, "\tc d  ");
   EXPECT_EQ(t->cursor.pos, 0);  // a line that is not a conditional starts at 0
-  ASSERT_EQ(readLine(t.run()), 0);
+  ASSERT_EQ(readLine(t.run().reader), 0);
   EXPECT_STREQ(t->cursor.line, "  ");
 }
 
 TEST(ReadLine, EndOfInputLeavesTheCursorAlone) {
   TextRun t("last");
-  ASSERT_EQ(readLine(t.run()), 0);
+  ASSERT_EQ(readLine(t.run().reader), 0);
   t->cursor.pos = 2;
-  EXPECT_EQ(readLine(t.run()), -1);
+  EXPECT_EQ(readLine(t.run().reader), -1);
   EXPECT_STREQ(t->cursor.line, "last");
   EXPECT_EQ(t->cursor.pos, 2);
   EXPECT_EQ(t->cursor.lineNumber, 1);
   TextRun empty("");
-  EXPECT_EQ(readLine(empty.run()), -1);
+  EXPECT_EQ(readLine(empty.run().reader), -1);
   EXPECT_EQ(empty->cursor.lineNumber, 0);
 }
 
@@ -83,10 +83,10 @@ TEST(ReadLine, EndifLines) {
   TextRun t("  #endif\n#endif  x\n");
   t.enableExpansions();
   t->conditionals.ifDepth = 1;
-  ASSERT_EQ(readLine(t.run()), 0);
+  ASSERT_EQ(readLine(t.run().reader), 0);
   EXPECT_EQ(t->conditionals.ifDepth, 0);
   EXPECT_EQ(t->cursor.pos, 8);  // just after "endif"
-  EXPECT_EQ(readLine(t.run()), 118);  // no #if open
+  EXPECT_EQ(readLine(t.run().reader), 118);  // no #if open
   EXPECT_EQ(t.expansions(), "");      // conditional lines are not copied
 }
 
@@ -94,9 +94,9 @@ TEST(ReadLine, ExpansionsFileGetsEveryLine) {
   TextRun t("rs(1)\r\n\n  > f1 0\n#endifx\n");
   t.enableExpansions();
   t->conditionals.ifDepth = 1;
-  for (int i = 0; i < 3; ++i) ASSERT_EQ(readLine(t.run()), 0);
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(readLine(t.run().reader), 0);
   EXPECT_EQ(t.expansions(), "rs(1)  \n \n  > f1 0 \n");
-  EXPECT_EQ(readLine(t.run()), 0);  // "#endifx" is an #endif line too
+  EXPECT_EQ(readLine(t.run().reader), 0);  // "#endifx" is an #endif line too
   EXPECT_EQ(t->conditionals.ifDepth, 0);
   EXPECT_EQ(t.expansions(), "rs(1)  \n \n  > f1 0 \n");
 }
@@ -104,32 +104,32 @@ TEST(ReadLine, ExpansionsFileGetsEveryLine) {
 TEST(ReadLine, SkippedLinesAreDeliveredRaw) {
   TextRun t("  #endif\r\n");
   t->cursor.skippingSection = true;
-  ASSERT_EQ(readLine(t.run()), 0);
+  ASSERT_EQ(readLine(t.run().reader), 0);
   EXPECT_STREQ(t->cursor.line, "  #endif  ");
   EXPECT_EQ(t->cursor.pos, 0);
 }
 
 TEST(SkipSpace, AcrossLinesAndAtTheEnd) {
   TextRun t("   \n\t\n  x\n  \n");
-  ASSERT_EQ(readLine(t.run()), 0);
-  EXPECT_EQ(skipSpace(t.run()), 0);
+  ASSERT_EQ(readLine(t.run().reader), 0);
+  EXPECT_EQ(skipSpace(t.run().reader), 0);
   EXPECT_EQ(t.rest(), "x ");
   EXPECT_EQ(t->cursor.lineNumber, 3);
-  EXPECT_EQ(skipSpace(t.run()), 0);  // already on a character: stays
+  EXPECT_EQ(skipSpace(t.run().reader), 0);  // already on a character: stays
   EXPECT_EQ(t.rest(), "x ");
   ++t->cursor.pos;
-  EXPECT_EQ(skipSpace(t.run()), -1);
+  EXPECT_EQ(skipSpace(t.run().reader), -1);
   EXPECT_EQ(t->cursor.line[t->cursor.pos], '\0');
 
   TextRun noLineFeed("  ");
-  ASSERT_EQ(readLine(noLineFeed.run()), 0);
-  EXPECT_EQ(skipSpace(noLineFeed.run()), -1);
+  ASSERT_EQ(readLine(noLineFeed.run().reader), 0);
+  EXPECT_EQ(skipSpace(noLineFeed.run().reader), -1);
 }
 
 TEST(SkipSpace, PassesAnErrorOfTheReader) {
   TextRun t(" \n#endif\n");
-  ASSERT_EQ(readLine(t.run()), 0);
-  EXPECT_EQ(skipSpace(t.run()), 118);
+  ASSERT_EQ(readLine(t.run().reader), 0);
+  EXPECT_EQ(skipSpace(t.run().reader), 118);
 }
 
 TEST(IsCommentStart, Kinds) {
@@ -155,18 +155,18 @@ template <typename Skip>
 void runSkips(Skip skip, std::initializer_list<SkipCase> cases) {
   for (const SkipCase& c : cases) {
     TextRun t(c.input);
-    ASSERT_EQ(readLine(t.run()), 0) << c.input;
-    EXPECT_EQ(skip(t.run()), c.result) << c.input;
+    ASSERT_EQ(readLine(t.run().reader), 0) << c.input;
+    EXPECT_EQ(skip(t.run().reader), c.result) << c.input;
     EXPECT_EQ(t.rest(), c.rest) << c.input;
     EXPECT_EQ(t->cursor.lineNumber, c.lineNumber) << c.input;
   }
 }
 
 TEST(SkipComment, LineAndNestedBlockComments) {
-  auto skip = [](RunContext& run) -> int {
-    skipSpaceInLine(run.cursor.line, run.cursor.pos);
-    if (!isCommentStart(run.cursor.line, run.cursor.pos)) return 77;
-    return skipComment(run);
+  auto skip = [](LineReader& reader) -> int {
+    skipSpaceInLine(reader.cursor.line, reader.cursor.pos);
+    if (!isCommentStart(reader.cursor.line, reader.cursor.pos)) return 77;
+    return skipComment(reader);
   };
   runSkips(skip, {
       {"; a /* b\nnext", 0, "", 1},  // a ";" comment ends with its line
@@ -184,7 +184,7 @@ TEST(SkipComment, LineAndNestedBlockComments) {
 TEST(SkipComment, LineCommentStopsAtAnEmbeddedLineFeed) {
   TextRun t;
   source::setLine(t->cursor, "; x\nrs(1)");
-  EXPECT_EQ(skipComment(t.run()), 0);
+  EXPECT_EQ(skipComment(t.run().reader), 0);
   EXPECT_EQ(t->cursor.pos, 3);
 }
 

@@ -15,7 +15,7 @@ class ExpansionHookTest : public velk::testing::TextRunTest {
     feed(text);
     std::string seen;
     int code = 0;
-    while ((code = readLine(run())) == 0) {
+    while ((code = readLine(run().reader)) == 0) {
       if (!seen.empty()) seen += '|';
       seen += line();
     }

@@ -45,7 +45,7 @@ class TextRun {
   }
 
   // Reads the next line into the cursor, as the block readers do; readLine's result.
-  int readNextLine() { return source::readLine(*run_); }
+  int readNextLine() { return source::readLine(run_->reader); }
 
   // Reads the g-blocks of `text` to the end of the input; the last result (-1 at the end).
   int readGlobals(std::string_view text) {
@@ -93,7 +93,7 @@ class TextRun {
     run_.reset();  // its streams write to the texts below, which are cleared next
     for (std::string* text : {&screen_, &output_, &standardOutput_, &log_, &expansions_}) text->clear();
     run_ = std::make_unique<RunContext>();
-    preprocess::installReadHooks(run_->hooks);
+    preprocess::installReadHooks(run_->hooks, *run_);
     run_->files.system = platform::diskFileSystem();  // include files, and whole runs
     platform::openTextStream(run_->files.screen, screen_);
     platform::openTextStream(run_->files.standardOutput, standardOutput_);
