@@ -94,7 +94,7 @@ ErrorCode readGlobalBlock(RunContext& run) {
 ErrorCode runGlobalCommand(RunContext& run, int code) {
   switch (code) {
     case source::kTe:
-      return tempo::parseTempoCommand(run);
+      return tempo::parseTempoCommand(run.reader, run.tempo, run.reporter);
     case source::kRd:
       return parseRd(run);
     case source::kRs:

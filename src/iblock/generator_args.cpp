@@ -236,7 +236,7 @@ void hintCurveWord(RunContext& run, int start) {
 ErrorCode readCurve(RunContext& run, GenSegment& s, float span) {
   int type = 0;
   int start = run.cursor.pos;
-  if (ErrorCode code = tempo::parseCurveType(run, type, s.curveParam, span > 0); code) return code;
+  if (ErrorCode code = tempo::parseCurveType(run.cursor, type, s.curveParam, span > 0); code) return code;
   hintCurveWord(run, start);
   s.curveType = static_cast<float>(type);
   return source::skipSeparator(run.reader);

@@ -2,15 +2,13 @@
 
 #include <cctype>
 
-#include "run/run_context.h"
 #include "source/cursor.h"
 #include "source/scanners.h"
 
 namespace velk::tempo {
 
 // curve -> ( c | e | f | l | s | v float )? "*"?
-ErrorCode parseCurveType(RunContext& run, int& type, float& parameter, bool allowBeatRelated) {
-  source::SourceCursor& cursor = run.cursor;
+ErrorCode parseCurveType(source::SourceCursor& cursor, int& type, float& parameter, bool allowBeatRelated) {
   parameter = 1.0f;
   switch (std::tolower(static_cast<unsigned char>(cursor.line[cursor.pos]))) {
     case 'c': type = 5; ++cursor.pos; break;

@@ -18,7 +18,7 @@ class TempoCommandTest : public ::testing::Test {
   int te(const std::string& arguments) {
     run.feed(arguments);
     run.readNextLine();
-    return parseTempoCommand(run.run());
+    return parseTempoCommand(run->reader, run->tempo, run->reporter);
   }
 
   std::string screenText() { return run.screen(); }
