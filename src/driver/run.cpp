@@ -125,7 +125,9 @@ int preprocessInput(RunContext& run) {
     name = run.settings.csdPath;
     firstLine = tagLine + 1;
   }
-  if (source::copyWithIncludes(run, f.input, name, f.temporary, includeCount, firstLine) > 0) {
+  source::IncludeSources sources{f.system, f.readFiles, run.settings.watch ? &f.includeFiles : nullptr,
+                                 run.settings.midiOutput != 0};
+  if (source::copyWithIncludes(sources, run.reporter, f.input, name, f.temporary, includeCount, firstLine) > 0) {
     cleanupRun(run, RunOutcome::Failed);
     return 1;
   }

@@ -10,13 +10,18 @@
 #include "platform/file_system.h"
 #include "platform/file_watch.h"
 #include "platform/stream.h"
-#include "run/run_context.h"
 #include "source/comment_lexer.h"
 #include "source/cursor.h"
 #include "source/scanners.h"
 
 namespace velk::source {
 namespace {
+
+// The records of one include pass.
+struct IncludeWalk {
+  const IncludeSources& sources;    // where files are opened, and what is noted of them
+  diagnostics::Reporter& reporter;  // its messages and the line map it fills
+};
 
 // The input of one file, read in large pieces: most of a score is text the pass only copies,
 // and that is written out a run at a time instead of a byte at a time.
@@ -79,15 +84,15 @@ struct CombinedText {
 
 // One file being copied: its place in the line map and the line it is on.
 struct SourceFile {
-  int index;            // in run.reporter.lineMap.files
+  int index;            // in pass.reporter.lineMap.files
   int64_t line = 1;     // its own line being copied
   std::string folder;   // where it was found, for the include files it names
 };
 
 // The first byte of a combined line names the file the line belongs to; a new run of the map
 // begins where that does not continue the run before.
-void startLine(RunContext& run, CombinedText& text, const SourceFile& file) {
-  std::vector<diagnostics::LineRun>& runs = run.reporter.lineMap.runs;
+void startLine(IncludeWalk& pass, CombinedText& text, const SourceFile& file) {
+  std::vector<diagnostics::LineRun>& runs = pass.reporter.lineMap.runs;
   bool continues = !runs.empty() && runs.back().file == file.index &&
                    runs.back().firstOwn + (text.line - runs.back().firstCombined) == file.line;
   if (!continues) runs.push_back({text.line, file.index, file.line});
@@ -95,10 +100,10 @@ void startLine(RunContext& run, CombinedText& text, const SourceFile& file) {
 }
 
 // Bytes without a line end, counted against the limit of the combined text.
-void writeBytes(RunContext& run, CombinedText& text, const SourceFile& file, const void* bytes,
+void writeBytes(IncludeWalk& pass, CombinedText& text, const SourceFile& file, const void* bytes,
                 size_t count) {
   if (count == 0) return;
-  if (text.atLineStart) startLine(run, text, file);
+  if (text.atLineStart) startLine(pass, text, file);
   const unsigned char* data = static_cast<const unsigned char*>(bytes);
   platform::putBytes(text.out, reinterpret_cast<const char*>(data), count);
   text.bytes += static_cast<int64_t>(count);
@@ -119,9 +124,9 @@ bool endsLine(bool& afterCR, int c) {
 }
 
 // One byte, which may end a line.
-void writeByte(RunContext& run, CombinedText& text, SourceFile& file, int c) {
+void writeByte(IncludeWalk& pass, CombinedText& text, SourceFile& file, int c) {
   bool joinsEnd = c == '\n' && text.afterCR;
-  if (text.atLineStart && !joinsEnd) startLine(run, text, file);
+  if (text.atLineStart && !joinsEnd) startLine(pass, text, file);
   platform::putChar(text.out, static_cast<char>(c));
   ++text.bytes;
   if (text.sections.skipping) noteSkipped(text.sections, c);
@@ -146,14 +151,14 @@ struct SkippedLines {
 
 bool overLimit(const CombinedText& text) { return text.bytes > kMaxCombinedBytes; }
 
-ErrorCode combinedTextTooLong(RunContext& run) {
-  diagnostics::reportMessage(run.reporter, diagnostics::MessageId::kMsgCombinedTextTooLong, {}, {kMaxCombinedBytes});
+ErrorCode combinedTextTooLong(IncludeWalk& pass) {
+  diagnostics::reportMessage(pass.reporter, diagnostics::MessageId::kMsgCombinedTextTooLong, {}, {kMaxCombinedBytes});
   return kSelfReported;
 }
 
 // The start of a file's text: a UTF-8 byte-order mark is passed over; UTF-16 text (which
 // would read as spaces and NUL bytes) is refused.
-ErrorCode readTextStart(RunContext& run, ByteSource& in, const std::string& name) {
+ErrorCode readTextStart(IncludeWalk& pass, ByteSource& in, const std::string& name) {
   // The first three bytes, which a source may hand out in more than one piece.
   char* start = reinterpret_cast<char*>(in.buffer.data());
   in.length = 0;
@@ -165,7 +170,7 @@ ErrorCode readTextStart(RunContext& run, ByteSource& in, const std::string& name
   const unsigned char* b = in.buffer.data();
   if (in.length == 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) in.pos = 3;
   if (in.length >= 2 && ((b[0] == 0xFF && b[1] == 0xFE) || (b[0] == 0xFE && b[1] == 0xFF))) {
-    diagnostics::reportMessage(run.reporter, diagnostics::MessageId::kMsgUtf16Text, {}, {name});
+    diagnostics::reportMessage(pass.reporter, diagnostics::MessageId::kMsgUtf16Text, {}, {name});
     return kSelfReported;
   }
   return kOk;
@@ -202,12 +207,12 @@ void noteCopied(CopyState& state, int c) {
 
 // Reads the name between the two "|" marks; line feeds count towards the limit but are dropped.
 // Returns 0, or 999 after the too-long message.
-ErrorCode readIncludeName(RunContext& run, ByteSource& in, SourceFile& file, SkippedLines& skipped,
+ErrorCode readIncludeName(IncludeWalk& pass, ByteSource& in, SourceFile& file, SkippedLines& skipped,
                           std::string& name) {
   int count = 0;
   for (int c = readByte(in); c != EOF && c != '|'; c = readByte(in)) {
     if (++count > kMaxIncludeNameLength) {
-      diagnostics::reportMessage(run.reporter, diagnostics::MessageId::kMsgIncludeNameTooLong, {}, {kMaxIncludeNameLength});
+      diagnostics::reportMessage(pass.reporter, diagnostics::MessageId::kMsgIncludeNameTooLong, {}, {kMaxIncludeNameLength});
       return kSelfReported;
     }
     skipped.note(file, c);
@@ -216,7 +221,7 @@ ErrorCode readIncludeName(RunContext& run, ByteSource& in, SourceFile& file, Ski
   return kOk;
 }
 
-ErrorCode copyFile(RunContext& run, CombinedText& text, platform::Source& stream, SourceFile& file,
+ErrorCode copyFile(IncludeWalk& pass, CombinedText& text, platform::Source& stream, SourceFile& file,
                    const std::string& name, int& includeCount);
 
 // The folder part of `path`, with its "/", or "" for a name without one.
@@ -226,8 +231,8 @@ std::string folderOf(const std::string& path) {
 }
 
 // Adds file `name`, found as `path`, to the line map: the record for copying it.
-SourceFile addSourceFile(RunContext& run, const std::string& name, const std::string& path) {
-  int index = diagnostics::addFile(run.reporter.lineMap, name, path);
+SourceFile addSourceFile(IncludeWalk& pass, const std::string& name, const std::string& path) {
+  int index = diagnostics::addFile(pass.reporter.lineMap, name, path);
   return SourceFile{index, 1, folderOf(path)};
 }
 
@@ -251,26 +256,26 @@ int openInclude(platform::FileSystem& system, const std::string& name, const Sou
 // The place of an error about the include directive on the current line of `file`, which
 // names that line as every error does. The line is entered in the line map first, in case
 // nothing of it has been copied yet.
-diagnostics::MessagePlace includeErrorPlace(RunContext& run, CombinedText& text, const SourceFile& file) {
-  if (text.atLineStart) startLine(run, text, file);
+diagnostics::MessagePlace includeErrorPlace(IncludeWalk& pass, CombinedText& text, const SourceFile& file) {
+  if (text.atLineStart) startLine(pass, text, file);
   return diagnostics::echoedLater(text.line);
 }
 
-ErrorCode badIncludeName(RunContext& run, CombinedText& text, const SourceFile& from, const std::string& name,
+ErrorCode badIncludeName(IncludeWalk& pass, CombinedText& text, const SourceFile& from, const std::string& name,
                          const std::vector<std::string>& tried) {
-  diagnostics::MessagePlace place = includeErrorPlace(run, text, from);
+  diagnostics::MessagePlace place = includeErrorPlace(pass, text, from);
   if (tried.size() < 2) {
-    diagnostics::reportMessage(run.reporter, diagnostics::MessageId::kMsgBadIncludeName, place, {name});
+    diagnostics::reportMessage(pass.reporter, diagnostics::MessageId::kMsgBadIncludeName, place, {name});
     return kSelfReported;
   }
   std::string places;
   for (size_t k = 0; k < tried.size(); ++k) places += (k ? " and \"" : "\"") + tried[k] + "\"";
-  diagnostics::reportMessage(run.reporter, diagnostics::MessageId::kMsgBadIncludeNameTried, place, {name, places});
+  diagnostics::reportMessage(pass.reporter, diagnostics::MessageId::kMsgBadIncludeNameTried, place, {name, places});
   return kSelfReported;
 }
 
 // After "#include": white space, "|name|", then the named file copied in place.
-ErrorCode includeFile(RunContext& run, CombinedText& text, ByteSource& in, SourceFile& from,
+ErrorCode includeFile(IncludeWalk& pass, CombinedText& text, ByteSource& in, SourceFile& from,
                       int& includeCount) {
   SkippedLines skipped;
   int c = readByte(in);
@@ -279,44 +284,44 @@ ErrorCode includeFile(RunContext& run, CombinedText& text, ByteSource& in, Sourc
     c = readByte(in);
   }
   if (c != '|') {
-    diagnostics::reportMessage(run.reporter, diagnostics::MessageId::kMsgIncludeNameWithoutBar,
-                               includeErrorPlace(run, text, from));
+    diagnostics::reportMessage(pass.reporter, diagnostics::MessageId::kMsgIncludeNameWithoutBar,
+                               includeErrorPlace(pass, text, from));
     return kSelfReported;
   }
   std::string name;
-  if (ErrorCode code = readIncludeName(run, in, from, skipped, name); code) return code;
+  if (ErrorCode code = readIncludeName(pass, in, from, skipped, name); code) return code;
   // A folder counts as a file that cannot be opened, so that the user hears about the wrong name.
   std::string path;
   std::vector<std::string> tried;
   platform::Source included;
   platform::FileIdentity identity;
   platform::FileKind kind = platform::FileKind::Missing;
-  int opened = openInclude(run.files.system, name, from, path, tried, included, identity, kind);
+  int opened = openInclude(pass.sources.system, name, from, path, tried, included, identity, kind);
   if (opened != 0 && opened != platform::kNotAFile) {
     // -w waits for a missing file under every name tried.
-    if (run.settings.watch)
-      for (const std::string& t : tried) run.files.includeFiles.push_back({t, true, {}});
-    return badIncludeName(run, text, from, name, tried);
+    if (pass.sources.watched)
+      for (const std::string& t : tried) pass.sources.watched->push_back({t, true, {}});
+    return badIncludeName(pass, text, from, name, tried);
   }
   // -w watches the file from the version opened here, so that a save while the run reads it
   // is seen once the run is done.
-  if (run.settings.watch) run.files.includeFiles.push_back({path, true, platform::stampOfPath(path)});
+  if (pass.sources.watched) pass.sources.watched->push_back({path, true, platform::stampOfPath(path)});
   // A device never ends (/dev/zero) or waits for a keyboard, and a FIFO waits for a writer:
   // neither is a file to include, and neither is opened.
   if (kind == platform::FileKind::Device) {
-    diagnostics::reportMessage(run.reporter, diagnostics::MessageId::kMsgIncludeIsDevice, {}, {name});
+    diagnostics::reportMessage(pass.reporter, diagnostics::MessageId::kMsgIncludeIsDevice, {}, {name});
     return kSelfReported;
   }
   if (opened == platform::kNotAFile) {
-    diagnostics::reportMessage(run.reporter, diagnostics::MessageId::kMsgIncludeIsFifo, {}, {name});
+    diagnostics::reportMessage(pass.reporter, diagnostics::MessageId::kMsgIncludeIsFifo, {}, {name});
     return kSelfReported;
   }
-  run.files.readFiles.push_back(identity);
+  pass.sources.readFiles.push_back(identity);
   // An informational note, which -s silences for MIDI output; the score's screen text keeps it.
-  if (!(run.reporter.silent && run.settings.midiOutput) && !run.reporter.quiet)
-    diagnostics::printMessage(run.reporter, "\n\tOpening include file \"%s\"...", {name});
-  SourceFile file = addSourceFile(run, name, path);
-  ErrorCode code = copyFile(run, text, included, file, name, includeCount);
+  if (!(pass.reporter.silent && pass.sources.midiOutput) && !pass.reporter.quiet)
+    diagnostics::printMessage(pass.reporter, "\n\tOpening include file \"%s\"...", {name});
+  SourceFile file = addSourceFile(pass, name, path);
+  ErrorCode code = copyFile(pass, text, included, file, name, includeCount);
   // An include whose last line ends in a lone carriage return: a line feed completes that
   // line end, so that the parent's next byte (the line feed after the directive) is not read
   // as its second half, which would join the parent's line to the include's.
@@ -365,23 +370,23 @@ bool mayOpenDirective(const CombinedText& text, bool inComment) {
 // Copies the "#" and the `word` after it that the pass does not act on as an include, as
 // the pass copied them before it knew conditionals, and gives `next` back to the input.
 // False when the input ended there. Every byte copied counts for the comments around it.
-bool writeWordBack(RunContext& run, CombinedText& text, SourceFile& file, CopyState& state, ByteSource& in,
+bool writeWordBack(IncludeWalk& pass, CombinedText& text, SourceFile& file, CopyState& state, ByteSource& in,
                    const std::string& word, bool whole, int next, bool inComment) {
-  writeByte(run, text, file, '#');
+  writeByte(pass, text, file, '#');
   noteCopied(state, '#');
   size_t matched = 0;
   while (!inComment && matched < word.size() && word[matched] == kInclude[matched]) ++matched;
-  writeBytes(run, text, file, word.data(), matched);
+  writeBytes(pass, text, file, word.data(), matched);
   if (!inComment && matched == word.size() && !whole) {
     if (next == EOF) return false;
-    writeByte(run, text, file, next);
+    writeByte(pass, text, file, next);
     for (char c : word) noteCopied(state, static_cast<unsigned char>(c));
     noteCopied(state, next);
     return true;
   }
   if (matched < word.size()) {
-    writeByte(run, text, file, static_cast<unsigned char>(word[matched]));
-    writeBytes(run, text, file, word.data() + matched + 1, word.size() - matched - 1);
+    writeByte(pass, text, file, static_cast<unsigned char>(word[matched]));
+    writeBytes(pass, text, file, word.data() + matched + 1, word.size() - matched - 1);
   }
   for (char c : word) noteCopied(state, static_cast<unsigned char>(c));
   if (whole) return true;
@@ -398,10 +403,10 @@ bool isNumberByte(int c) {
 // the condition is that number alone, 0 (kFalse) or another (kTrue), or something else
 // (kUnknown: a macro, a constant, or what the reader will refuse). The byte after them is
 // left to the input.
-KnownSections::Kind readKnownCondition(RunContext& run, CombinedText& text, ByteSource& in, SourceFile& file,
+KnownSections::Kind readKnownCondition(IncludeWalk& pass, CombinedText& text, ByteSource& in, SourceFile& file,
                                        CopyState& state) {
   auto copy = [&](int c) {
-    writeByte(run, text, file, c);
+    writeByte(pass, text, file, c);
     noteCopied(state, c);
   };
   std::string number;
@@ -442,7 +447,7 @@ void noteSkippedWord(KnownSections& sections, const std::string& word) {
 }
 
 // What a conditional word just copied tells of the sections around the text.
-void noteConditional(RunContext& run, CombinedText& text, ByteSource& in, SourceFile& file, CopyState& state,
+void noteConditional(IncludeWalk& pass, CombinedText& text, ByteSource& in, SourceFile& file, CopyState& state,
                      const std::string& word, bool lineStart) {
   KnownSections& sections = text.sections;
   if (sections.skipping) {
@@ -451,7 +456,7 @@ void noteConditional(RunContext& run, CombinedText& text, ByteSource& in, Source
   }
   if (!lineStart) return;
   if (word == "if(") {
-    KnownSections::Kind kind = readKnownCondition(run, text, in, file, state);
+    KnownSections::Kind kind = readKnownCondition(pass, text, in, file, state);
     sections.open.push_back(kind);
     if (kind == KnownSections::kFalse) startSkipping(sections, true);
   } else if (word == "else" && !sections.open.empty()) {
@@ -464,32 +469,32 @@ void noteConditional(RunContext& run, CombinedText& text, ByteSource& in, Source
 }
 
 // Copies `stream` (file `file`, named `name`) into the combined text, its include files in place.
-ErrorCode copyFile(RunContext& run, CombinedText& text, platform::Source& stream, SourceFile& file,
+ErrorCode copyFile(IncludeWalk& pass, CombinedText& text, platform::Source& stream, SourceFile& file,
                    const std::string& name, int& includeCount) {
   int earlier = includeCount++;
   if (earlier >= kMaxIncludeFiles) {
-    diagnostics::reportMessage(run.reporter, diagnostics::MessageId::kMsgTooManyIncludes, {}, {kMaxIncludeFiles});
+    diagnostics::reportMessage(pass.reporter, diagnostics::MessageId::kMsgTooManyIncludes, {}, {kMaxIncludeFiles});
     return kSelfReported;
   }
   CopyState state;
   ByteSource in{stream};
   // A file larger than the whole combined text may be is refused before a byte of it is read.
-  if (stream.size > kMaxCombinedBytes - text.bytes) return combinedTextTooLong(run);
-  if (ErrorCode code = readTextStart(run, in, name); code) return code;
+  if (stream.size > kMaxCombinedBytes - text.bytes) return combinedTextTooLong(pass);
+  if (ErrorCode code = readTextStart(pass, in, name); code) return code;
   for (;;) {
-    if (overLimit(text)) return combinedTextTooLong(run);
+    if (overLimit(text)) return combinedTextTooLong(pass);
     // A run of plain characters is copied as it stands; only its last one is remembered.
     size_t plainStart = in.pos;
     while (in.pos < in.length && !isMarker(in.buffer[in.pos])) ++in.pos;
     if (in.pos > plainStart) {
-      writeBytes(run, text, file, in.buffer.data() + plainStart, in.pos - plainStart);
+      writeBytes(pass, text, file, in.buffer.data() + plainStart, in.pos - plainStart);
       noteCopied(state, in.buffer[in.pos - 1]);  // plain: it only ends a "/" or "*" before it
     }
     int c = readByte(in);
     if (c == EOF) break;
     bool inComment = !directivesRead(state);
     if (c != '#' || !mayOpenDirective(text, inComment)) {
-      writeByte(run, text, file, c);
+      writeByte(pass, text, file, c);
       noteCopied(state, c);
       continue;
     }
@@ -498,24 +503,26 @@ ErrorCode copyFile(RunContext& run, CombinedText& text, platform::Source& stream
     int next = EOF;
     bool whole = readDirectiveWord(in, word, next);
     if (whole && word == kInclude && !inComment && !text.sections.skipping) {
-      if (ErrorCode code = includeFile(run, text, in, file, includeCount); code) return code;
+      if (ErrorCode code = includeFile(pass, text, in, file, includeCount); code) return code;
       noteCopied(state, '|');
       continue;
     }
-    if (!writeWordBack(run, text, file, state, in, word, whole, next, inComment)) return kOk;
-    if (whole) noteConditional(run, text, in, file, state, word, lineStart);
+    if (!writeWordBack(pass, text, file, state, in, word, whole, next, inComment)) return kOk;
+    if (whole) noteConditional(pass, text, in, file, state, word, lineStart);
   }
   return kOk;
 }
 
 }  // namespace
 
-ErrorCode copyWithIncludes(RunContext& run, platform::Source& in, const std::string& name,
-                           platform::Stream& out, int& includeCount, int64_t firstLine) {
+ErrorCode copyWithIncludes(const IncludeSources& sources, diagnostics::Reporter& reporter, platform::Source& in,
+                           const std::string& name, platform::Stream& out, int& includeCount,
+                           int64_t firstLine) {
+  IncludeWalk pass{sources, reporter};
   CombinedText text{out};
-  SourceFile file = addSourceFile(run, name, name);
+  SourceFile file = addSourceFile(pass, name, name);
   file.line = firstLine;
-  return copyFile(run, text, in, file, name, includeCount);
+  return copyFile(pass, text, in, file, name, includeCount);
 }
 
 }  // namespace velk::source

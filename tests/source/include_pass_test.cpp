@@ -24,12 +24,18 @@ struct CopyCase {
   std::string screen;
 };
 
+// The include pass's records of a fixture's run, as the driver gives them.
+source::IncludeSources sourcesOf(RunContext& run) {
+  return {run.files.system, run.files.readFiles, run.settings.watch ? &run.files.includeFiles : nullptr,
+          run.settings.midiOutput != 0};
+}
+
 // Runs the pre-pass over `input`; names of files that exist are given as absolute paths.
 // The run's output stands in for the temporary stream.
 CopyCase copied(const std::string& input) {
   TextRun t(input);
   int count = 0;
-  int result = copyWithIncludes(t.run(), t->cursor.source, "input", t->files.output, count);
+  int result = copyWithIncludes(sourcesOf(t.run()), t->reporter, t->cursor.source, "input", t->files.output, count);
   return {input, result, t.output(), t.screen()};
 }
 
@@ -172,7 +178,7 @@ TEST_F(IncludePass, CombinedTextBudget) {
     input.place = &reads;
     input.size = c.size;
     int count = 0;
-    int result = copyWithIncludes(t.run(), input, "input", t->files.output, count);
+    int result = copyWithIncludes(sourcesOf(t.run()), t->reporter, input, "input", t->files.output, count);
     EXPECT_EQ(result, c.readFrom ? 0 : kSelfReported) << c.size;
     EXPECT_EQ(reads > 0, c.readFrom) << c.size;
     EXPECT_EQ(t.screen(), c.readFrom ? "" : refused) << c.size;
@@ -189,7 +195,7 @@ TEST_F(IncludePass, CombinedTextBudget) {
 TEST_F(IncludePass, TheCountOfFilesIsNeverLowered) {
   TextRun t("#include |" + a() + "|");
   int count = 11;
-  EXPECT_EQ(copyWithIncludes(t.run(), t->cursor.source, "input", t->files.output, count),
+  EXPECT_EQ(copyWithIncludes(sourcesOf(t.run()), t->reporter, t->cursor.source, "input", t->files.output, count),
             kSelfReported);  // the 12th file is one too many
   EXPECT_EQ(count, 13);
   EXPECT_EQ(t.screen(), "\n\tOpening include file \"" + a() +
