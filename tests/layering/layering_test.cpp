@@ -20,9 +20,10 @@ namespace fs = std::filesystem;
 
 // The layers from the bottom up: a file may include the headers of its own folder and of the
 // folders of lower layers, never a folder of its own layer or above.
-//   run/       the run context: the record of one run's state that every stage takes first.
-//              Every folder may include it, and it may include the record headers of every
-//              folder; it holds records and does no work (no .cpp of its own).
+//   run/       the run context: the record of one run's state that the stages not yet given
+//              records of their own take first. Only the folders of kRunContextUsers may
+//              include it, and it may include the record headers of every folder; it holds
+//              records and does no work (no .cpp of its own).
 //   platform/  is the only folder that includes system headers (<name.h>).
 const std::map<std::string, int> kLayerOf = {
     {"platform", 1},    {"numeric", 1},  // system calls; pure numeric helpers
@@ -36,10 +37,12 @@ const std::map<std::string, int> kLayerOf = {
     {"driver", 9},                       // main, options, the run loop
 };
 const char* const kRunContextFolder = "run";
+// The folders whose stages still take the run context. The others (platform/, numeric/,
+// diagnostics/, source/, tempo/) take their own records, and this list only gets shorter.
+const std::set<std::string> kRunContextUsers = {"preprocess", "globals", "engine", "iblock", "output", "driver"};
 // The public header (include/velk.h), which the library's edge in driver/ implements.
 const char* const kPublicHeader = "#include \"velk.h\"";
 const char* const kPlatformFolder = "platform";
-const char* const kReporterFolder = "diagnostics";
 
 // The folder a path of the form "folder/file" names, or "" for a path without one.
 std::string folderOf(const std::string& include) {
@@ -75,10 +78,11 @@ std::vector<std::string> layeringFaults(const fs::path& root) {
       if (line.rfind("#include \"", 0) != 0) continue;
       if (line == kPublicHeader && folder == "driver") continue;
       std::string target = folderOf(line.substr(10, line.find('"', 10) - 10));
-      // The reporter knows nothing of a run: diagnostics/ is the one folder without the
-      // run context's exemption.
-      bool runContextAllowed = target == kRunContextFolder && folder != kReporterFolder;
-      if (target == folder || runContextAllowed || isRunContext) continue;
+      if (target == kRunContextFolder && !isRunContext && !kRunContextUsers.count(folder)) {
+        faults.push_back(where + folder + "/ includes run/, the run context: it takes records of its own");
+        continue;
+      }
+      if (target == folder || target == kRunContextFolder || isRunContext) continue;
       auto layer = kLayerOf.find(target);
       if (layer == kLayerOf.end())
         faults.push_back(where + "includes \"" + target + "/\", which has no layer");
@@ -159,7 +163,7 @@ TEST(Layering, TheCheckFindsEachKindOfFault) {
   };
   write("engine/a.cpp", "#include \"engine/b.h\"\n#include \"source/c.h\"\n#include \"run/r.h\"\n"
                         "#include <vector>\n#include \"iblock/d.h\"\n");
-  write("tempo/t.cpp", "#include \"preprocess/p.h\"\n#include <unistd.h>\n");
+  write("tempo/t.cpp", "#include \"preprocess/p.h\"\n#include <unistd.h>\n#include \"run/r.h\"\n");
   write("preprocess/p.h", "#include \"tempo/t.h\"\n");
   write("platform/p.cpp", "#include <unistd.h>\n");
   write("run/r.h", "#include \"driver/x.h\"\n");
@@ -177,7 +181,8 @@ TEST(Layering, TheCheckFindsEachKindOfFault) {
             "preprocess/p.h:1: preprocess/ (layer 4) includes tempo/ (layer 4)\n"
             "run/r.cpp: the run context holds records and does no work\n"
             "tempo/t.cpp:1: tempo/ (layer 4) includes preprocess/ (layer 4)\n"
-            "tempo/t.cpp:2: system header <unistd.h> outside platform/\n");
+            "tempo/t.cpp:2: system header <unistd.h> outside platform/\n"
+            "tempo/t.cpp:3: tempo/ includes run/, the run context: it takes records of its own\n");
   // engine/ -> source/ and tempo/ -> preprocess/ -> tempo/: one cycle; run/ is left out.
   EXPECT_EQ(joined(cycles), "preprocess/ -> tempo/ -> preprocess/\n");
 }
