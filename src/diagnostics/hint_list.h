@@ -1,7 +1,9 @@
 #pragma once
-// The hints: a line "hint: ..." that follows a message where Velk can say more about the
-// mistake behind it than the message does. Each entry is X(name, format), the format read as
-// printMessage reads it (%L a line of the combined text).
+// The hints, beside the code list (diagnostics/code_list.h) and the message list
+// (diagnostics/message_list.h): a line "hint: ..." that follows a message where Velk can say
+// more about the mistake behind it than the message does. Each entry is X(name, format), the
+// format read as printMessage reads it (%L a line of the combined text). Nothing else spells
+// a hint; printReport writes them.
 
 // clang-format off
 #define VELK_HINTS(X) \

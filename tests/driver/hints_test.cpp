@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "diagnostics/report.h"
 #include "velk.h"
 
 namespace velk {
@@ -137,6 +138,18 @@ TEST(Hints, EachMistakeKeepsItsMessageAndGetsItsHint) {
     ASSERT_EQ(hints.size(), 1u) << m.label << "\n" << run.screen;
     EXPECT_EQ(hints[0], m.hint) << m.label;
     EXPECT_GT(run.screen.find("\nhint: "), message) << m.label;
+  }
+}
+
+// Every hint of the list is shown by a mistake of the table: its words up to the first value.
+TEST(Hints, EveryHintOfTheListHasAMistake) {
+  for (const char* format : diagnostics::hintTable()) {
+    std::string_view fixed(format);
+    fixed = fixed.substr(0, fixed.find('%'));
+    bool shown = false;
+    for (const Mistake& m : mistakes())
+      shown = shown || std::string_view(m.hint).substr(6).starts_with(fixed);
+    EXPECT_TRUE(shown) << format;
   }
 }
 
