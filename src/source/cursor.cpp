@@ -127,9 +127,10 @@ ErrorCode readLine(LineReader& reader) {
   if (length == 0) return kEndOfInput;
   if (reader.scan.definitionMarks.size() < cursor.text.size()) reader.scan.definitionMarks.resize(cursor.text.size());
   ++cursor.lineNumber;
-  if (reader.scan.marksSet) {
-    std::fill(reader.scan.definitionMarks.begin(), reader.scan.definitionMarks.end(), 0);
-    reader.scan.marksSet = false;
+  if (reader.scan.marksEnd > 0) {
+    size_t end = std::min(reader.scan.marksEnd, reader.scan.definitionMarks.size());
+    std::fill(reader.scan.definitionMarks.begin(), reader.scan.definitionMarks.begin() + static_cast<std::ptrdiff_t>(end), 0);
+    reader.scan.marksEnd = 0;
   }
   cursor.lineLimit = std::max(kMaxLineLength, static_cast<int>(length));
   blankLineEnds(cursor.line, length);

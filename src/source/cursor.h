@@ -53,7 +53,8 @@ struct ExpansionScanState {
   // Characters of the current line inside a definition, one entry per byte of the line's
   // buffer.
   std::vector<unsigned char> definitionMarks = std::vector<unsigned char>(kLineBufferSize);
-  bool marksSet = false;  // some definitionMarks are set (they are cleared only then)
+  // The marks past this index are all clear: a new line clears only the entries before it.
+  size_t marksEnd = 0;
 };
 
 // Everything the line reader reads and changes, and nothing of the run beyond it.

@@ -1,5 +1,6 @@
 #include "source/expansion_hooks.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "source/comment_lexer.h"
@@ -23,6 +24,11 @@ int trackComment(ExpansionScanState& scan, MacroWalk& walk, const char* line, in
   return source::stepComment(scan.comments, line, i);
 }
 
+// The marks before `end` may be set.
+void markedUpTo(ExpansionScanState& scan, int end) {
+  scan.marksEnd = std::max(scan.marksEnd, static_cast<size_t>(end));
+}
+
 // Walks the characters of an open macro definition from `i`, marking them, until the line
 // ends or the definition's third "#" outside comments is met. Returns the index at which the
 // main walk resumes. A "#" between parameter names in the definition's parentheses is a
@@ -44,7 +50,7 @@ int scanDefinition(ExpansionScanState& scan, const char* line, int i) {
       return i + 1;
     }
     for (int k = 0; k < taken; ++k) scan.definitionMarks[i + k] = true;
-    scan.marksSet = true;
+    markedUpTo(scan, i + taken);
     i += taken;
   }
   return i;
@@ -56,12 +62,13 @@ bool endsMacroScan(char next) { return next == 'c' || next == 'e' || next == 'i'
 // of the characters after it move with them, so that a definition later on the line stays
 // marked where it now stands. The reference itself is never marked.
 void shiftMarks(ExpansionScanState& scan, int at, int oldLength, int delta) {
-  if (!scan.marksSet || delta == 0) return;
+  if (scan.marksEnd == 0 || delta == 0) return;
   unsigned char* marks = scan.definitionMarks.data();
   int from = at + 1;
   if (delta > 0) {
     std::memmove(marks + from + delta, marks + from, oldLength - from);
     std::memset(marks + from, 0, delta);
+    scan.marksEnd += static_cast<size_t>(delta);
   } else {
     std::memmove(marks + from, marks + from - delta, oldLength - from + delta);
     std::memset(marks + oldLength + delta, 0, -delta);
@@ -100,7 +107,8 @@ ErrorCode expandMacroCalls(LineReader& reader) {
       } else {
         scan.definitionHashes = 1;
         scan.definitionParens = 0;
-        scan.definitionMarks[i] = scan.marksSet = true;
+        scan.definitionMarks[i] = true;
+        markedUpTo(scan, i + 1);
         i = scanDefinition(scan, line, i + 1);
       }
     } else if (c == '$' && scan.definitionHashes == 0) {
