@@ -282,6 +282,10 @@ double power(double x, double y) {
   if (y == 0 || x == 1) return 1;
   if (std::isnan(x) || std::isnan(y)) return x + y;
   if (y == 0.5 && x > 0) return std::sqrt(x);
+  // One product, rounded once: the same double as the squaring below wherever the square is a
+  // normal number, the common case of the curves' squares. Tiny and huge x go the long way,
+  // which rounds a subnormal square as it does any other power.
+  if (y == 2 && std::fabs(x) >= 0x1p-500 && std::fabs(x) <= 0x1p500) return x * x;
   bool whole = std::isfinite(y) && std::floor(y) == y;
   if (whole && std::fabs(y) <= 4096 && std::isfinite(x)) return wholePower(x, y);
   if (x < 0) {
