@@ -49,6 +49,25 @@ double unroundedInteger(int32_t code, int32_t tableIndex, float v, uint64_t samp
   return numeric::nearestWhole(numeric::pitchToHz(v) / binWidth);
 }
 
+// Whether the finite value v is one that specifier `code` is known to write as a finite
+// number within range, without converting it: "re" writes v itself; "in" and "db" round v
+// itself, far inside the 32-bit range below 2e9; the pitch conversions stay finite for every
+// pitch below 1000 (hz and tr overflow a float only past about 1487 and 1536), and so does
+// the rounding of "op" and "od". "bn" depends on the sample rate and is always converted.
+bool provablyWritable(int32_t code, float v) {
+  float size = std::fabs(v);
+  switch (code) {
+    case source::kIn:
+    case source::kDb: return size < 2e9f;
+    case source::kHz:
+    case source::kOp:
+    case source::kOd:
+    case source::kTr: return size < 1000.0f;
+    case source::kBn: return false;
+    default: return true;  // "re" and the codes written as v
+  }
+}
+
 bool isRounded(int32_t code) { return code == source::kIn || code == source::kDb || code == source::kBn; }
 
 // Refuses the value v of p-field k, which is not finite itself or gives `written`, which is not.
@@ -100,6 +119,7 @@ ErrorCode checkStoredValue(RunContext& run, int k, float v) {
   int32_t code = index < state.outputFormat.size() ? state.outputFormat[index] : source::kRe;
   if (code == source::kXx) return kOk;
   if (!std::isfinite(v)) return notFinite(run, k, v, v);
+  if (provablyWritable(code, v)) return kOk;
   int32_t tableIndex = index < state.tableSizeIndex.size() ? state.tableSizeIndex[index] : source::kDefaultTableIndex;
   uint64_t sampleRate = run.globals.sampleRate;
   if (isRounded(code)) {
