@@ -1,8 +1,9 @@
 #pragma once
 // Waiting for a change to a set of files, for -w: the folders that hold them are watched by
 // name, so a file written anew, renamed over or deleted and made again is seen as changed. On
-// Linux through inotify, elsewhere (and where inotify cannot be had) by looking at the files'
-// times and sizes a few times a second. Also the stop signals that end a watch: SIGINT and
+// Linux through inotify, on Windows through the folders' change notifications, elsewhere (and
+// for a folder that cannot be watched) by looking at the files' times and sizes a few times a
+// second. Also the stop signals that end a watch: SIGINT and
 // SIGTERM (on Windows Ctrl-C, Ctrl-Break and the console closing). file_watch.cpp holds the
 // POSIX forms, file_watch_windows.cpp the Windows ones.
 
@@ -46,7 +47,10 @@ struct WatchedName {
 // A watch on some names, open from startWatch to endWatch.
 struct FileWatch {
   std::vector<WatchedName> names;
-  int events = -1;  // the inotify descriptor, -1 when the watch polls
+  int events = -1;                    // the inotify descriptor, -1 when the watch polls
+  std::vector<void*> folderChanges;   // Windows: a change notification for each folder watched
+  bool polls = false;                 // Windows: some folder could not be watched, its names are polled
+  int pollMilliseconds = 100;         // Windows: how often polled names are looked at
 };
 
 // Notes SIGINT and SIGTERM from now on instead of ending the process, so that a watch can end

@@ -1,6 +1,9 @@
 // The Windows forms of the watch calls (file_watch.h); CMake builds this file instead of
-// file_watch.cpp for Windows. The names are polled: a look at a few files' attributes a few
-// times a second costs nothing, and it follows names through every way of saving alike.
+// file_watch.cpp for Windows. Each folder that holds a watched name has a change notification
+// (a name made, deleted or renamed, a file written or resized): the watch sleeps until one
+// comes and then compares the names' stamps, so a save is seen whichever way it was made and
+// a change to another file of the folder (the run's own outputs) is not taken for one. A
+// folder that cannot be watched has its names polled.
 
 #include "platform/file_watch.h"
 
@@ -8,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 
 namespace velk::platform {
 namespace {
@@ -15,7 +19,12 @@ namespace {
 // The console handler runs on a thread of its own; the flag it sets is static storage.
 std::atomic<bool> stopSignalled{false};
 
-constexpr DWORD kPollMilliseconds = 100;
+// The longest a wait sleeps before it looks at the stop flag.
+constexpr DWORD kStopMilliseconds = 100;
+// How long a wait for a missing file sleeps between looks when no event wakes it.
+constexpr int kPollMilliseconds = 100;
+// WaitForMultipleObjects waits on at most this many handles; further folders are polled.
+constexpr size_t kMostFolders = MAXIMUM_WAIT_OBJECTS;
 
 BOOL WINAPI noteStop(DWORD event) {
   if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT) return FALSE;
@@ -56,11 +65,53 @@ bool allPresent(const FileWatch& watch) {
   return std::all_of(watch.names.begin(), watch.names.end(), [](const WatchedName& n) { return n.stamp.present; });
 }
 
-// Sleeps up to `milliseconds` in short steps, watching the stop flag, then looks again.
+void closeChanges(FileWatch& watch) {
+  for (void* change : watch.folderChanges) FindCloseChangeNotification(static_cast<HANDLE>(change));
+  watch.folderChanges.clear();
+}
+
+// Asks every notification that has come for the next one, before the stamps are compared, so
+// that a change made while they are compared signals again. A folder whose notification can't
+// be asked again (it was deleted, say) is polled from now on.
+void rearmChanges(FileWatch& watch) {
+  for (size_t k = 0; k < watch.folderChanges.size();) {
+    HANDLE change = static_cast<HANDLE>(watch.folderChanges[k]);
+    if (WaitForSingleObject(change, 0) != WAIT_OBJECT_0 || FindNextChangeNotification(change)) {
+      ++k;
+      continue;
+    }
+    FindCloseChangeNotification(change);
+    watch.folderChanges.erase(watch.folderChanges.begin() + static_cast<ptrdiff_t>(k));
+    watch.polls = true;
+  }
+}
+
+// Waits up to `milliseconds` for a change to a watched name, in short steps that look at the
+// stop flag: true as soon as a notification shows one. At the end of the time, the names of
+// folders that are not watched are looked at.
 bool changeWithin(FileWatch& watch, int milliseconds) {
-  for (int slept = 0; slept < milliseconds && !stopSignalled; slept += static_cast<int>(kPollMilliseconds))
-    Sleep(kPollMilliseconds);
-  return restamp(watch);
+  ULONGLONG start = GetTickCount64();
+  for (;;) {
+    if (stopSignalled) return false;
+    ULONGLONG waited = GetTickCount64() - start;
+    if (waited >= static_cast<ULONGLONG>(milliseconds)) break;
+    DWORD step = static_cast<DWORD>(std::min<ULONGLONG>(kStopMilliseconds, milliseconds - waited));
+    if (watch.folderChanges.empty()) {
+      Sleep(step);
+      continue;
+    }
+    DWORD count = static_cast<DWORD>(watch.folderChanges.size());
+    DWORD woke = WaitForMultipleObjects(count, watch.folderChanges.data(), FALSE, step);
+    if (woke == WAIT_TIMEOUT) continue;
+    if (woke == WAIT_FAILED) {
+      closeChanges(watch);
+      watch.polls = true;
+      continue;
+    }
+    rearmChanges(watch);
+    if (restamp(watch)) return true;
+  }
+  return watch.polls && restamp(watch);
 }
 
 }  // namespace
@@ -76,7 +127,26 @@ bool catchStopSignals() {
 bool stopRequested() { return stopSignalled; }
 
 void startWatch(FileWatch& watch, const std::vector<WatchRequest>& requests) {
-  watch.names = keepStamps(watch.names, requests, stampOf);
+  std::vector<WatchedName> names = keepStamps(watch.names, requests, stampOf);
+  endWatch(watch);
+  watch.names = std::move(names);
+  // The tests make the polling slow, to show that a change is seen by the notifications alone.
+  if (const char* poll = std::getenv("VELK_WATCH_POLL_MILLISECONDS"); poll && std::atoi(poll) > 0)
+    watch.pollMilliseconds = std::atoi(poll);
+  std::vector<std::string> folders;
+  for (const WatchedName& n : watch.names) {
+    if (std::find(folders.begin(), folders.end(), n.folder) != folders.end()) continue;
+    folders.push_back(n.folder);
+    HANDLE change = watch.folderChanges.size() < kMostFolders
+                        ? FindFirstChangeNotificationA(n.folder.c_str(), FALSE,
+                                                       FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_LAST_WRITE |
+                                                           FILE_NOTIFY_CHANGE_SIZE)
+                        : INVALID_HANDLE_VALUE;
+    if (change == INVALID_HANDLE_VALUE)
+      watch.polls = true;
+    else
+      watch.folderChanges.push_back(change);
+  }
 }
 
 bool waitForChange(FileWatch& watch, int settleMilliseconds) {
@@ -84,17 +154,23 @@ bool waitForChange(FileWatch& watch, int settleMilliseconds) {
   bool changed = restamp(watch);
   for (;;) {
     if (stopSignalled) return false;
-    if (!changed && !changeWithin(watch, static_cast<int>(kPollMilliseconds))) continue;
+    if (!changed && !changeWithin(watch, watch.pollMilliseconds)) continue;
     changed = false;
+    // Settling: the change is taken once nothing has moved for the settling time and every
+    // name is there again.
     for (;;) {
       if (stopSignalled) return false;
       if (changeWithin(watch, settleMilliseconds)) continue;
       if (allPresent(watch)) return true;
-      changeWithin(watch, static_cast<int>(kPollMilliseconds));  // a file missing for a moment
+      changeWithin(watch, std::min(kPollMilliseconds, watch.pollMilliseconds));  // a file missing for a moment
     }
   }
 }
 
-void endWatch(FileWatch& watch) { watch.names.clear(); }
+void endWatch(FileWatch& watch) {
+  closeChanges(watch);
+  watch.polls = false;
+  watch.names.clear();
+}
 
 }  // namespace velk::platform
