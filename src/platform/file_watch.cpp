@@ -7,6 +7,10 @@
 #ifdef __linux__
 #include <sys/inotify.h>
 #endif
+#if defined(__APPLE__) || defined(__FreeBSD__)
+#include <sys/event.h>
+#define VELK_WATCH_KQUEUE 1
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -61,9 +65,55 @@ bool allPresent(const FileWatch& watch) {
   return std::all_of(watch.names.begin(), watch.names.end(), [](const WatchedName& n) { return n.stamp.present; });
 }
 
+#ifdef VELK_WATCH_KQUEUE
+// Opens `path` for its events alone and adds them to the watch's queue: a file written, grown,
+// its attributes changed, deleted or renamed; for a folder, a name made, deleted or renamed in
+// it. -1 when it cannot be opened.
+int watchNode(const FileWatch& watch, const std::string& path) {
+#ifdef O_EVTONLY
+  int fd = open(path.c_str(), O_EVTONLY | O_CLOEXEC);
+#else
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+#endif
+  if (fd < 0) return -1;
+  struct kevent change;
+  EV_SET(&change, fd, EVFILT_VNODE, EV_ADD | EV_CLEAR, NOTE_WRITE | NOTE_EXTEND | NOTE_ATTRIB | NOTE_DELETE | NOTE_RENAME,
+         0, nullptr);
+  if (kevent(watch.events, &change, 1, nullptr, 0, nullptr) < 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// A folder's events tell of names made and removed, not of a file written in place: each name's
+// file is watched too, and opened again once another file has taken the name.
+void followNames(FileWatch& watch) {
+  for (WatchedName& n : watch.names) {
+    struct stat s {};
+    if (n.descriptor >= 0 && n.stamp.present && fstat(n.descriptor, &s) == 0 && s.st_ino == n.stamp.node) continue;
+    if (n.descriptor >= 0) close(n.descriptor);
+    n.descriptor = n.stamp.present ? watchNode(watch, n.path) : -1;
+  }
+}
+#endif
+
 // Waits up to `milliseconds` for file events; true when one of them names a watched file.
 // Without file events it sleeps and compares the stamps.
 bool eventWithin(FileWatch& watch, int milliseconds) {
+#ifdef VELK_WATCH_KQUEUE
+  if (watch.events >= 0) {
+    struct timespec wait {milliseconds / 1000, (milliseconds % 1000) * 1000000L};
+    struct kevent got[16];
+    // A stop signal ends the wait at once (EINTR).
+    if (kevent(watch.events, nullptr, 0, got, 16, &wait) <= 0) return false;
+    // The events of a folder do not say which name moved: the stamps tell, and a change to
+    // another file of the folder (the run's own outputs) is not taken for one.
+    bool changed = restamp(watch);
+    followNames(watch);
+    return changed;
+  }
+#endif
 #ifdef __linux__
   if (watch.events >= 0) {
     struct pollfd p {watch.events, POLLIN, 0};
@@ -88,6 +138,20 @@ bool eventWithin(FileWatch& watch, int milliseconds) {
   struct pollfd none {};
   poll(&none, 0, milliseconds);
   return restamp(watch);
+}
+
+// Closes what the file events took; the names are then polled.
+void endEvents(FileWatch& watch) {
+#ifdef VELK_WATCH_KQUEUE
+  for (WatchedName& n : watch.names) {
+    if (n.descriptor >= 0) close(n.descriptor);
+    n.descriptor = -1;
+  }
+  for (int fd : watch.folderDescriptors) close(fd);
+  watch.folderDescriptors.clear();
+#endif
+  if (watch.events >= 0) close(watch.events);
+  watch.events = -1;
 }
 
 }  // namespace
@@ -128,11 +192,27 @@ void startWatch(FileWatch& watch, const std::vector<WatchRequest>& requests) {
   for (const WatchedName& n : watch.names) {
     if (inotify_add_watch(watch.events, n.folder.c_str(), mask) < 0) {
       // A folder that cannot be watched: every name is polled instead.
-      close(watch.events);
-      watch.events = -1;
+      endEvents(watch);
       return;
     }
   }
+#endif
+#ifdef VELK_WATCH_KQUEUE
+  watch.events = kqueue();
+  if (watch.events < 0) return;
+  std::vector<std::string> folders;
+  for (const WatchedName& n : watch.names) {
+    if (std::find(folders.begin(), folders.end(), n.folder) != folders.end()) continue;
+    folders.push_back(n.folder);
+    int fd = watchNode(watch, n.folder);
+    if (fd < 0) {
+      // A folder that cannot be watched: every name is polled instead.
+      endEvents(watch);
+      return;
+    }
+    watch.folderDescriptors.push_back(fd);
+  }
+  followNames(watch);
 #endif
 }
 
@@ -156,10 +236,7 @@ bool waitForChange(FileWatch& watch, int settleMilliseconds) {
 }
 
 void endWatch(FileWatch& watch) {
-#ifdef __linux__
-  if (watch.events >= 0) close(watch.events);
-#endif
-  watch.events = -1;
+  endEvents(watch);
   watch.names.clear();
 }
 

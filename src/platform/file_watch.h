@@ -1,11 +1,11 @@
 #pragma once
 // Waiting for a change to a set of files, for -w: the folders that hold them are watched by
 // name, so a file written anew, renamed over or deleted and made again is seen as changed. On
-// Linux through inotify, on Windows through the folders' change notifications, elsewhere (and
-// for a folder that cannot be watched) by looking at the files' times and sizes a few times a
-// second. Also the stop signals that end a watch: SIGINT and
-// SIGTERM (on Windows Ctrl-C, Ctrl-Break and the console closing). file_watch.cpp holds the
-// POSIX forms, file_watch_windows.cpp the Windows ones.
+// Linux through inotify, on macOS and FreeBSD through kqueue, on Windows through the folders'
+// change notifications, elsewhere (and for a folder that cannot be watched) by looking at the
+// files' times and sizes a few times a second. Also the stop signals that end a watch: SIGINT
+// and SIGTERM (on Windows Ctrl-C, Ctrl-Break and the console closing). file_watch.cpp holds
+// the POSIX forms, file_watch_windows.cpp the Windows ones.
 
 #include <cstdint>
 #include <string>
@@ -42,12 +42,14 @@ struct WatchedName {
   std::string folder;  // its folder ("." for a bare name)
   std::string base;    // its name in that folder
   FileStamp stamp;     // as last seen
+  int descriptor = -1; // kqueue: its file, opened for the file's events; -1 when none
 };
 
 // A watch on some names, open from startWatch to endWatch.
 struct FileWatch {
   std::vector<WatchedName> names;
-  int events = -1;                    // the inotify descriptor, -1 when the watch polls
+  int events = -1;                    // the inotify or kqueue descriptor, -1 when the watch polls
+  std::vector<int> folderDescriptors; // kqueue: the folders, opened for their events
   std::vector<void*> folderChanges;   // Windows: a change notification for each folder watched
   bool polls = false;                 // Windows: some folder could not be watched, its names are polled
   int pollMilliseconds = 100;         // Windows: how often polled names are looked at
@@ -65,7 +67,9 @@ bool stopRequested();
 // Starts watching the names of `requests` (duplicates are watched once). A name the watch had
 // already keeps the stamp taken then, and a new one takes the stamp of the version read, so a
 // change made while or after the run read it is seen; a new name without one is looked at
-// now. Falls back to polling when the system's file events cannot be had; never fails.
+// now. Falls back to polling when the system's file events cannot be had; never fails. On
+// Windows, VELK_WATCH_POLL_MILLISECONDS in the environment sets how often polled names are
+// looked at.
 void startWatch(FileWatch& watch, const std::vector<WatchRequest>& requests);
 
 // Blocks until a watched name has changed and then stayed still for `settleMilliseconds`
