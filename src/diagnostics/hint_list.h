@@ -22,6 +22,7 @@
   X(kHintMissingPfields, "the i-block of line %L has %d p-fields, and no statement for %s.") \
   X(kHintStatementWithoutP, "a p-field statement begins with p and its number: is the \"p\" of \"p%s\" missing?") \
   X(kHintRangeClosesWithBracket, "a range in []s ends with \"]\": \"%s\".") \
+  X(kHintRangeInGenerator, "a range in []s is an argument of a generator command: ra(T 1 [60 70]).") \
   X(kHintSeedIsWhole, "the seed of rs is a whole number from 0 to 65535, not %s.") \
   X(kHintMacroArguments, "macro \"%s\" takes %d argument%s; the call gives %d.") \
   X(kHintTwoDecimalPoints, "\"%s\" reads as %s and then %s; a space or a comma between two values makes that plain.")

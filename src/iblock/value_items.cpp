@@ -141,6 +141,8 @@ ErrorCode readPlainValue(RunContext& run, StatementContext& statement) {
     if (looksLikeHeader(run.cursor.line + run.cursor.pos))
       diagnostics::setHint(run.reporter, kDataOutOfBounds, diagnostics::HintId::kHintBlockNotClosed,
                            {state.headerLine});
+    else if (run.cursor.line[run.cursor.pos] == '[')
+      diagnostics::setHint(run.reporter, kDataOutOfBounds, diagnostics::HintId::kHintRangeInGenerator);
     else if (isExponent(run.cursor.line, run.cursor.pos))
       diagnostics::setHint(run.reporter, kDataOutOfBounds, diagnostics::HintId::kHintNoExponent);
     else

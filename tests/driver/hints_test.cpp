@@ -88,6 +88,8 @@ const std::vector<Mistake>& mistakes() {
        "hint: \"exp\" is no curve type; the nearest: e."},
       {"[60 70)", block("p4 ra(T 1 [60 70))"), {}, "ERROR: Line 4: A maximum of two values expected.",
        "hint: a range in []s ends with \"]\": \"[60 70]\"."},
+      {"a range alone", block("p4 [60 70]"), {}, "ERROR: Line 4: Data is out of bounds.",
+       "hint: a range in []s is an argument of a generator command: ra(T 1 [60 70])."},
       {"c#4", "i1 = 5 0 4 {\np2 4\np3 1\np4 60\np5 no c#4\n}\n", {},
        "ERROR: Line 5: Value out of bounds or syntax error.",
        "hint: a sharp is written s (cs4), a flat f (df4), a natural n."},
