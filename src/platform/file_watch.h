@@ -69,7 +69,7 @@ bool stopRequested();
 // change made while or after the run read it is seen; a new name without one is looked at
 // now. Falls back to polling when the system's file events cannot be had; never fails. On
 // Windows, VELK_WATCH_POLL_MILLISECONDS in the environment sets how often polled names are
-// looked at.
+// looked at; with every folder watched, the names are looked at anyway every ten times that.
 void startWatch(FileWatch& watch, const std::vector<WatchRequest>& requests);
 
 // Blocks until a watched name has changed and then stayed still for `settleMilliseconds`

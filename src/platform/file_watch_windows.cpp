@@ -23,6 +23,10 @@ std::atomic<bool> stopSignalled{false};
 constexpr DWORD kStopMilliseconds = 100;
 // How long a wait for a missing file sleeps between looks when no event wakes it.
 constexpr int kPollMilliseconds = 100;
+// The slowest polling the environment may ask for (a day), so that a longer time can't overflow.
+constexpr int kLongestPollMilliseconds = 86400000;
+// With every folder watched, the names are looked at after this many polls' time (a second).
+constexpr int kLookAgainPolls = 10;
 // WaitForMultipleObjects waits on at most this many handles; further folders are polled.
 constexpr size_t kMostFolders = MAXIMUM_WAIT_OBJECTS;
 
@@ -87,8 +91,8 @@ void rearmChanges(FileWatch& watch) {
 }
 
 // Waits up to `milliseconds` for a change to a watched name, in short steps that look at the
-// stop flag: true as soon as a notification shows one. At the end of the time, the names of
-// folders that are not watched are looked at.
+// stop flag: true as soon as a notification shows one, or when a look at the names at the end
+// of the time does.
 bool changeWithin(FileWatch& watch, int milliseconds) {
   ULONGLONG start = GetTickCount64();
   for (;;) {
@@ -111,7 +115,14 @@ bool changeWithin(FileWatch& watch, int milliseconds) {
     rearmChanges(watch);
     if (restamp(watch)) return true;
   }
-  return watch.polls && restamp(watch);
+  return restamp(watch);
+}
+
+// How long a wait for the first change goes without looking at the names. With every folder
+// watched they are still looked at now and then: a file written through the system's cache
+// may have its notification late.
+int lookAgainMilliseconds(const FileWatch& watch) {
+  return watch.polls ? watch.pollMilliseconds : kLookAgainPolls * watch.pollMilliseconds;
 }
 
 }  // namespace
@@ -132,7 +143,7 @@ void startWatch(FileWatch& watch, const std::vector<WatchRequest>& requests) {
   watch.names = std::move(names);
   // The tests make the polling slow, to show that a change is seen by the notifications alone.
   if (const char* poll = std::getenv("VELK_WATCH_POLL_MILLISECONDS"); poll && std::atoi(poll) > 0)
-    watch.pollMilliseconds = std::atoi(poll);
+    watch.pollMilliseconds = std::min(std::atoi(poll), kLongestPollMilliseconds);
   std::vector<std::string> folders;
   for (const WatchedName& n : watch.names) {
     if (std::find(folders.begin(), folders.end(), n.folder) != folders.end()) continue;
@@ -154,7 +165,7 @@ bool waitForChange(FileWatch& watch, int settleMilliseconds) {
   bool changed = restamp(watch);
   for (;;) {
     if (stopSignalled) return false;
-    if (!changed && !changeWithin(watch, watch.pollMilliseconds)) continue;
+    if (!changed && !changeWithin(watch, lookAgainMilliseconds(watch))) continue;
     changed = false;
     // Settling: the change is taken once nothing has moved for the settling time and every
     // name is there again.
