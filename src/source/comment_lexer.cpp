@@ -44,7 +44,7 @@ int stepComment(CommentLexer& lexer, const char* text, int i) {
   return take(lexer, c, text[i + 1]) ? 2 : 1;
 }
 
-void feedComment(CommentLexer& lexer, char c) {
+void feedCommentByte(CommentLexer& lexer, char c) {
   char pending = lexer.pending;
   lexer.pending = 0;
   // A "/" or "*" held back is taken with this byte when the two make a mark; taken alone it
@@ -65,11 +65,6 @@ bool isCommentStart(const char* text, int i, int& kind) {
   if (mark == Mark::None) return false;
   kind = mark == Mark::OpenLine ? 0 : 1;
   return true;
-}
-
-bool isCommentStart(const char* text, int i) {
-  int kind = 0;
-  return isCommentStart(text, i, kind);
 }
 
 }  // namespace velk::source

@@ -23,15 +23,31 @@ inline bool inComment(const CommentLexer& lexer) { return lexer.blockDepth > 0 |
 // taken whole: returns the number of characters taken, 2 for a mark, else 1 (also at the end).
 int stepComment(CommentLexer& lexer, const char* text, int i);
 
+// The bytes that can change where a walk stands: those of the marks, and the line ends.
+inline bool isCommentByte(char c) { return c == '/' || c == '*' || c == ';' || c == '\n' || c == '\r'; }
+
+// feedComment for one of the bytes isCommentByte names.
+void feedCommentByte(CommentLexer& lexer, char c);
+
 // The same walk one byte at a time, for a pass that reads a stream: a mark is recognised at
-// its second byte. A line feed or a carriage return ends the line.
-void feedComment(CommentLexer& lexer, char c);
+// its second byte. A line feed or a carriage return ends the line. Any other byte only
+// settles a "/" or "*" held back as a plain character; the passes feed most of their text
+// here, so that case stays inline.
+inline void feedComment(CommentLexer& lexer, char c) {
+  if (isCommentByte(c))
+    feedCommentByte(lexer, c);
+  else
+    lexer.pending = 0;
+}
 
 // The line has ended: a ";" comment ends with it; a block comment goes on.
 void endCommentLine(CommentLexer& lexer);
 
 // Whether a comment starts at text[i], outside any comment: kind 0 for ";", 1 for "/*".
 bool isCommentStart(const char* text, int i, int& kind);
-bool isCommentStart(const char* text, int i);
+inline bool isCommentStart(const char* text, int i) {
+  char c = text[i];
+  return c == ';' || (c == '/' && text[i + 1] == '*');
+}
 
 }  // namespace velk::source
