@@ -342,19 +342,24 @@ constexpr const char* kDirectiveWords[] = {kInclude, "if(", "else", "endif"};
 // True when `word` is one of them in full; otherwise `next` is the byte read after `word`
 // that fits none (EOF at the end of the input).
 bool readDirectiveWord(ByteSource& in, std::string& word, int& next) {
-  for (;;) {
+  // The words that the bytes read so far still begin, looked at one byte further each time.
+  constexpr size_t kWords = std::size(kDirectiveWords);
+  std::array<bool, kWords> fits;
+  fits.fill(true);
+  for (size_t n = 0;; ++n) {
     next = readByte(in);
     if (next == EOF) return false;
+    bool any = false;
+    bool whole = false;
+    for (size_t k = 0; k < kWords; ++k) {
+      const char* candidate = kDirectiveWords[k];
+      fits[k] = fits[k] && candidate[n] != '\0' && candidate[n] == static_cast<char>(next);
+      any = any || fits[k];
+      whole = whole || (fits[k] && candidate[n + 1] == '\0');
+    }
+    if (!any) return false;
     word.push_back(static_cast<char>(next));
-    bool fits = false;
-    for (const char* candidate : kDirectiveWords) {
-      if (word == candidate) return true;
-      fits = fits || std::strncmp(candidate, word.c_str(), word.size()) == 0;
-    }
-    if (!fits) {
-      word.pop_back();
-      return false;
-    }
+    if (whole) return true;
   }
 }
 
@@ -485,7 +490,11 @@ ErrorCode copyFile(IncludeWalk& pass, CombinedText& text, platform::Source& stre
     if (overLimit(text)) return combinedTextTooLong(pass);
     // A run of plain characters is copied as it stands; only its last one is remembered.
     size_t plainStart = in.pos;
-    while (in.pos < in.length && !isMarker(in.buffer[in.pos])) ++in.pos;
+    // Walked with locals: a store through the byte pointer could otherwise change in.pos.
+    const unsigned char* bytes = in.buffer.data();
+    size_t end = in.pos;
+    while (end < in.length && !isMarker(bytes[end])) ++end;
+    in.pos = end;
     if (in.pos > plainStart) {
       writeBytes(pass, text, file, in.buffer.data() + plainStart, in.pos - plainStart);
       noteCopied(state, in.buffer[in.pos - 1]);  // plain: it only ends a "/" or "*" before it
