@@ -94,6 +94,7 @@ ErrorCode readDistributionParameters(RunContext& run, int kind, float* parameter
 ErrorCode readRange(RunContext& run, float& distribution, float* parameters, float& low, float& high) {
   distribution = 0;
   int opened = run.cursor.pos;
+  int openedLine = run.cursor.lineNumber;
   if (!accept(run, '[')) {
     if (!parseValue(run, low)) return kBadSingleValue;
     high = low;
@@ -116,7 +117,9 @@ ErrorCode readRange(RunContext& run, float& distribution, float* parameters, flo
   int count = 0;
   while (charAt(run) != ']') {
     if (count == 2) {
-      if (charAt(run) == ')') {
+      // The hint quotes the range as written, so only a range on one line has it: one whose
+      // values run onto the next line gets the message alone.
+      if (charAt(run) == ')' && run.cursor.lineNumber == openedLine) {
         std::string meant(run.cursor.line + opened, run.cursor.pos - opened);
         while (meant.back() == ' ' || meant.back() == '\t') meant.pop_back();
         diagnostics::setHint(run.reporter, kTooManyValues, diagnostics::HintId::kHintRangeClosesWithBracket,
