@@ -157,7 +157,9 @@ ErrorCode storeValue(RunContext& run, Event*& cursor, EventList& list, int k, in
     fusePending = 0;
   }
   run.iblock.hasData = true;
-  return checkStoredValue(run, k, w);
+  const std::vector<int32_t>& formats = run.iblock.outputFormat;
+  size_t index = static_cast<size_t>(k - 2);
+  return checkStoredValue(run, k, index < formats.size() ? formats[index] : source::kRe, w);
 }
 
 ErrorCode copyEventGroup(RunContext&, EventList& list, Event*& cursor, const Event* source, int k,
@@ -317,7 +319,7 @@ ErrorCode applyDurationCode(RunContext& run, Event*& cursor, float x) {
   }
   e.duration = result * run.iblock.pfFactor;
   run.iblock.hasData = true;
-  return checkEventTimes(run, e, 3);
+  return checkEventTimes(run, e.start, e.duration, 3);
 }
 
 float roundSemitone(const RunContext& run, float v) {

@@ -45,7 +45,7 @@ ErrorCode appendOnClock(RunContext& run, float d, double length) {
     list.clockAdvance = length;
     list.last->start = static_cast<float>(list.clock);
   }
-  return checkEventTimes(run, *list.last, 2);
+  return checkEventTimes(run, list.last->start, list.last->duration, 2);
 }
 
 }  // namespace
@@ -90,7 +90,7 @@ ErrorCode appendSecondsStep(RunContext& run, float seconds, float beats) {
       code)
     return code;
   state.currentBeat += std::fabs(beats);
-  return checkEventTimes(run, *run.events.last, 2);
+  return checkEventTimes(run, run.events.last->start, run.events.last->duration, 2);
 }
 
 ErrorCode appendGridStep(RunContext& run, double beats) {

@@ -111,7 +111,7 @@ double writtenValue(int32_t code, int32_t tableIndex, float v, uint64_t sampleRa
   }
 }
 
-ErrorCode checkStoredValue(RunContext& run, int k, float v) {
+ErrorCode checkStoredValueFully(RunContext& run, int k, float v) {
   const IBlockState& state = run.iblock;
   // A MIDI file takes its own few p-fields, whatever their specifiers say.
   if (run.settings.midiOutput) return kOk;
@@ -136,13 +136,13 @@ ErrorCode checkStoredValue(RunContext& run, int k, float v) {
   return kOk;
 }
 
-ErrorCode checkEventTimes(RunContext& run, const Event& e, int pfield) {
-  if (std::isfinite(e.start) && std::isfinite(e.duration)) return kOk;
-  bool start = !std::isfinite(e.start);
+ErrorCode refuseEventTimes(RunContext& run, float start, float duration, int pfield) {
+  if (std::isfinite(start) && std::isfinite(duration)) return kOk;
+  bool startBad = !std::isfinite(start);
   diagnostics::reportMessage(run.reporter, diagnostics::MessageId::kMsgEventTimeNoNumber,
                              diagnostics::echoedLater(run.cursor.lineNumber),
-                             {run.blockNumber, run.iblock.instrument, pfield, start ? "start time" : "duration",
-                             numberText(start ? e.start : e.duration)});
+                             {run.blockNumber, run.iblock.instrument, pfield, startBad ? "start time" : "duration",
+                             numberText(startBad ? start : duration)});
   return kSelfReportedLine;
 }
 

@@ -3,17 +3,17 @@
 // (inf, nan) out of it. The checks run where a value is stored, so that a refusal names the
 // line the value came from.
 
+#include <cmath>
 #include <cstdint>
 
 #include "diagnostics/codes.h"
+#include "source/command_table.h"
 
 namespace velk {
 struct RunContext;
 }
 
 namespace velk::engine {
-
-struct Event;
 
 // The number the score writes for the value v under output specifier `code`: the converted
 // value ("hz", "op", "od", "tr"), the rounded one ("in", "bn", "db" from a rounded amplitude)
@@ -25,11 +25,22 @@ double writtenValue(int32_t code, int32_t tableIndex, float v, uint64_t sampleRa
 // when the run writes a score: a result that is not finite is refused (the message names the
 // block, the p-field, the specifier and the value; kSelfReportedLine); a result held to the
 // 32-bit range by "in", "db" or "bn" gives a warning, once per block and p-field. 0 otherwise.
-ErrorCode checkStoredValue(RunContext& run, int k, float v);
+// `code` is the p-field's specifier (source::kRe where the block set none): the common case,
+// a value below 1000 under any specifier but "bn", is settled inline without the run.
+ErrorCode checkStoredValueFully(RunContext& run, int k, float v);
+inline ErrorCode checkStoredValue(RunContext& run, int k, int32_t code, float v) {
+  // fabs of not-a-number is no number below 1000: such a value takes the full check.
+  if (code != source::kBn && std::fabs(v) < 1000.0f) return kOk;
+  return checkStoredValueFully(run, k, v);
+}
 
-// Checks the start (p2) and duration (p3, or p2's interval before it) of event e, which are
+// Checks the start (p2) and duration (p3, or p2's interval before it) of an event, which are
 // written as they are: either not finite is refused with a message naming the block and the
 // p-field (kSelfReportedLine). `pfield` is the statement that set them, 2 or 3.
-ErrorCode checkEventTimes(RunContext& run, const Event& e, int pfield);
+ErrorCode refuseEventTimes(RunContext& run, float start, float duration, int pfield);
+inline ErrorCode checkEventTimes(RunContext& run, float start, float duration, int pfield) {
+  if (std::isfinite(start) && std::isfinite(duration)) return kOk;
+  return refuseEventTimes(run, start, duration, pfield);
+}
 
 }  // namespace velk::engine
