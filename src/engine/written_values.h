@@ -25,12 +25,13 @@ double writtenValue(int32_t code, int32_t tableIndex, float v, uint64_t sampleRa
 // when the run writes a score: a result that is not finite is refused (the message names the
 // block, the p-field, the specifier and the value; kSelfReportedLine); a result held to the
 // 32-bit range by "in", "db" or "bn" gives a warning, once per block and p-field. 0 otherwise.
-// `code` is the p-field's specifier (source::kRe where the block set none): the common case,
-// a value below 1000 under any specifier but "bn", is settled inline without the run.
+// `code` is the p-field's specifier (source::kRe where the block set none): the common cases,
+// a finite "re" value and a value below 1000 under any specifier but "bn", are settled inline
+// without the run.
 ErrorCode checkStoredValueFully(RunContext& run, int k, float v);
 inline ErrorCode checkStoredValue(RunContext& run, int k, int32_t code, float v) {
   // fabs of not-a-number is no number below 1000: such a value takes the full check.
-  if (code != source::kBn && std::fabs(v) < 1000.0f) return kOk;
+  if (code == source::kRe ? std::isfinite(v) : code != source::kBn && std::fabs(v) < 1000.0f) return kOk;
   return checkStoredValueFully(run, k, v);
 }
 
