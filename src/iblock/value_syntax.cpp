@@ -225,7 +225,8 @@ bool parseModeValue(RunContext& run, float& value) {
 bool parseValue(RunContext& run, float& value) {
   int start = run.cursor.pos;
   if (!parseModeValue(run, value)) return false;
-  if (run.iblock.inputMode != source::kRh) checkSecondPoint(run, start);
+  // Only a "." right after the number can begin a second one.
+  if (run.iblock.inputMode != source::kRh && run.cursor.line[run.cursor.pos] == '.') checkSecondPoint(run, start);
   return true;
 }
 
