@@ -25,16 +25,19 @@ struct IncludeWalk {
 
 // The input of one file, read in large pieces: most of a score is text the pass only copies,
 // and that is written out a run at a time instead of a byte at a time.
+// buffer[length] is always a line feed, which ends the scan of a plain run without a test of
+// the length at every byte.
 struct ByteSource {
   platform::Source& in;
-  std::vector<unsigned char> buffer = std::vector<unsigned char>(size_t(1) << 16);
+  std::vector<unsigned char> buffer = std::vector<unsigned char>((size_t(1) << 16) + 1, '\n');
   size_t pos = 0;
   size_t length = 0;
 };
 
 int readByte(ByteSource& source) {
   if (source.pos == source.length) {
-    source.length = platform::readBytes(source.in, reinterpret_cast<char*>(source.buffer.data()), source.buffer.size());
+    source.length = platform::readBytes(source.in, reinterpret_cast<char*>(source.buffer.data()), source.buffer.size() - 1);
+    source.buffer[source.length] = '\n';
     source.pos = 0;
     if (source.length == 0) return EOF;
   }
@@ -167,6 +170,7 @@ ErrorCode readTextStart(IncludeWalk& pass, ByteSource& in, const std::string& na
     if (n == 0) break;
     in.length += n;
   }
+  in.buffer[in.length] = '\n';
   const unsigned char* b = in.buffer.data();
   if (in.length == 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) in.pos = 3;
   if (in.length >= 2 && ((b[0] == 0xFF && b[1] == 0xFE) || (b[0] == 0xFE && b[1] == 0xFF))) {
@@ -202,6 +206,12 @@ void noteCopied(CopyState& state, int c) {
   } else if (c == '\n' || c == '\r') {  // a lone CR ends a line too
     state.passThrough = false;
   }
+  state.previous = c;
+}
+
+// noteCopied for a byte that is no marker: it only ends a "/" or "*" before it.
+void notePlain(CopyState& state, int c) {
+  state.comments.pending = 0;
   state.previous = c;
 }
 
@@ -490,14 +500,13 @@ ErrorCode copyFile(IncludeWalk& pass, CombinedText& text, platform::Source& stre
     if (overLimit(text)) return combinedTextTooLong(pass);
     // A run of plain characters is copied as it stands; only its last one is remembered.
     size_t plainStart = in.pos;
-    // Walked with locals: a store through the byte pointer could otherwise change in.pos.
     const unsigned char* bytes = in.buffer.data();
     size_t end = in.pos;
-    while (end < in.length && !isMarker(bytes[end])) ++end;
+    while (!isMarker(bytes[end])) ++end;  // the line feed at in.length stops it there
     in.pos = end;
     if (in.pos > plainStart) {
       writeBytes(pass, text, file, in.buffer.data() + plainStart, in.pos - plainStart);
-      noteCopied(state, in.buffer[in.pos - 1]);  // plain: it only ends a "/" or "*" before it
+      notePlain(state, in.buffer[in.pos - 1]);
     }
     int c = readByte(in);
     if (c == EOF) break;
