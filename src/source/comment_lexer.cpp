@@ -37,7 +37,7 @@ bool take(CommentLexer& lexer, char c, char next) {
 
 }  // namespace
 
-int stepComment(CommentLexer& lexer, const char* text, int i) {
+int stepCommentByte(CommentLexer& lexer, const char* text, int i) {
   char c = text[i];
   lexer.pending = 0;
   if (c == '\0') return 1;
@@ -52,11 +52,6 @@ void feedCommentByte(CommentLexer& lexer, char c) {
   if (pending && take(lexer, pending, c)) return;
   take(lexer, c, '\0');
   if (c == '/' || c == '*') lexer.pending = c;
-}
-
-void endCommentLine(CommentLexer& lexer) {
-  lexer.lineComment = false;
-  lexer.pending = 0;
 }
 
 bool isCommentStart(const char* text, int i, int& kind) {

@@ -19,12 +19,18 @@ struct CommentLexer {
 // comment text.
 inline bool inComment(const CommentLexer& lexer) { return lexer.blockDepth > 0 || lexer.lineComment; }
 
-// Steps over the character at text[i] of a zero-terminated text, a comment mark ("/*", "*/")
-// taken whole: returns the number of characters taken, 2 for a mark, else 1 (also at the end).
-int stepComment(CommentLexer& lexer, const char* text, int i);
-
 // The bytes that can change where a walk stands: those of the marks, and the line ends.
 inline bool isCommentByte(char c) { return c == '/' || c == '*' || c == ';' || c == '\n' || c == '\r'; }
+
+// Steps over the character at text[i] of a zero-terminated text, a comment mark ("/*", "*/")
+// taken whole: returns the number of characters taken, 2 for a mark, else 1 (also at the end).
+int stepCommentByte(CommentLexer& lexer, const char* text, int i);
+inline int stepComment(CommentLexer& lexer, const char* text, int i) {
+  if (isCommentByte(text[i])) return stepCommentByte(lexer, text, i);
+  // Any other character, and the end, is one character of whatever the walk is in.
+  lexer.pending = 0;
+  return 1;
+}
 
 // feedComment for one of the bytes isCommentByte names.
 void feedCommentByte(CommentLexer& lexer, char c);
@@ -34,14 +40,22 @@ void feedCommentByte(CommentLexer& lexer, char c);
 // settles a "/" or "*" held back as a plain character; the passes feed most of their text
 // here, so that case stays inline.
 inline void feedComment(CommentLexer& lexer, char c) {
-  if (isCommentByte(c))
-    feedCommentByte(lexer, c);
-  else
+  if (c == '\n' || c == '\r') {
+    // Neither makes a mark with a "/" or "*" held back; the line's end ends a ";" comment.
+    lexer.lineComment = false;
     lexer.pending = 0;
+  } else if (isCommentByte(c)) {
+    feedCommentByte(lexer, c);
+  } else {
+    lexer.pending = 0;
+  }
 }
 
 // The line has ended: a ";" comment ends with it; a block comment goes on.
-void endCommentLine(CommentLexer& lexer);
+inline void endCommentLine(CommentLexer& lexer) {
+  lexer.lineComment = false;
+  lexer.pending = 0;
+}
 
 // Whether a comment starts at text[i], outside any comment: kind 0 for ";", 1 for "/*".
 bool isCommentStart(const char* text, int i, int& kind);
