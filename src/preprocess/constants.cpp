@@ -181,7 +181,8 @@ ErrorCode expandConstantRef(RunContext& run, int& pos) {
   std::string text;
   if (!formatConstantValue(value, text)) return valueTooLarge(run, label);
   if (!spliceText(line, start, pos, text, run.cursor.lineLimit)) return lineTooLong(run, label);
-  if (ErrorCode code = source::countExpansion(run.reader, "Constant", label, text.size()); code) return code;
+  if (!source::countExpansion(run.reader.expansionTotals, text.size()))
+    return source::refuseExpansion(run.reader, "Constant", label);
   if (!run.reporter.silent && source::showExpansionMessage(run.reader))
     diagnostics::printMessage(run.reporter, "\n\tExpanding const \"%s\" (%f) into line %L...",
                               {label, value, run.cursor.lineNumber});

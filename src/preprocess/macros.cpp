@@ -267,7 +267,8 @@ ErrorCode spliceMacro(RunContext& run, char* buffer, int start, int end, std::st
   // The cursor's line may grow to its own limit; a work buffer holds a macro body's length.
   int limit = buffer == run.cursor.line ? run.cursor.lineLimit : source::kMaxLineLength;
   if (!spliceText(buffer, start, end, text, limit)) return lineTooLong(run, name, limit);
-  if (ErrorCode code = source::countExpansion(run.reader, "Macro", name, text.size()); code) return code;
+  if (!source::countExpansion(run.reader.expansionTotals, text.size()))
+    return source::refuseExpansion(run.reader, "Macro", name);
   if (!run.reporter.silent && source::showExpansionMessage(run.reader))
     diagnostics::printMessage(run.reporter, "\n\tExpanding macro \"%s\" into line %L...",
                               {name, run.cursor.lineNumber});

@@ -5,11 +5,8 @@
 
 namespace velk::source {
 
-ErrorCode countExpansion(LineReader& reader, std::string_view kind, std::string_view name, uint64_t bytes) {
-  ExpansionTotals& totals = reader.expansionTotals;
-  ++totals.expansions;
-  totals.bytes += bytes;
-  if (totals.expansions <= totals.expansionLimit && totals.bytes <= totals.byteLimit) return kOk;
+ErrorCode refuseExpansion(LineReader& reader, std::string_view kind, std::string_view name) {
+  const ExpansionTotals& totals = reader.expansionTotals;
   diagnostics::MessagePlace place = diagnostics::echoedLater(reader.cursor.lineNumber);
   if (totals.expansions > totals.expansionLimit)
     diagnostics::reportMessage(*reader.reporter, diagnostics::MessageId::kMsgRunExpansionsBudget, place,

@@ -29,10 +29,17 @@ struct ExpansionTotals {
   uint64_t withheld = 0;                             // expansion messages left out for it
 };
 
-// Counts one expansion of the `kind` ("Macro", "Constant") `name` that produced `bytes` bytes.
-// 0, or kSelfReportedLine after a message on the cursor's line once the run passes either
-// budget.
-ErrorCode countExpansion(LineReader& reader, std::string_view kind, std::string_view name, uint64_t bytes);
+// Counts one expansion that produced `bytes` bytes: false once the run has passed either
+// budget, when refuseExpansion gives the message. Every expansion counts, so it is inline.
+inline bool countExpansion(ExpansionTotals& totals, uint64_t bytes) {
+  ++totals.expansions;
+  totals.bytes += bytes;
+  return totals.expansions <= totals.expansionLimit && totals.bytes <= totals.byteLimit;
+}
+
+// The message, on the cursor's line, of the budget that the expansion of the `kind` ("Macro",
+// "Constant") `name` just passed; returns kSelfReportedLine.
+ErrorCode refuseExpansion(LineReader& reader, std::string_view kind, std::string_view name);
 
 // Whether the next expansion message of the cursor's line is shown: the first
 // kMaxExpansionMessagesPerLine of a line are, the others are only counted.
