@@ -146,13 +146,13 @@ ErrorCode readLine(LineReader& reader) {
   skipSpaceInLine(cursor.line, cursor.pos);
   ErrorCode result = kOk;
   if (handleConditionalLine(reader, result)) {
-    reportWithheldMessages(reader);
+    if (reader.expansionTotals.withheld != 0) reportWithheldMessages(reader);
     return result;
   }
 
   if (ErrorCode code = expandMacroCalls(reader); code > 0) return code;
   if (ErrorCode code = expandConstants(reader); code > 0) return code;
-  reportWithheldMessages(reader);
+  if (reader.expansionTotals.withheld != 0) reportWithheldMessages(reader);
   if (reader.expansions && platform::isOpen(*reader.expansions)) {
     platform::putText(*reader.expansions, cursor.line);
     platform::putChar(*reader.expansions, '\n');

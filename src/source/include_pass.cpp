@@ -496,6 +496,7 @@ ErrorCode copyFile(IncludeWalk& pass, CombinedText& text, platform::Source& stre
   // A file larger than the whole combined text may be is refused before a byte of it is read.
   if (stream.size > kMaxCombinedBytes - text.bytes) return combinedTextTooLong(pass);
   if (ErrorCode code = readTextStart(pass, in, name); code) return code;
+  std::string word;  // the word after a "#", one string for the whole file
   for (;;) {
     if (overLimit(text)) return combinedTextTooLong(pass);
     // A run of plain characters is copied as it stands; only its last one is remembered.
@@ -517,7 +518,7 @@ ErrorCode copyFile(IncludeWalk& pass, CombinedText& text, platform::Source& stre
       continue;
     }
     bool lineStart = text.lineBlank;
-    std::string word;
+    word.clear();
     int next = EOF;
     bool whole = readDirectiveWord(in, word, next);
     if (whole && word == kInclude && !inComment && !text.sections.skipping) {
