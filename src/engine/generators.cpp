@@ -248,7 +248,7 @@ ErrorCode generateP2Step(RunContext& run, GeneratorRun& gen, StatementContext& s
   return kOk;
 }
 
-double shapeValue(IBlockState& state, double v) {
+double shapeValueFully(IBlockState& state, double v) {
   v = numeric::quantizeToGrid(v, state.quGrid, state.quStrength, state.quOffset);
   if (state.acMode == 0) return v;
   double s = state.acSum + v;

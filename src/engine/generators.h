@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "diagnostics/codes.h"
+#include "engine/block_state.h"
 #include "engine/generator_records.h"
 #include "engine/numeric.h"
 
 namespace velk {
-struct IBlockState;
 struct RunContext;
 }
 
@@ -49,7 +49,12 @@ ErrorCode generateP2Step(RunContext& run, GeneratorRun& gen, StatementContext& s
 // loop. 0, or ErrorCode 32 when memory ran out.
 // A value of the statement as its settings shape it before it is used: quantized by qu,
 // then, with ac on, added to the running sum, which is the value.
-double shapeValue(IBlockState& state, double v);
+// Without qu and ac, the common case, the value is left as it is without a call.
+double shapeValueFully(IBlockState& state, double v);
+inline double shapeValue(IBlockState& state, double v) {
+  if (state.quGrid <= 0 && state.acMode == 0) return v;
+  return shapeValueFully(state, v);
+}
 
 ErrorCode storeGeneratedValue(RunContext& run, StatementContext& statement, float v);
 
