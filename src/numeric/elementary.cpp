@@ -204,17 +204,26 @@ double cosineOfSmall(double r, double rLow) {
   return w + ((((1 - w) - half) - 0.5 * square.lo) + (z * z * c - r * rLow));
 }
 
-// ln x as hi + lo, to some 2^-60 of ln x.
-DoubleDouble logarithmParts(double x) {
-  // x = 2^k m with m in [sqrt(1/2), sqrt(2)); then f = m - 1 is exact.
+// x = 2^k (1 + f) with 1 + f in [sqrt(1/2), sqrt(2)), the reduction both logarithms start
+// from; f is exact.
+struct ReducedArgument {
+  double k;  // the power of two
+  double f;  // the rest, less one
+};
+
+ReducedArgument reduceForLogarithm(double x) {
   int exponent = 0;
   double m = std::frexp(x, &exponent);
   if (m < kSqrtHalf) {
     m *= 2;
     --exponent;
   }
-  double k = exponent;
-  double f = m - 1;
+  return {static_cast<double>(exponent), m - 1};
+}
+
+// ln x as hi + lo, to some 2^-60 of ln x.
+DoubleDouble logarithmParts(double x) {
+  const auto [k, f] = reduceForLogarithm(x);
   // ln(1 + f) = 2 atanh(s) with s = f / (2 + f), |s| < 0.1716: 2s + s R(s^2) with
   // R(z) = 2z/3 + 2z^2/5 + ... + 2z^11/23, written as f - f^2/2 + s (f^2/2 + R): f and f^2/2
   // are carried exactly, the last term is small beside them.
@@ -241,14 +250,7 @@ DoubleDouble logarithmParts(double x) {
 // + z^3 Q(z)) with s = f / (2 + f) and z = s^2 carried in double-double; only the tail z^3 Q(z),
 // below 2^-20 of the whole, in plain doubles.
 DoubleDouble preciseLogarithmParts(double x) {
-  int exponent = 0;
-  double m = std::frexp(x, &exponent);
-  if (m < kSqrtHalf) {
-    m *= 2;
-    --exponent;
-  }
-  double k = exponent;
-  double f = m - 1;
+  const auto [k, f] = reduceForLogarithm(x);
   DoubleDouble twoPlusF = exactSum(2, f);
   // s = f / (2 + f): one quotient and its correction.
   double q = f / twoPlusF.hi;
