@@ -220,7 +220,10 @@ int runBlocks(RunContext& run) {
   // -M writes the file once the whole input has been read, so a run that stops at an error
   // leaves it empty rather than passing part of the piece for all of it.
   if (run.settings.midiWholePiece) {
-    if (ErrorCode code = output::writeMidiPiece(run, run.files.output); code > 0)
+    output::MidiPieceSettings piece{run.settings.programs, run.settings.meterBeats, run.settings.meterUnit,
+                                    run.section.fromSeconds};
+    if (ErrorCode code = output::writeMidiPiece(run.piece, piece, run.tempo, run.files.output, run.reporter);
+        code > 0)
       return failAtCursor(run, code);
   }
   if (!run.reporter.quiet)
@@ -272,12 +275,13 @@ ErrorCode runIBlock(RunContext& run) {
     output::ScoreBlock score{block.instrument, output::blockFormats(block, std::max(block.pfieldCount, 3)),
                              run.globals.sampleRate};
     code = output::writeScoreBlock(run.events, score, run.files.output, run.reporter);
-  } else if (run.settings.midiWholePiece) {
-    // The notes are kept and the list left without its rests, so the summary counts notes
-    // as the score's does.
-    code = output::addBlockToPiece(run, run.events, block.pfieldCount, run.piece);
   } else if (run.settings.midiOutput) {
-    code = output::writeMidiBlock(run, run.events, block.pfieldCount, run.files.output);
+    output::MidiBlockSettings midi{run.blockNumber, block.instrument, block.pfieldCount,
+                                   output::programOf(run.settings.programs, block.instrument)};
+    // -M keeps the notes and leaves the list without its rests, so the summary counts notes
+    // as the score's does.
+    code = run.settings.midiWholePiece ? output::addBlockToPiece(run.piece, run.events, midi, run.reporter)
+                                       : output::writeMidiBlock(run.events, midi, run.files.output, run.reporter);
   } else {
     code = kNothingWritten;  // an empty list of the score writes nothing
   }

@@ -12,7 +12,7 @@
 #include "output/midi_track.h"
 #include "output/midi_writer.h"
 #include "platform/memory.h"
-#include "run/run_context.h"
+#include "tempo/tempo_map.h"
 
 namespace velk::output {
 namespace {
@@ -95,13 +95,13 @@ ErrorCode writeTrack(platform::Stream& out, const PieceTrack& track, const Tempo
 }
 
 // Warns of the first key of the block outside 0..127, with the count of such notes.
-void warnOfKeys(RunContext& run, float key, uint64_t count) {
-  if (run.reporter.silent) return;
+void warnOfKeys(diagnostics::Reporter& reporter, const MidiBlockSettings& block, float key, uint64_t count) {
+  if (reporter.silent) return;
   char text[32];
   std::snprintf(text, sizeof text, "%g", static_cast<double>(key));
-  diagnostics::printReport(run.reporter, diagnostics::Severity::Warning, {},
+  diagnostics::printReport(reporter, diagnostics::Severity::Warning, {},
                            diagnostics::warningMessage(kWarnKeyOutOfRange),
-                           {run.blockNumber, run.iblock.instrument, text, count});
+                           {block.number, block.instrument, text, count});
 }
 
 }  // namespace
@@ -121,7 +121,9 @@ bool keyFits(const Event& e, int pfieldCount) {
   return key >= 0.0f && key < 128.0f;
 }
 
-ErrorCode addBlockToPiece(RunContext& run, EventList& list, int pfieldCount, MidiPiece& piece) {
+ErrorCode addBlockToPiece(MidiPiece& piece, EventList& list, const MidiBlockSettings& block,
+                          diagnostics::Reporter& reporter) {
+  const int pfieldCount = block.pfieldCount;
   uint64_t sounding = 0, outside = 0;
   float firstOutside = 0;
   auto count = [&](const Event& e) {
@@ -131,10 +133,10 @@ ErrorCode addBlockToPiece(RunContext& run, EventList& list, int pfieldCount, Mid
       firstOutside = e.values()[1];
     }
   };
-  if (ErrorCode code = dropBlockRests(run, list, count); code) return code;
-  if (outside > 0) warnOfKeys(run, firstOutside, outside);
+  if (ErrorCode code = dropBlockRests(list, block.instrument, reporter, count); code) return code;
+  if (outside > 0) warnOfKeys(reporter, block, firstOutside, outside);
   if ((piece.noteCount + sounding) * sizeof(PieceNote) > piece.byteLimit) return kOutOfMemory;
-  PieceTrack* track = trackFor(piece, run.iblock.instrument);
+  PieceTrack* track = trackFor(piece, block.instrument);
   if (!track) return kOutOfMemory;
   // Room for the block first, so that the track never holds part of a block; growing by
   // doubling keeps a piece of many small blocks linear.
@@ -159,8 +161,8 @@ PieceNote pieceNoteOf(const Event& e, int pfieldCount) {
   return note;
 }
 
-ErrorCode writeMidiPiece(RunContext& run, platform::Stream& out) {
-  MidiPiece& piece = run.piece;
+ErrorCode writeMidiPiece(MidiPiece& piece, const MidiPieceSettings& settings, const tempo::TempoMap& map,
+                         platform::Stream& out, diagnostics::Reporter& reporter) {
   float latestEnd = 0;
   for (PieceTrack& track : piece.tracks) {
     if (!std::is_sorted(track.notes.begin(), track.notes.end(), startsBefore))
@@ -168,15 +170,15 @@ ErrorCode writeMidiPiece(RunContext& run, platform::Stream& out) {
     for (const PieceNote& n : track.notes) latestEnd = std::max(latestEnd, n.end);
   }
   // A section's notes start at its beginning, and so does the tempo map in the file.
-  const TempoTrack tempo = makeTempoTrack(run.tempo, run.section.fromSeconds, static_cast<double>(latestEnd) + 1.0);
+  const TempoTrack tempo = makeTempoTrack(map, settings.fromSeconds, static_cast<double>(latestEnd) + 1.0);
   writeMidiHeader(out, static_cast<int>(piece.tracks.size() + 1));
-  writeTempoConductor(out, tempo, run.settings.meterBeats, run.settings.meterUnit,
+  writeTempoConductor(out, tempo, settings.meterBeats, settings.meterUnit,
                       tickAtSeconds(tempo, static_cast<double>(latestEnd + 1.0f)));
   for (const PieceTrack& track : piece.tracks) {
-    if (ErrorCode code = writeTrack(out, track, tempo, programOf(run.settings, track.instrument)); code)
+    if (ErrorCode code = writeTrack(out, track, tempo, programOf(settings.programs, track.instrument)); code)
       return code;
   }
-  if (piece.noteCount == 0) diagnostics::reportWarning(run.reporter, kWarnNoNotes, 0, "", 0);
+  if (piece.noteCount == 0) diagnostics::reportWarning(reporter, kWarnNoNotes, 0, "", 0);
   return kOk;
 }
 

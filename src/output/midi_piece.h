@@ -11,11 +11,15 @@
 #include <vector>
 
 #include "diagnostics/codes.h"
+#include "output/midi_settings.h"
 #include "platform/memory.h"
 #include "platform/stream.h"
 
-namespace velk {
-struct RunContext;
+namespace velk::diagnostics {
+struct Reporter;
+}
+namespace velk::tempo {
+struct TempoMap;
 }
 namespace velk::engine {
 struct Event;
@@ -66,20 +70,23 @@ PieceNote pieceNoteOf(const engine::Event& e, int pfieldCount);
 // another key has no place in the file.
 bool keyFits(const engine::Event& e, int pfieldCount);
 
-// Drops the rests of the block's list and adds its notes to the track of the run's current
+// Drops the rests of the block's list and adds its notes to the track of the block's
 // instrument, as pieceNoteOf gives them; notes whose key does not fit are left out, with a
 // warning (unless -s) that names the first such key and counts them. The list keeps its
 // sounding events for the block's summary. Returns 0; kNothingWritten when no note sounds
 // (an empty list, or all rests, which -m's message tells); or ErrorCode 32 when the notes
 // cannot be kept (none of the block's is kept).
-ErrorCode addBlockToPiece(RunContext& run, engine::EventList& list, int pfieldCount, MidiPiece& piece);
+ErrorCode addBlockToPiece(MidiPiece& piece, engine::EventList& list, const MidiBlockSettings& block,
+                          diagnostics::Reporter& reporter);
 
-// Writes run.piece to `out`: the header, the conductor track (ending a second after the
-// latest note-off, so that the last notes ring out) and one track per instrument, whose end
+// Writes the piece to `out`: the header, the conductor track (the meter of `settings` and
+// `map` from settings.fromSeconds on, ending a second after the latest note-off, so that the
+// last notes ring out), with the programs of `settings`, and one track per instrument, whose end
 // is its last note-off. Orders each track's notes in time (blocks of one instrument may
 // overlap). A piece without notes gives the conductor and empty tracks, with a warning
 // (unless -s). ErrorCode 32 when memory ran out (the file then incomplete); 0 otherwise.
-ErrorCode writeMidiPiece(RunContext& run, platform::Stream& out);
+ErrorCode writeMidiPiece(MidiPiece& piece, const MidiPieceSettings& settings, const tempo::TempoMap& map,
+                         platform::Stream& out, diagnostics::Reporter& reporter);
 
 // Frees the piece's notes and tracks; its byteLimit stays.
 void releaseMidiPiece(MidiPiece& piece);

@@ -12,11 +12,11 @@
 #include "diagnostics/codes.h"
 #include "diagnostics/report.h"
 #include "engine/event_list.h"
+#include "output/midi_settings.h"
 #include "output/midi_tempo.h"
 #include "output/midi_writer.h"
 #include "output/rest_walk.h"
 #include "platform/memory.h"
-#include "run/run_context.h"
 
 namespace velk::output {
 
@@ -54,14 +54,6 @@ inline std::string trackName(int32_t instrument) {
   return name;
 }
 
-// The program --program gives `instrument`, 1..128, or 0 without one (the latest given wins).
-inline int programOf(const RunSettings& settings, int32_t instrument) {
-  int program = 0;
-  for (const ProgramChoice& c : settings.programs)
-    if (c.instrument == instrument) program = c.program;
-  return program;
-}
-
 // The bytes writeTrackHead writes.
 inline uint64_t trackHeadSize(const std::string& name, int program) {
   return 4 + name.size() + (program > 0 ? 3 : 0);
@@ -79,11 +71,10 @@ inline void writeTrackHead(platform::Stream& out, const std::string& name, int p
 // when a note sounds; kNothingWritten for an empty list, or one of rests only, which the
 // screen is told of.
 template <typename Visit>
-ErrorCode dropBlockRests(RunContext& run, engine::EventList& list, Visit&& visit) {
+ErrorCode dropBlockRests(engine::EventList& list, int32_t instrument, diagnostics::Reporter& reporter, Visit&& visit) {
   if (!list.last) return kNothingWritten;
   if (dropRests(list, visit)) return kOk;
-  if (!run.reporter.quiet)
-    diagnostics::printMessage(run.reporter, "\n\nOops i-block %d is all rests! ", {run.iblock.instrument});
+  if (!reporter.quiet) diagnostics::printMessage(reporter, "\n\nOops i-block %d is all rests! ", {instrument});
   return kNothingWritten;
 }
 

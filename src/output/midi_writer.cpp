@@ -8,7 +8,6 @@
 #include "numeric/rounding.h"
 #include "output/midi_track.h"
 #include "output/number_format.h"
-#include "run/run_context.h"
 
 namespace velk::output {
 namespace {
@@ -89,13 +88,13 @@ ErrorCode insertNoteOffs(EventList& list, int pfieldCount) {
 struct TraceBuffer {
   static constexpr size_t kCapacity = 1 << 16;
   static constexpr size_t kRoomPerLine = 5 * kMaxFormattedLength + 32;
-  RunContext& run;
+  diagnostics::Reporter& reporter;
   size_t used = 0;
   char text[kCapacity];
 
-  explicit TraceBuffer(RunContext& r) : run(r) {}
+  explicit TraceBuffer(diagnostics::Reporter& r) : reporter(r) {}
   void flush() {
-    if (used) diagnostics::printMessage(run.reporter, "%s", {std::string_view(text, used)});
+    if (used) diagnostics::printMessage(reporter, "%s", {std::string_view(text, used)});
     used = 0;
   }
   void put(const char* s) {
@@ -121,12 +120,12 @@ struct TraceBuffer {
 // Scales every event's p4 to a velocity and takes its p5 modulo 128, prints its trace line
 // (unless -s: the trace is an informational note) and returns the bytes of the note events:
 // each delta's variable-length size plus three.
-uint64_t convertNotes(RunContext& run, EventList& list, int pfieldCount) {
+uint64_t convertNotes(EventList& list, int pfieldCount, diagnostics::Reporter& reporter) {
   NoteFields fields(pfieldCount);
   uint64_t length = 0;
   TickClock clock;
   std::unique_ptr<TraceBuffer> trace;
-  if (!run.reporter.silent) trace = std::make_unique<TraceBuffer>(run);
+  if (!reporter.silent) trace = std::make_unique<TraceBuffer>(reporter);
   Event* first = engine::firstEvent(list);
   Event* e = first;
   do {
@@ -195,11 +194,13 @@ void writeConductorTrack(platform::Stream& out, float endSeconds) {
   writeTrackEnd(out, end);
 }
 
-ErrorCode convertToMidiEvents(RunContext& run, EventList& list, int pfieldCount, uint64_t& trackLength) {
+ErrorCode convertToMidiEvents(EventList& list, const MidiBlockSettings& block, diagnostics::Reporter& reporter,
+                              uint64_t& trackLength) {
   trackLength = 0;
-  if (ErrorCode code = dropBlockRests(run, list, [&](Event& e) { e.mark = 1; }); code) return code;
-  if (ErrorCode code = insertNoteOffs(list, pfieldCount); code) return code;
-  trackLength = convertNotes(run, list, pfieldCount);
+  if (ErrorCode code = dropBlockRests(list, block.instrument, reporter, [&](Event& e) { e.mark = 1; }); code)
+    return code;
+  if (ErrorCode code = insertNoteOffs(list, block.pfieldCount); code) return code;
+  trackLength = convertNotes(list, block.pfieldCount, reporter);
   return kOk;
 }
 
@@ -226,18 +227,18 @@ void writeNoteTrack(platform::Stream& out, const EventList& list, int pfieldCoun
   writeTrackEnd(out);
 }
 
-ErrorCode writeMidiBlock(RunContext& run, engine::EventList& list, int pfieldCount, platform::Stream& out) {
+ErrorCode writeMidiBlock(engine::EventList& list, const MidiBlockSettings& block, platform::Stream& out,
+                         diagnostics::Reporter& reporter) {
   uint64_t trackLength = 0;
-  ErrorCode code = convertToMidiEvents(run, list, pfieldCount, trackLength);
+  ErrorCode code = convertToMidiEvents(list, block, reporter, trackLength);
   if (code > 0) return code;
   // A block with no note to sound still makes a file that every reader takes, so that a run
   // never leaves a MIDI file of no bytes in place of one: its note track is empty.
   float end = list.last ? list.last->start + list.last->duration + 1.0f : 1.0f;
   writeMidiHeader(out, 2);
   writeConductorTrack(out, end);
-  writeNoteTrack(out, list, pfieldCount, trackLength, run.iblock.instrument,
-                 programOf(run.settings, run.iblock.instrument));
-  if (code == kNothingWritten) diagnostics::reportWarning(run.reporter, kWarnNoNotes, 0, "", 0);
+  writeNoteTrack(out, list, block.pfieldCount, trackLength, block.instrument, block.program);
+  if (code == kNothingWritten) diagnostics::reportWarning(reporter, kWarnNoNotes, 0, "", 0);
   return code;
 }
 

@@ -5,10 +5,11 @@
 #include <cstdint>
 
 #include "diagnostics/codes.h"
+#include "output/midi_settings.h"
 #include "platform/stream.h"
 
-namespace velk {
-struct RunContext;
+namespace velk::diagnostics {
+struct Reporter;
 }
 namespace velk::engine {
 struct EventList;
@@ -45,7 +46,7 @@ uint64_t ticksForSeconds(float seconds);
 // `trackLength`.
 // Returns 0 when events remain, kNothingWritten when nothing is to be written (empty or all
 // rests), or ErrorCode 32 when a note-off cannot be allocated.
-ErrorCode convertToMidiEvents(RunContext& run, engine::EventList& list, int pfieldCount,
+ErrorCode convertToMidiEvents(engine::EventList& list, const MidiBlockSettings& block, diagnostics::Reporter& reporter,
                               uint64_t& trackLength);
 
 // "MThd", length 6, format 1, the track count, division 480.
@@ -66,6 +67,7 @@ void writeNoteTrack(platform::Stream& out, const engine::EventList& list, int pf
 // gives the block's instrument, to `out`. kNothingWritten when no note sounds (an empty
 // list, or all rests): the file then holds an empty note track, and a warning says so unless
 // -s. Otherwise 0 or an ErrorCode.
-ErrorCode writeMidiBlock(RunContext& run, engine::EventList& list, int pfieldCount, platform::Stream& out);
+ErrorCode writeMidiBlock(engine::EventList& list, const MidiBlockSettings& block, platform::Stream& out,
+                         diagnostics::Reporter& reporter);
 
 }  // namespace velk::output

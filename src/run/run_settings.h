@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "output/midi_settings.h"
 #include "platform/file_system.h"
 #include "platform/file_watch.h"
 #include "platform/stream.h"
@@ -33,12 +34,6 @@ struct SectionSettings {
   LayerList mute;     // --mute: every layer but these
 };
 
-// --program N=P: instrument N plays General MIDI program P.
-struct ProgramChoice {
-  int32_t instrument;  // the i-block's instrument number
-  int program;         // 1..128
-};
-
 // The options of the command line, filled by parseOptions and read-only afterwards.
 struct RunSettings {
   std::string inputPath;      // the input file (first file argument)
@@ -60,7 +55,7 @@ struct RunSettings {
   int pictureEnabled = 0;     // -p given
   int meterBeats = 4;         // --meter N/D: N, the beats of a bar (-M and the picture)
   int meterUnit = 4;          // and D, the note value of a beat, a power of two
-  std::vector<ProgramChoice> programs;  // --program, in the order given
+  std::vector<output::ProgramChoice> programs;  // --program, in the order given
   SectionSettings section;    // --from, --to, --solo, --mute
   int watch = 0;              // -w given: run again whenever the input or an include changes
   int play = 0;               // --play given: play each successful run's output

@@ -33,14 +33,13 @@ struct Block {
 // A run that adds blocks to its piece as the driver does with -M, and writes the file.
 struct PieceRun {
   ErrorCode add(const Block& b) {
-    run->iblock.instrument = b.instrument;
     engine::releaseEventList(run->events);
     fillList(run->events, b.notes, b.pfieldCount);
-    return addBlockToPiece(run.run(), run->events, b.pfieldCount, run->piece);
+    return addBlockToPiece(run->piece, run->events, {1, b.instrument, b.pfieldCount, 0}, run->reporter);
   }
   std::string file(const std::vector<Block>& blocks) {
     for (const Block& b : blocks) EXPECT_LE(add(b), kOk) << "instrument " << b.instrument;
-    status = writeMidiPiece(run.run(), run->files.output);
+    status = writeMidiPiece(run->piece, {}, run->tempo, run->files.output, run->reporter);
     return run.output();
   }
   testing::TextRun run;
@@ -216,10 +215,9 @@ TEST(MidiPiece, OneBlockGivesTheOrderOfMinusM) {
     std::vector<std::string> whole = tracksOf(piece.file({{1, notes}}), false, false);
 
     testing::TextRun single;
-    single->iblock.instrument = 1;
     fillList(single->events, notes, 5);
     uint64_t length = 0;
-    ASSERT_EQ(convertToMidiEvents(single.run(), single->events, 5, length), kOk);
+    ASSERT_EQ(convertToMidiEvents(single->events, {1, 1, 5, 0}, single->reporter, length), kOk);
     platform::Stream& out = single->files.output;
     writeMidiHeader(out, 2);
     writeConductorTrack(out, 0);

@@ -27,12 +27,11 @@ using midi_test::readVarLen;
 // A run with in-memory screen and output, and an event list built by hand in the given order.
 struct MidiBlock {
   explicit MidiBlock(const std::vector<Note>& notes, int n = 5) : pfieldCount(n) {
-    run->iblock.instrument = 3;
-    run->iblock.pfieldCount = n;
     fillList(list, notes, n);
   }
 
-  ErrorCode convert() { return status = convertToMidiEvents(run.run(), list, pfieldCount, trackLength); }
+  MidiBlockSettings settings() const { return {1, 3, pfieldCount, 0}; }
+  ErrorCode convert() { return status = convertToMidiEvents(list, settings(), run->reporter, trackLength); }
 
   // Converts and writes the whole file as the driver does; the file's bytes.
   std::string file() {
@@ -40,7 +39,7 @@ struct MidiBlock {
     platform::Stream& out = run->files.output;
     writeMidiHeader(out, 2);
     writeConductorTrack(out, list.last->start + list.last->duration + 1.0f);
-    writeNoteTrack(out, list, pfieldCount, trackLength, run->iblock.instrument, 0);
+    writeNoteTrack(out, list, pfieldCount, trackLength, 3, 0);
     return run.output();
   }
 
@@ -250,13 +249,13 @@ TEST(MidiWriter, AllRestsOrEmptyWriteEmptyTracks) {
       "4D 54 72 6B 00 00 00 0A 00 FF 03 02 69 33 00 FF 2F 00";
   const char* warning = "\nWARNING: No note sounds: the MIDI file holds empty tracks.";
   MidiBlock rests({{0, 0, 1000, 60}, {1, -1, 1000, 60}});
-  EXPECT_EQ(writeMidiBlock(rests.run.run(), rests.list, 5, rests.run->files.output), kNothingWritten);
+  EXPECT_EQ(writeMidiBlock(rests.list, rests.settings(), rests.run->files.output, rests.run->reporter), kNothingWritten);
   EXPECT_EQ(hex(rests.run.output()), emptyFile);
   EXPECT_EQ(rests.list.last, nullptr);
   EXPECT_EQ(rests.run.screen(), std::string("\n\nOops i-block 3 is all rests! ") + warning);
 
   MidiBlock empty({});
-  EXPECT_EQ(writeMidiBlock(empty.run.run(), empty.list, 5, empty.run->files.output), kNothingWritten);
+  EXPECT_EQ(writeMidiBlock(empty.list, empty.settings(), empty.run->files.output, empty.run->reporter), kNothingWritten);
   EXPECT_EQ(hex(empty.run.output()), emptyFile);
   EXPECT_EQ(empty.run.screen(), warning);
 }
