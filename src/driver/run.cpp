@@ -59,7 +59,9 @@ bool closePicture(RunContext& run) {
   RunFiles& f = run.files;
   if (!platform::isOpen(f.picture) || run.picture.drawn) return true;
   run.picture.drawn = true;
-  bool drawn = output::writePicture(run);
+  output::PictureSettings settings{run.settings.inputPath, run.settings.midiOutput != 0, run.settings.meterBeats,
+                                   run.settings.meterUnit, run.section.fromSeconds};
+  bool drawn = output::writePicture(run.picture, settings, run.tempo, f.picture);
   std::string reason;
   bool written = streamWritten(run, f.picture, reason) && drawn;
   if (written) return true;
@@ -291,7 +293,11 @@ ErrorCode runIBlock(RunContext& run) {
       diagnostics::printMessage(run.reporter, "\n\n\t(N.B. No I-Block Data Written)");
   } else {
     // The picture takes the block as written, before its formats go.
-    if (run.settings.pictureEnabled && code != kNothingWritten) output::addPictureBlock(run);
+    if (run.settings.pictureEnabled && code != kNothingWritten) {
+      output::PictureBlockSettings picture{run.blockNumber, run.globals.sampleRate, run.settings.midiOutput != 0,
+                                           run.settings.midiWholePiece != 0};
+      output::addPictureBlock(run.picture, run.events, block, run.tempo, picture);
+    }
     if (!run.settings.midiOutput) releasePfieldArrays(block);
     summariseBlock(run, sectioned ? &whole : nullptr);
   }

@@ -12,7 +12,6 @@
 #include "output/field_format.h"
 #include "platform/stream.h"
 #include "source/command_table.h"
-#include "run/run_settings.h"
 
 namespace velk::output {
 

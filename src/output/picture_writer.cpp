@@ -21,7 +21,7 @@
 #include "output/picture_text.h"
 #include "output/picture_values.h"
 #include "output/png_image.h"
-#include "run/run_context.h"
+#include "engine/block_state.h"
 #include "tempo/beat_grid.h"
 #include "tempo/tempo_map.h"
 
@@ -83,28 +83,27 @@ void addRanges(PictureState& pic, const PictureBlock& block, const std::vector<R
 
 }  // namespace
 
-void addPictureBlock(RunContext& run) {
-  PictureState& pic = run.picture;
-  const engine::EventList& list = run.events;
+void addPictureBlock(PictureState& pic, const engine::EventList& list, const IBlockState& iblock,
+                     const tempo::TempoMap& map, const PictureBlockSettings& settings) {
   if (!list.last) return;
   PictureBlock block;
-  block.number = run.blockNumber;
-  block.instrument = run.iblock.instrument;
-  block.pfieldCount = std::max(run.iblock.pfieldCount, 3);
-  block.midi = run.settings.midiOutput != 0;
-  block.formats = blockFormats(run.iblock, block.pfieldCount);
-  for (int p = 2; p <= block.pfieldCount; ++p) block.decibelInput.push_back(run.iblock.decibelInput[p]);
-  block.sampleRate = run.globals.sampleRate;
+  block.number = settings.number;
+  block.instrument = iblock.instrument;
+  block.pfieldCount = std::max(iblock.pfieldCount, 3);
+  block.midi = settings.midi;
+  block.formats = blockFormats(iblock, block.pfieldCount);
+  for (int p = 2; p <= block.pfieldCount; ++p) block.decibelInput.push_back(iblock.decibelInput[p]);
+  block.sampleRate = settings.sampleRate;
   auto known = std::find(pic.instruments.begin(), pic.instruments.end(), block.instrument);
   block.colour = static_cast<size_t>(known - pic.instruments.begin());
   if (known == pic.instruments.end()) pic.instruments.push_back(block.instrument);
   const std::vector<RangeTarget> targets = rangeTargets(pic, block);
-  noteTempoChanges(pic, run.tempo);
-  TempoPlacer placer(pic, run.iblock, run.tempo);
+  noteTempoChanges(pic, map);
+  TempoPlacer placer(pic, iblock, map);
   const int valueCount = block.pfieldCount - 3;
   // Under -M the list holds the sounding notes with their p4 and p5 as written: each is shown
   // as the file has it, its velocity on the loudness scale and its key.
-  const bool wholePiece = run.settings.midiWholePiece != 0;
+  const bool wholePiece = settings.wholePiece;
   std::vector<float> written(wholePiece ? static_cast<size_t>(valueCount) : 0);
   const Event* first = engine::firstEvent(list);
   const Event* e = first;
@@ -136,6 +135,13 @@ namespace {
 
 // ---------------------------------------------------------------------------------------
 // The document.
+
+// What the document is drawn from: the blocks taken, the settings and the tempo map.
+struct Drawing {
+  PictureState& picture;
+  const PictureSettings& settings;
+  const tempo::TempoMap& tempo;
+};
 
 // The SVG text of a picture, written to its stream.
 class Svg {
@@ -203,13 +209,13 @@ void writeStart(Svg& svg, const Layout& l) {
   svg.print("<rect width=\"%.0f\" height=\"%.0f\" fill=\"#fff\"/>\n", kWidth, std::ceil(l.height));
 }
 
-void writeHeader(Svg& svg, const RunContext& run, const Layout& l) {
+void writeHeader(Svg& svg, const Drawing& run, const Layout& l) {
   const PictureState& pic = run.picture;
-  svg.text(16, 26, "class=\"title\"", run.settings.inputPath);
+  svg.text(16, 26, "class=\"title\"", run.settings.title);
   std::string summary = countText(pic.blocks.size(), "i-block", "i-blocks") + " \xC2\xB7 " +
                         countText(pic.noteCount, "note", "notes");
   if (!pic.time.empty()) summary += join({" \xC2\xB7 ", tickLabel(pic.time.high, 2), " s"});
-  if (run.settings.midiOutput) summary += " \xC2\xB7 MIDI file: p4 velocity, p5 key";
+  if (run.settings.midi) summary += " \xC2\xB7 MIDI file: p4 velocity, p5 key";
   svg.text(16, 46, "", summary);
   // One entry per instrument, in its colour: its blocks and notes together.
   std::vector<uint64_t> blocks(pic.instruments.size()), notes(pic.instruments.size());
@@ -287,7 +293,7 @@ void writeTempoCurve(Svg& svg, const tempo::TempoMap& map, double from, const La
   svg.print("<path class=\"tempo-curve\" fill=\"none\" stroke=\"#444\" stroke-width=\"1.5\" d=\"%s\"/>\n", d.c_str());
 }
 
-void writeTempoMarks(Svg& svg, const RunContext& run, const Layout& l) {
+void writeTempoMarks(Svg& svg, const Drawing& run, const Layout& l) {
   const PictureState& pic = run.picture;
   if (l.tempoBottom <= l.tempoTop) return;
   svg.text(kLeft - 8, l.tempoTop + 16, "class=\"label\" text-anchor=\"end\"", "tempo");
@@ -308,7 +314,7 @@ void writeTempoMarks(Svg& svg, const RunContext& run, const Layout& l) {
     svg.text(x + 4, l.tempoTop + 16, "", label);
     labelEnd = x + 4 + 7.5 * static_cast<double>(label.size());
   }
-  writeTempoCurve(svg, run.tempo, run.section.fromSeconds, l);
+  writeTempoCurve(svg, run.tempo, run.settings.fromSeconds, l);
 }
 
 bool isBlackKey(int pitch) {
@@ -348,10 +354,10 @@ int64_t barStep(double pixelsPerBar, double room) {
 // (from 1, on the meter --meter gives) with its line across the roll, and a tick for each
 // beat where beats are far enough apart to see. A section's picture starts at its own first
 // beat and keeps the piece's bar numbers, so that the bars read as in the whole piece.
-void writeBarAxis(Svg& svg, const RunContext& run, const Layout& l) {
+void writeBarAxis(Svg& svg, const Drawing& run, const Layout& l) {
   const tempo::TempoMap& map = run.tempo;
   const double barBeats = run.settings.meterBeats * 4.0 / run.settings.meterUnit;
-  const double from = run.section.fromSeconds;
+  const double from = run.settings.fromSeconds;
   const double firstBeat = tempo::beatAtSeconds(map, from);
   const double lastBeat = tempo::beatAtSeconds(map, from + l.t1);
   if (!(lastBeat > firstBeat)) return;
@@ -393,7 +399,7 @@ void writeBarAxis(Svg& svg, const RunContext& run, const Layout& l) {
   svg.print("<path class=\"beats\" stroke=\"#999\" stroke-width=\"1\" d=\"%s\"/>\n", d.c_str());
 }
 
-void writeRollFrame(Svg& svg, const RunContext& run, const Layout& l) {
+void writeRollFrame(Svg& svg, const Drawing& run, const Layout& l) {
   if (l.roll) {
     for (int p = l.pitchLow; p <= l.pitchHigh; ++p) {
       double top = l.rowCentre(p) - l.rowHeight / 2;
@@ -476,7 +482,7 @@ struct ChordLine {
 
 class NoteDrawer {
  public:
-  NoteDrawer(Svg& svg, const RunContext& run, const Layout& l) : svg_(svg), run_(run), l_(l) {}
+  NoteDrawer(Svg& svg, const Drawing& run, const Layout& l) : svg_(svg), run_(run), l_(l) {}
 
   void note(size_t b, const SpooledNote& n) {
     const PictureBlock& block = run_.picture.blocks[b];
@@ -574,7 +580,7 @@ class NoteDrawer {
   }
 
   Svg& svg_;
-  const RunContext& run_;
+  const Drawing& run_;
   const Layout& l_;
   size_t block_ = kNone;
   LoudnessKind loudness_ = kLoudnessKinds;  // how p4 of the block shades its notes
@@ -628,7 +634,7 @@ void writeStripFrame(Svg& svg, const Layout& l, const Strip& s, bool last) {
 // value, and a thin line across the note's time; values off the axis in red at its edges.
 class StripDrawer {
  public:
-  StripDrawer(Svg& svg, const RunContext& run, const Layout& l, const Strip& s)
+  StripDrawer(Svg& svg, const Drawing& run, const Layout& l, const Strip& s)
       : svg_(svg), run_(run), l_(l), s_(s) {}
 
   void note(size_t b, const SpooledNote& n) {
@@ -674,7 +680,7 @@ class StripDrawer {
 
  private:
   Svg& svg_;
-  const RunContext& run_;
+  const Drawing& run_;
   const Layout& l_;
   const Strip& s_;
   size_t block_ = static_cast<size_t>(-1);  // the block of the notes being drawn
@@ -714,7 +720,7 @@ struct DensityField {
 // Fills density images from one reading of the notes, and draws them: with `roll`, those of
 // the roll and of the row of notes without a pitch (notes off the roll count in its top or
 // bottom row), and those of strips from..to.
-bool writeDensity(Svg& svg, RunContext& run, const Layout& l, bool roll, size_t from, size_t to,
+bool writeDensity(Svg& svg, const Drawing& run, const Layout& l, bool roll, size_t from, size_t to,
                   uint64_t& clipped) {
   const int columns = static_cast<int>((kRight - kLeft) / kCellWidth);
   const int rows = l.pitchHigh - l.pitchLow + 1;
@@ -773,7 +779,7 @@ bool writeDensity(Svg& svg, RunContext& run, const Layout& l, bool roll, size_t 
 // ---------------------------------------------------------------------------------------
 // The whole.
 
-void writeCaption(Svg& svg, const RunContext& run, const Layout& l, uint64_t clipped) {
+void writeCaption(Svg& svg, const Drawing& run, const Layout& l, uint64_t clipped) {
   std::vector<std::string> lines;
   const PictureState& pic = run.picture;
   if (pic.blocks.empty()) {
@@ -800,7 +806,7 @@ void writeCaption(Svg& svg, const RunContext& run, const Layout& l, uint64_t cli
 }
 
 // The dense blocks as density images, under the notes of the others one by one.
-bool writeNotes(Svg& svg, RunContext& run, const Layout& l, uint64_t& clipped) {
+bool writeNotes(Svg& svg, const Drawing& run, const Layout& l, uint64_t& clipped) {
   bool read = true;
   if (l.density) {
     size_t from = 0;
@@ -849,13 +855,14 @@ void markDenseBlocks(PictureState& pic) {
 
 }  // namespace
 
-bool writePicture(RunContext& run) {
-  PictureState& pic = run.picture;
+bool writePicture(PictureState& pic, const PictureSettings& settings, const tempo::TempoMap& map,
+                  platform::Stream& out) {
+  const Drawing run{pic, settings, map};
   flushSpool(pic);
   bool spooled = !pic.spoolFailed && (!platform::isOpen(pic.spool) || platform::flushStream(pic.spool) == 0);
   markDenseBlocks(pic);
   Layout l = makeLayout(pic);
-  Svg svg(run.files.picture);
+  Svg svg(out);
   writeStart(svg, l);
   writeHeader(svg, run, l);
   writeTempoMarks(svg, run, l);

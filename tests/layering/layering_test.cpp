@@ -38,8 +38,8 @@ const std::map<std::string, int> kLayerOf = {
 };
 const char* const kRunContextFolder = "run";
 // The folders whose stages still take the run context. The others (platform/, numeric/,
-// diagnostics/, source/, tempo/) take their own records, and this list only gets shorter.
-const std::set<std::string> kRunContextUsers = {"preprocess", "globals", "engine", "iblock", "output", "driver"};
+// diagnostics/, source/, tempo/, output/) take their own records, and this list only gets shorter.
+const std::set<std::string> kRunContextUsers = {"preprocess", "globals", "engine", "iblock", "driver"};
 // The public header (include/velk.h), which the library's edge in driver/ implements.
 const char* const kPublicHeader = "#include \"velk.h\"";
 const char* const kPlatformFolder = "platform";

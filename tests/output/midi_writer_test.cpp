@@ -249,13 +249,15 @@ TEST(MidiWriter, AllRestsOrEmptyWriteEmptyTracks) {
       "4D 54 72 6B 00 00 00 0A 00 FF 03 02 69 33 00 FF 2F 00";
   const char* warning = "\nWARNING: No note sounds: the MIDI file holds empty tracks.";
   MidiBlock rests({{0, 0, 1000, 60}, {1, -1, 1000, 60}});
-  EXPECT_EQ(writeMidiBlock(rests.list, rests.settings(), rests.run->files.output, rests.run->reporter), kNothingWritten);
+  EXPECT_EQ(writeMidiBlock(rests.list, rests.settings(), rests.run->files.output, rests.run->reporter),
+            kNothingWritten);
   EXPECT_EQ(hex(rests.run.output()), emptyFile);
   EXPECT_EQ(rests.list.last, nullptr);
   EXPECT_EQ(rests.run.screen(), std::string("\n\nOops i-block 3 is all rests! ") + warning);
 
   MidiBlock empty({});
-  EXPECT_EQ(writeMidiBlock(empty.list, empty.settings(), empty.run->files.output, empty.run->reporter), kNothingWritten);
+  EXPECT_EQ(writeMidiBlock(empty.list, empty.settings(), empty.run->files.output, empty.run->reporter),
+            kNothingWritten);
   EXPECT_EQ(hex(empty.run.output()), emptyFile);
   EXPECT_EQ(empty.run.screen(), warning);
 }
