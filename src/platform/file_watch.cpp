@@ -1,4 +1,5 @@
 #include "platform/file_watch.h"
+#include "platform/watched_names.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -49,21 +50,6 @@ FileStamp stampOf(const std::string& path) {
   return stat(path.c_str(), &s) == 0 ? stampOfStat(s) : FileStamp{};
 }
 
-// Looks at every name again: true when one differs from its last stamp (the stamps are
-// brought up to date).
-bool restamp(FileWatch& watch) {
-  bool changed = false;
-  for (WatchedName& n : watch.names) {
-    FileStamp now = stampOf(n.path);
-    if (!(now == n.stamp)) changed = true;
-    n.stamp = now;
-  }
-  return changed;
-}
-
-bool allPresent(const FileWatch& watch) {
-  return std::all_of(watch.names.begin(), watch.names.end(), [](const WatchedName& n) { return n.stamp.present; });
-}
 
 #ifdef VELK_WATCH_KQUEUE
 // Opens `path` for its events alone and adds them to the watch's queue: a file written, grown,

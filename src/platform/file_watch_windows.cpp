@@ -6,6 +6,7 @@
 // folder that cannot be watched has its names polled.
 
 #include "platform/file_watch.h"
+#include "platform/watched_names.h"
 
 #include <windows.h>
 
@@ -54,20 +55,6 @@ FileStamp stampOf(const std::string& path) {
 FileStamp stampOfPath(const std::string& path) { return stampOf(path); }
 
 namespace {
-
-bool restamp(FileWatch& watch) {
-  bool changed = false;
-  for (WatchedName& n : watch.names) {
-    FileStamp now = stampOf(n.path);
-    if (!(now == n.stamp)) changed = true;
-    n.stamp = now;
-  }
-  return changed;
-}
-
-bool allPresent(const FileWatch& watch) {
-  return std::all_of(watch.names.begin(), watch.names.end(), [](const WatchedName& n) { return n.stamp.present; });
-}
 
 void closeChanges(FileWatch& watch) {
   for (void* change : watch.folderChanges) FindCloseChangeNotification(static_cast<HANDLE>(change));
