@@ -42,7 +42,7 @@ bool cleanupRun(RunContext& run, RunOutcome outcome);
 // the first that cannot be defined (nothing has been written then).
 bool defineOptionConstants(RunContext& run) {
   for (const std::string& definition : run.settings.definitions) {
-    if (ErrorCode code = preprocess::defineConstantOption(run, definition); code) {
+    if (ErrorCode code = preprocess::defineConstantOption(run.preprocessor, definition); code) {
       diagnostics::reportMessage(run.reporter, diagnostics::MessageId::kMsgBadConstantOption, {},
                                  {definition, diagnostics::errorMessage(code)});
       return false;
@@ -217,7 +217,7 @@ int runBlocks(RunContext& run) {
     // for a header; it is marked as used up, so the parse finds the end of the input.
     if (code < 0) run.cursor.pos += static_cast<int>(std::strlen(run.cursor.line + run.cursor.pos));
   }
-  if (!preprocess::allIfsClosed(run)) return failAtCursor(run, preprocess::unclosedIf(run, kUnclosedIf));
+  if (!preprocess::allIfsClosed(run.preprocessor)) return failAtCursor(run, preprocess::unclosedIf(run.preprocessor, kUnclosedIf));
   if (!run.settings.midiOutput) platform::putText(run.files.output, "\ne\n");
   // -M writes the file once the whole input has been read, so a run that stops at an error
   // leaves it empty rather than passing part of the piece for all of it.
@@ -237,7 +237,7 @@ int runBlocks(RunContext& run) {
 }
 
 int runSteps(RunContext& run, int argc, const char* const* argv) {
-  preprocess::installReadHooks(run.hooks, run);
+  preprocess::installReadHooks(run.hooks, run.preprocessor);
   CommandLine line = parseOptions(run.settings, argc, argv, run.files.screen, run.files.standardOutput);
   if (line != CommandLine::Run) return line == CommandLine::Answered ? 0 : 1;
   run.reporter.silent = run.settings.silent != 0;

@@ -104,9 +104,9 @@ ErrorCode runGlobalCommand(RunContext& run, int code) {
     case source::kPassThrough:
       return passThrough(run);
     case source::kConst:
-      return preprocess::defineConstant(run);
+      return preprocess::defineConstant(run.preprocessor);
     case source::kMacro:
-      return preprocess::macroCommand(run);
+      return preprocess::macroCommand(run.preprocessor);
     default:
       return kInvalidGlobalData;
   }

@@ -6,7 +6,7 @@
 #include "diagnostics/report.h"
 #include "preprocess/constants.h"
 #include "preprocess/macros.h"
-#include "run/run_context.h"
+#include "preprocess/preprocessor.h"
 #include "source/comment_lexer.h"
 #include "source/cursor.h"
 #include "source/scanners.h"
@@ -15,7 +15,7 @@ namespace velk::preprocess {
 namespace {
 
 // Expands the calls and the reference that may open the value of an #if.
-ErrorCode expandIfValue(RunContext& run) {
+ErrorCode expandIfValue(Preprocessor& run) {
   source::SourceCursor& cursor = run.cursor;
   // A macro whose text is itself a call is followed through to its end, as in any other line;
   // the nesting limit stops a macro that expands into itself.
@@ -36,7 +36,7 @@ ErrorCode expandIfValue(RunContext& run) {
 // Reads the lines of a false section up to the "#endif" that closes it, or with `toElse` up
 // to its own "#else" too (the #if branch of a false condition). `outerDepth` is the ifDepth
 // outside the section's #if.
-ErrorCode skipFalseSection(RunContext& run, bool toElse, int outerDepth) {
+ErrorCode skipFalseSection(Preprocessor& run, bool toElse, int outerDepth) {
   source::SourceCursor& cursor = run.cursor;
   ConditionalState& state = run.conditionals;
   run.cursor.skippingSection = true;
@@ -77,7 +77,7 @@ ErrorCode skipFalseSection(RunContext& run, bool toElse, int outerDepth) {
 }  // namespace
 
 // condition -> "if(" ( "$" call | "~" reference )? number ")"
-ErrorCode readIfCondition(RunContext& run, float& value) {
+ErrorCode readIfCondition(Preprocessor& run, float& value) {
   source::SourceCursor& cursor = run.cursor;
   if (std::strncmp(cursor.line + cursor.pos, "if(", 3) != 0) return kBadIf;
   cursor.pos += 3;
@@ -91,7 +91,7 @@ ErrorCode readIfCondition(RunContext& run, float& value) {
   return kOk;
 }
 
-ErrorCode startIf(RunContext& run) {
+ErrorCode startIf(Preprocessor& run) {
   ConditionalState& state = run.conditionals;
   float value = 0;
   if (ErrorCode code = readIfCondition(run, value); code > 0) return code;
@@ -103,7 +103,7 @@ ErrorCode startIf(RunContext& run) {
   return skipFalseSection(run, true, outerDepth);
 }
 
-ErrorCode elseIf(RunContext& run) {
+ErrorCode elseIf(Preprocessor& run) {
   ConditionalState& state = run.conditionals;
   if (state.ifDepth < 1 || state.elseRead.empty()) return kMismatchedElse;
   if (state.elseRead.back()) return kSecondElse;
@@ -111,7 +111,7 @@ ErrorCode elseIf(RunContext& run) {
   return skipFalseSection(run, false, state.ifDepth - 1);
 }
 
-ErrorCode endIf(RunContext& run) {
+ErrorCode endIf(Preprocessor& run) {
   if (run.conditionals.ifDepth < 1) return kMismatchedEndif;
   --run.conditionals.ifDepth;
   if (!run.conditionals.elseRead.empty()) run.conditionals.elseRead.pop_back();
@@ -119,9 +119,9 @@ ErrorCode endIf(RunContext& run) {
   return kOk;
 }
 
-bool allIfsClosed(const RunContext& run) { return run.conditionals.ifDepth == 0; }
+bool allIfsClosed(const Preprocessor& run) { return run.conditionals.ifDepth == 0; }
 
-ErrorCode unclosedIf(RunContext& run, ErrorCode code) {
+ErrorCode unclosedIf(Preprocessor& run, ErrorCode code) {
   const std::vector<int64_t>& opened = run.conditionals.openedAt;
   if (!opened.empty()) diagnostics::setHint(run.reporter, code, diagnostics::HintId::kHintIfWithoutEndif, {opened.back()});
   return code;

@@ -8,11 +8,10 @@
 
 #include "diagnostics/codes.h"
 
-namespace velk {
-struct RunContext;
-}
 
 namespace velk::preprocess {
+
+struct Preprocessor;
 
 struct ConditionalState {
   int ifDepth = 0;        // number of #if sections whose #endif has not been read
@@ -23,27 +22,27 @@ struct ConditionalState {
 // Reads "if(" value ")" with the cursor on the "i" after "#", leaving it after the ")". A "$"
 // call or a "~" reference at the start of the value is expanded first. 0 or an ErrorCode
 // (114 no "if(", 115 no value starting with a digit, 116 no ")", or an expansion's code).
-ErrorCode readIfCondition(RunContext& run, float& value);
+ErrorCode readIfCondition(Preprocessor& run, float& value);
 
 // An "#if(" line, the cursor just after its "#": reads the condition and, when it is 0,
 // skips the lines through the matching "#else" or "#endif" (nested #if counted, comments
 // respected), leaving the cursor after it. 0 or an ErrorCode (117 at end of input).
-ErrorCode startIf(RunContext& run);
+ErrorCode startIf(Preprocessor& run);
 
 // An "#else" line, the cursor after it: the branch being read ends, so the lines through the
 // matching "#endif" are skipped, leaving the cursor after it. ErrorCode 110 when no #if is
 // open, 111 when this #if has had its #else, 117 at end of input.
-ErrorCode elseIf(RunContext& run);
+ErrorCode elseIf(Preprocessor& run);
 
 // An "#endif" line, the cursor after it: closes the innermost open #if; ErrorCode 118 when
 // none is open.
-ErrorCode endIf(RunContext& run);
+ErrorCode endIf(Preprocessor& run);
 
 // True when every #if has met its #endif.
-bool allIfsClosed(const RunContext& run);
+bool allIfsClosed(const Preprocessor& run);
 
 // ErrorCode `code` (117 or 119: the input ended in an #if), with the hint that names the
 // line of the innermost #if left open.
-ErrorCode unclosedIf(RunContext& run, ErrorCode code);
+ErrorCode unclosedIf(Preprocessor& run, ErrorCode code);
 
 }  // namespace velk::preprocess

@@ -11,7 +11,7 @@
 #include "numeric/random.h"
 #include "numeric/rounding.h"
 #include "preprocess/macros.h"
-#include "run/run_context.h"
+#include "preprocess/preprocessor.h"
 #include "source/cursor.h"
 #include "source/expansion_budget.h"
 #include "source/scanners.h"
@@ -27,11 +27,11 @@ bool isTimeDigit(char c) { return c >= '1' && c <= '4'; }
 
 // @1/@2: the last block's and the cumulative duration in seconds; @3/@4 the same in beats at
 // the current tempo, or with -T the beats of the tempo curve that those seconds span.
-double timeVariable(const RunContext& run, char digit) {
+double timeVariable(const Preprocessor& run, char digit) {
   double seconds = digit == '1' || digit == '3' ? run.totals.lastBlockSeconds
                                                 : run.totals.cumulativeSeconds;
   if (digit <= '2') return seconds;
-  if (run.settings.beatGrid) return digit == '3' ? run.totals.lastBlockBeats : run.totals.cumulativeBeats;
+  if (run.beatGrid) return digit == '3' ? run.totals.lastBlockBeats : run.totals.cumulativeBeats;
   return static_cast<double>(run.tempo.currentTempo) / 60.0 * seconds;
 }
 
@@ -51,7 +51,7 @@ double applyOperation(char op, double x, double m) {
 }
 
 // A "?" term: the next number of the shared generator, on [0, 1) in single precision.
-double randomTerm(RunContext& run) {
+double randomTerm(Preprocessor& run) {
   int32_t r = numeric::nextRandom(run.random);
   double value = static_cast<float>(r % 32767) / 32767.0f;
   if (!run.reporter.silent)
@@ -67,7 +67,7 @@ struct Equation {
 };
 
 // term -> name | "?" | number | "@" digit | sign number (right after an operation)
-ErrorCode readTerm(RunContext& run, const char* line, int& pos, Equation& eq) {
+ErrorCode readTerm(Preprocessor& run, const char* line, int& pos, Equation& eq) {
   char c = line[pos];
   double value = 0;
   if (isNameStart(c)) {
@@ -103,19 +103,19 @@ ErrorCode combine(const Equation& eq, double& value) {
   return kOk;
 }
 
-ErrorCode valueTooLarge(RunContext& run, std::string_view label) {
+ErrorCode valueTooLarge(Preprocessor& run, std::string_view label) {
   // Only values whose integer part fits 64 bits can be written out digit for digit.
   diagnostics::reportMessage(run.reporter, diagnostics::MessageId::kMsgConstantTooLarge, diagnostics::echoedLater(run.cursor.lineNumber), {label});
   return kSelfReportedLine;
 }
 
-ErrorCode lineTooLong(RunContext& run, std::string_view label) {
+ErrorCode lineTooLong(Preprocessor& run, std::string_view label) {
   diagnostics::reportMessage(run.reporter, diagnostics::MessageId::kMsgConstantLineTooLong, diagnostics::echoedLater(run.cursor.lineNumber), {label, run.cursor.lineLimit});
   return kSelfReportedLine;
 }
 
 // reference -> "@" digit | equation | name, with `pos` just after the "~"
-ErrorCode readReference(RunContext& run, int& pos, double& value, std::string& label) {
+ErrorCode readReference(Preprocessor& run, int& pos, double& value, std::string& label) {
   const char* line = run.cursor.line;
   if (line[pos] == '@') {
     if (!isTimeDigit(line[pos + 1])) {
@@ -140,7 +140,7 @@ ErrorCode readReference(RunContext& run, int& pos, double& value, std::string& l
 }  // namespace
 
 // #const name value
-ErrorCode defineConstant(RunContext& run) {
+ErrorCode defineConstant(Preprocessor& run) {
   source::SourceCursor& cursor = run.cursor;
   if (!isDirective(cursor.line + cursor.pos, "const")) return kBadConstStatement;
   cursor.pos += 5;
@@ -157,7 +157,7 @@ ErrorCode defineConstant(RunContext& run) {
   return addConstant(run.constants, std::move(name), value) ? kOk : kConstAlreadyDefined;
 }
 
-ErrorCode defineConstantOption(RunContext& run, std::string_view definition) {
+ErrorCode defineConstantOption(Preprocessor& run, std::string_view definition) {
   size_t equals = definition.find('=');
   if (equals == std::string_view::npos || equals == 0 || equals > kMaxConstNameLength)
     return kBadConstOption;
@@ -172,7 +172,7 @@ ErrorCode defineConstantOption(RunContext& run, std::string_view definition) {
   return addConstant(run.constants, std::string(name), value) ? kOk : kConstAlreadyDefined;
 }
 
-ErrorCode expandConstantRef(RunContext& run, int& pos) {
+ErrorCode expandConstantRef(Preprocessor& run, int& pos) {
   char* line = run.cursor.line;
   int start = pos - 1;
   double value = 0;
@@ -193,7 +193,7 @@ ErrorCode expandConstantRef(RunContext& run, int& pos) {
 // equation -> "[" ( term | operation | space )* "]"
 // The number of terms has no limit of its own: an equation is bounded by its line, and a
 // longer one is computed like any other rather than refused.
-ErrorCode evaluateConstEquation(RunContext& run, const char* line, int& pos, double& value) {
+ErrorCode evaluateConstEquation(Preprocessor& run, const char* line, int& pos, double& value) {
   ++pos;
   source::skipSpaceInLine(line, pos);
   Equation eq;
@@ -222,7 +222,7 @@ bool addConstant(ConstTable& table, std::string name, double value) {
   return addNamed(table.constants, table.defined, Constant{std::move(name), value});
 }
 
-ErrorCode findConstant(RunContext& run, std::string_view name, double& value) {
+ErrorCode findConstant(Preprocessor& run, std::string_view name, double& value) {
   auto found = run.constants.constants.find(name);
   if (found != run.constants.constants.end()) {
     value = found->second.value;

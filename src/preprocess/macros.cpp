@@ -5,7 +5,7 @@
 
 #include "diagnostics/report.h"
 #include "preprocess/conditionals.h"
-#include "run/run_context.h"
+#include "preprocess/preprocessor.h"
 #include "source/comment_lexer.h"
 #include "source/cursor.h"
 #include "source/expansion_budget.h"
@@ -20,7 +20,7 @@ void readNameChars(const char* text, int& pos, std::string& name) {
   pos = end;
 }
 
-ErrorCode noSuchMacro(RunContext& run, std::string_view name) {
+ErrorCode noSuchMacro(Preprocessor& run, std::string_view name) {
   std::string nearest = nearestNames(run.macros.macros, name);
   if (!nearest.empty())
     diagnostics::setHint(run.reporter, 0, diagnostics::HintId::kHintUnknownWord, {name, "macro", nearest});
@@ -29,7 +29,7 @@ ErrorCode noSuchMacro(RunContext& run, std::string_view name) {
 }
 
 // name -> letter ( letter | digit | "_" )*, after white space and one comment
-ErrorCode readMacroName(RunContext& run, std::string& name) {
+ErrorCode readMacroName(Preprocessor& run, std::string& name) {
   source::SourceCursor& cursor = run.cursor;
   if (ErrorCode code = source::skipSpaceAndComment(run.reader); code > 0) return code;
   if (!isNameStart(cursor.line[cursor.pos])) return kBadMacroName;
@@ -38,7 +38,7 @@ ErrorCode readMacroName(RunContext& run, std::string& name) {
 }
 
 // parameter -> name, which may go on across a line break
-ErrorCode readParameterName(RunContext& run, std::string& name) {
+ErrorCode readParameterName(Preprocessor& run, std::string& name) {
   source::SourceCursor& cursor = run.cursor;
   if (ErrorCode code = source::skipSpaceAndComment(run.reader); code > 0) return code;
   if (!isNameStart(cursor.line[cursor.pos])) return kBadMacroName;
@@ -52,14 +52,14 @@ ErrorCode readParameterName(RunContext& run, std::string& name) {
   return static_cast<int>(name.size()) > kMaxMacroNameLength ? nameTooLong(run, "macro", kMaxMacroNameLength) : kOk;
 }
 
-ErrorCode tooManyParameters(RunContext& run) {
+ErrorCode tooManyParameters(Preprocessor& run) {
   // More parameters than a call can bind: refused rather than silently truncated.
   diagnostics::reportMessage(run.reporter, diagnostics::MessageId::kMsgTooManyParameters, diagnostics::echoedLater(run.cursor.lineNumber), {kMaxMacroParams});
   return kSelfReportedLine;
 }
 
 // parameters -> parameter ( ( "," | "'" | "#" )? parameter )* ")", after the "("
-ErrorCode readParameters(RunContext& run, std::vector<std::string>& argNames) {
+ErrorCode readParameters(Preprocessor& run, std::vector<std::string>& argNames) {
   source::SourceCursor& cursor = run.cursor;
   for (;;) {
     std::string name;
@@ -77,13 +77,13 @@ ErrorCode readParameters(RunContext& run, std::vector<std::string>& argNames) {
   }
 }
 
-ErrorCode bodyTooLong(RunContext& run) {
+ErrorCode bodyTooLong(Preprocessor& run) {
   diagnostics::reportMessage(run.reporter, diagnostics::MessageId::kMsgMacroBodyTooLong, diagnostics::echoedLater(run.cursor.lineNumber), {kMaxMacroBodyLength + 1});
   return kSelfReportedLine;
 }
 
 // Copies body text up to the next "#" outside comments, across lines; comments are kept.
-ErrorCode readBodyText(RunContext& run, std::string& body) {
+ErrorCode readBodyText(Preprocessor& run, std::string& body) {
   source::SourceCursor& cursor = run.cursor;
   source::CommentLexer comments;
   int64_t opened = cursor.lineNumber;
@@ -113,7 +113,7 @@ ErrorCode readBodyText(RunContext& run, std::string& body) {
 }
 
 // body -> "#" text "#", after white space and one comment
-ErrorCode readBody(RunContext& run, std::string& body) {
+ErrorCode readBody(Preprocessor& run, std::string& body) {
   source::SourceCursor& cursor = run.cursor;
   if (ErrorCode code = source::skipSpaceAndComment(run.reader); code > 0) return code;
   if (cursor.line[cursor.pos] != '#') return kBodyNotEnclosed;
@@ -126,7 +126,7 @@ ErrorCode readBody(RunContext& run, std::string& body) {
 }
 
 // #define name ( "(" parameters )? body
-ErrorCode defineMacro(RunContext& run) {
+ErrorCode defineMacro(Preprocessor& run) {
   source::SourceCursor& cursor = run.cursor;
   if (!isDirective(cursor.line + cursor.pos, "define")) return kBadDirective;
   cursor.pos += 6;
@@ -141,7 +141,7 @@ ErrorCode defineMacro(RunContext& run) {
 }
 
 // #undef name, the name running to the next white space
-ErrorCode undefineMacro(RunContext& run) {
+ErrorCode undefineMacro(Preprocessor& run) {
   source::SourceCursor& cursor = run.cursor;
   if (!isDirective(cursor.line + cursor.pos, "undef")) return kBadDirective;
   cursor.pos += 5;
@@ -205,27 +205,27 @@ int argumentsGiven(const char* buffer, int pos) {
 
 // The hint of a call with the wrong number of arguments: how many the macro takes and the
 // call gives.
-void hintArgumentCount(RunContext& run, const char* buffer, int open, const Macro& macro, ErrorCode code) {
+void hintArgumentCount(Preprocessor& run, const char* buffer, int open, const Macro& macro, ErrorCode code) {
   int takes = static_cast<int>(macro.argNames.size());
   diagnostics::setHint(run.reporter, code, diagnostics::HintId::kHintMacroArguments,
                        {macro.name, takes, takes == 1 ? "" : "s", argumentsGiven(buffer, open)});
 }
 
-ErrorCode selfExpanding(RunContext& run, std::string_view name) {
+ErrorCode selfExpanding(Preprocessor& run, std::string_view name) {
   // A replacement that (directly or through other macros) calls itself again would be
   // expanded without end; the nesting limit turns that into an error naming the macro.
   diagnostics::reportMessage(run.reporter, diagnostics::MessageId::kMsgMacroSelfExpanding, diagnostics::echoedLater(run.cursor.lineNumber), {name, source::kMaxExpansionDepth});
   return kSelfReportedLine;
 }
 
-ErrorCode tooManyExpansions(RunContext& run, std::string_view name) {
+ErrorCode tooManyExpansions(Preprocessor& run, std::string_view name) {
   // Each level of a macro that calls the one below it twice doubles the work while the text
   // stays short; neither the nesting limit nor the line length would stop it in time.
   diagnostics::reportMessage(run.reporter, diagnostics::MessageId::kMsgMacroExpansionsPerLine, diagnostics::echoedLater(run.cursor.lineNumber), {name, source::kMaxExpansionsPerLine});
   return kSelfReportedLine;
 }
 
-ErrorCode lineTooLong(RunContext& run, std::string_view name, int limit) {
+ErrorCode lineTooLong(Preprocessor& run, std::string_view name, int limit) {
   diagnostics::reportMessage(run.reporter, diagnostics::MessageId::kMsgMacroLineTooLong, diagnostics::echoedLater(run.cursor.lineNumber), {name, limit});
   return kSelfReportedLine;
 }
@@ -233,7 +233,7 @@ ErrorCode lineTooLong(RunContext& run, std::string_view name, int limit) {
 // Expands the calls in a copy of `body` made in `work` (kLineBufferSize bytes): parameter
 // references become their argument texts, other macros their expansions. The expansions
 // count towards those of the line, kept in `outer`.
-ErrorCode expandBody(RunContext& run, std::string_view body, const MacroBindings& bindings,
+ErrorCode expandBody(Preprocessor& run, std::string_view body, const MacroBindings& bindings,
                      source::ExpansionNesting& outer, int depth, char* work) {
   size_t length = std::min(body.size(), static_cast<size_t>(source::kLineBufferSize - 1));
   std::memcpy(work, body.data(), length);
@@ -261,7 +261,7 @@ void leaveFinished(source::ExpansionNesting& nesting, int pos) {
 }
 
 // Puts `text` in place of buffer[start, end) and records the replacement in `nesting`.
-ErrorCode spliceMacro(RunContext& run, char* buffer, int start, int end, std::string_view name,
+ErrorCode spliceMacro(Preprocessor& run, char* buffer, int start, int end, std::string_view name,
                 std::string_view text, source::ExpansionNesting& nesting) {
   int textLength = static_cast<int>(text.size());
   // The cursor's line may grow to its own limit; a work buffer holds a macro body's length.
@@ -295,12 +295,12 @@ bool spliceText(char* buffer, int start, int end, std::string_view text, int lim
   return true;
 }
 
-ErrorCode nameTooLong(RunContext& run, std::string_view kind, int longest) {
+ErrorCode nameTooLong(Preprocessor& run, std::string_view kind, int longest) {
   diagnostics::reportMessage(run.reporter, diagnostics::MessageId::kMsgNameTooLong, diagnostics::echoedLater(run.cursor.lineNumber), {kind, longest + 1});
   return kSelfReportedLine;
 }
 
-ErrorCode macroCommand(RunContext& run) {
+ErrorCode macroCommand(Preprocessor& run) {
   source::SourceCursor& cursor = run.cursor;
   const char* at = cursor.line + cursor.pos;
   switch (at[0]) {
@@ -333,7 +333,7 @@ void skipMacroCall(const char* buffer, int& pos) {
   }
 }
 
-ErrorCode expandMacroCall(RunContext& run, char* buffer, int& pos, const MacroBindings* bindings,
+ErrorCode expandMacroCall(Preprocessor& run, char* buffer, int& pos, const MacroBindings* bindings,
                     source::ExpansionNesting& nesting) {
   int start = pos - 1;
   leaveFinished(nesting, start);

@@ -11,11 +11,10 @@
 #include "preprocess/name_map.h"
 #include "source/read_hooks.h"
 
-namespace velk {
-struct RunContext;
-}
 
 namespace velk::preprocess {
+
+struct Preprocessor;
 
 inline constexpr int kMaxMacroNameLength = 4095;  // longest macro or parameter name
 inline constexpr int kMaxMacroBodyLength = 4095;  // longest replacement text
@@ -48,7 +47,7 @@ using MacroBindings = std::vector<MacroBinding>;
 
 // The g-block command after a "#" that is not followed by "c" (cursor on the character after
 // the "#"): #define, #undef, or the rest of an #if/#else/#endif line. 0 or an ErrorCode.
-ErrorCode macroCommand(RunContext& run);
+ErrorCode macroCommand(Preprocessor& run);
 
 // Replaces the call whose "$" stands just before `pos` in `buffer` (the cursor's line, which
 // may grow to its lineLimit, or a work buffer of kLineBufferSize bytes) by the macro's text and leaves `pos` on the first character
@@ -56,7 +55,7 @@ ErrorCode macroCommand(RunContext& run);
 // at top level. Every expansion counts in `nesting.expansions`. 0, or an ErrorCode (1000
 // after its own message for an unknown macro, a runaway self-expansion, a line that would
 // overflow or one that needs more than kMaxExpansionsPerLine expansions).
-ErrorCode expandMacroCall(RunContext& run, char* buffer, int& pos, const MacroBindings* bindings,
+ErrorCode expandMacroCall(Preprocessor& run, char* buffer, int& pos, const MacroBindings* bindings,
                     source::ExpansionNesting& nesting);
 
 // Moves `pos` from a "$" past the name and, when "(" follows the name directly, past the
@@ -96,6 +95,6 @@ bool spliceText(char* buffer, int start, int end, std::string_view text, int lim
 
 // Reports a `kind` ("macro", "constant") name longer than `longest` characters on the cursor's
 // line; returns kSelfReportedLine.
-ErrorCode nameTooLong(RunContext& run, std::string_view kind, int longest);
+ErrorCode nameTooLong(Preprocessor& run, std::string_view kind, int longest);
 
 }  // namespace velk::preprocess

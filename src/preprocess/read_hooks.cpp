@@ -3,6 +3,7 @@
 #include "preprocess/conditionals.h"
 #include "preprocess/constants.h"
 #include "preprocess/macros.h"
+#include "preprocess/preprocessor.h"
 #include "source/cursor.h"
 #include "source/read_hooks.h"
 
@@ -10,7 +11,7 @@ namespace velk::preprocess {
 namespace {
 
 // The run the hooks were installed for.
-RunContext& runOf(source::LineReader& reader) { return *static_cast<RunContext*>(reader.hooks.owner); }
+Preprocessor& runOf(source::LineReader& reader) { return *static_cast<Preprocessor*>(reader.hooks.owner); }
 
 ErrorCode startIfHook(source::LineReader& reader) { return startIf(runOf(reader)); }
 ErrorCode endIfHook(source::LineReader& reader) { return endIf(runOf(reader)); }
@@ -25,7 +26,7 @@ ErrorCode expandConstantHook(source::LineReader& reader, int& pos) { return expa
 
 }  // namespace
 
-void installReadHooks(source::ReadHooks& hooks, RunContext& run) {
+void installReadHooks(source::ReadHooks& hooks, Preprocessor& run) {
   hooks.owner = &run;
   hooks.startIf = startIfHook;
   hooks.endIf = endIfHook;

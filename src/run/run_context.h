@@ -12,6 +12,7 @@
 #include "preprocess/conditionals.h"
 #include "preprocess/constants.h"
 #include "preprocess/macros.h"
+#include "preprocess/preprocessor.h"
 #include "run/run_settings.h"
 #include "source/cursor.h"
 #include "source/expansion_budget.h"
@@ -33,7 +34,7 @@ struct RunContext {
 
   RunSettings settings;                    // the command line
   RunFiles files;                          // the open streams
-  RunTotals totals;                        // run-wide durations
+  preprocess::PieceTotals totals;          // run-wide durations
   SectionTally section;                    // --from, --to, --solo, --mute: what was chosen
   DriftTally drift;                        // without -T: the blocks that leave the beat grid
   source::LineReader reader;               // the line reader and the records it keeps
@@ -55,6 +56,9 @@ struct RunContext {
   // The screen, the log's copy, -s, the line map, the traces' stream and the caret, which is
   // the cursor.
   diagnostics::Reporter reporter;
+  // The stages' records, which refer to those above.
+  preprocess::Preprocessor preprocessor{reader, cursor, reporter, macros, constants, conditionals,
+                                        totals, tempo, random, settings.beatGrid};
 };
 
 }  // namespace velk

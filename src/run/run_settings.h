@@ -1,5 +1,5 @@
 #pragma once
-// The run-wide records of the command line, the files and the durations.
+// The run-wide records of the command line and the files.
 
 #include <cstdint>
 #include <string>
@@ -81,16 +81,6 @@ struct RunFiles {
   std::vector<platform::WatchRequest> includeFiles;
   platform::Stream screen;          // where messages go (the standard error stream)
   platform::Stream standardOutput;  // the few texts that go to the standard output
-};
-
-// Run-wide durations, in seconds.
-struct RunTotals {
-  double lastBlockSeconds = 0;   // total duration of the most recently written i-block
-  double cumulativeSeconds = 0;  // latest end of any written i-block's events
-  // -T: the same on the beat grid, the beats of the tempo curve that those seconds span.
-  double lastBlockBeats = 0;     // -T: from the last block's first start to its end
-  double cumulativeBeats = 0;    // -T: from beat 0 to cumulativeSeconds
-  uint64_t eventCount = 0;       // the events the summaries counted, over every block
 };
 
 // What the section step saw over the run, for the section's line and its warnings.

@@ -29,17 +29,19 @@ const std::map<std::string, int> kLayerOf = {
     {"platform", 1},    {"numeric", 1},  // system calls; pure numeric helpers
     {"diagnostics", 2},                  // the code list and the reporters
     {"source", 3},                       // line reader, skippers, scanners, command table
-    {"preprocess", 4},  {"tempo", 4},    // macros, constants, conditionals; the tempo map
-    {"globals", 5},                      // the g-block reader and the setting commands
-    {"engine", 6},                       // events, generator records and their execution
-    {"iblock", 7},                       // the i-block parser
-    {"output", 8},                       // the writers
-    {"driver", 9},                       // main, options, the run loop
+    {"tempo", 4},                        // the tempo map and its command
+    {"preprocess", 5},                   // macros, constants (which read the tempo), conditionals
+    {"globals", 6},                      // the g-block reader and the setting commands
+    {"engine", 7},                       // events, generator records and their execution
+    {"iblock", 8},                       // the i-block parser
+    {"output", 9},                       // the writers
+    {"driver", 10},                      // main, options, the run loop
 };
 const char* const kRunContextFolder = "run";
 // The folders whose stages still take the run context. The others (platform/, numeric/,
-// diagnostics/, source/, tempo/, output/) take their own records, and this list only gets shorter.
-const std::set<std::string> kRunContextUsers = {"preprocess", "globals", "engine", "iblock", "driver"};
+// diagnostics/, source/, tempo/, preprocess/, output/) take their own records, and this list only
+// gets shorter.
+const std::set<std::string> kRunContextUsers = {"globals", "engine", "iblock", "driver"};
 // The public header (include/velk.h), which the library's edge in driver/ implements.
 const char* const kPublicHeader = "#include \"velk.h\"";
 const char* const kPlatformFolder = "platform";
@@ -166,6 +168,7 @@ TEST(Layering, TheCheckFindsEachKindOfFault) {
   write("tempo/t.cpp", "#include \"preprocess/p.h\"\n#include <unistd.h>\n#include \"run/r.h\"\n");
   write("preprocess/p.h", "#include \"tempo/t.h\"\n");
   write("platform/p.cpp", "#include <unistd.h>\n");
+  write("numeric/n.h", "#include \"platform/q.h\"\n");
   write("run/r.h", "#include \"driver/x.h\"\n");
   write("run/r.cpp", "\n");
   write("extra/e.h", "\n");
@@ -175,12 +178,12 @@ TEST(Layering, TheCheckFindsEachKindOfFault) {
   fs::remove_all(root);
   std::sort(faults.begin(), faults.end());
   EXPECT_EQ(joined(faults),
-            "engine/a.cpp:5: engine/ (layer 6) includes iblock/ (layer 7)\n"
+            "engine/a.cpp:5: engine/ (layer 7) includes iblock/ (layer 8)\n"
             "extra/e.h: folder \"extra\" has no layer\n"
+            "numeric/n.h:1: numeric/ (layer 1) includes platform/ (layer 1)\n"
             "output/o.h:1: includes \"misc/\", which has no layer\n"
-            "preprocess/p.h:1: preprocess/ (layer 4) includes tempo/ (layer 4)\n"
             "run/r.cpp: the run context holds records and does no work\n"
-            "tempo/t.cpp:1: tempo/ (layer 4) includes preprocess/ (layer 4)\n"
+            "tempo/t.cpp:1: tempo/ (layer 4) includes preprocess/ (layer 5)\n"
             "tempo/t.cpp:2: system header <unistd.h> outside platform/\n"
             "tempo/t.cpp:3: tempo/ includes run/, the run context: it takes records of its own\n");
   // engine/ -> source/ and tempo/ -> preprocess/ -> tempo/: one cycle; run/ is left out.

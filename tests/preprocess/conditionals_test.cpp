@@ -69,7 +69,7 @@ TEST_F(ConditionalTest, FalseSectionsAreSkippedButCounted) {
     EXPECT_EQ(delivered(c.text, code), c.seen) << c.text;
     EXPECT_EQ(code, 0) << c.text;
     EXPECT_EQ(run().cursor.lineNumber, c.lines) << c.text;
-    EXPECT_TRUE(allIfsClosed(run())) << c.text;
+    EXPECT_TRUE(allIfsClosed(run().preprocessor)) << c.text;
     EXPECT_FALSE(run().cursor.skippingSection) << c.text;
   }
 }
@@ -98,7 +98,7 @@ TEST_F(ConditionalTest, AnOpenSectionIsNoticedAtTheEnd) {
   int code = 0;
   delivered("#if(1)\n#if(0)\n#endif\n", code);
   EXPECT_EQ(code, 0);
-  EXPECT_FALSE(allIfsClosed(run()));
+  EXPECT_FALSE(allIfsClosed(run().preprocessor));
   EXPECT_EQ(run().conditionals.ifDepth, 1);
 }
 
@@ -107,10 +107,10 @@ TEST_F(ConditionalTest, TheMacroCommandOnlyConsumesAnIf) {
   EXPECT_EQ(readGlobals("#if (1)\n"), 114);
   reset();
   EXPECT_EQ(readGlobals("#if(1) #if(0) #endif\n#endif\n"), -1);
-  EXPECT_TRUE(allIfsClosed(run()));
+  EXPECT_TRUE(allIfsClosed(run().preprocessor));
   reset();
   EXPECT_EQ(readGlobals("#if(1) #else #endif\n#endif\n"), -1);
-  EXPECT_TRUE(allIfsClosed(run()));
+  EXPECT_TRUE(allIfsClosed(run().preprocessor));
 }
 
 TEST_F(ConditionalTest, SkippedAndConditionalLinesStayOutOfTheExpansionsFile) {

@@ -38,7 +38,7 @@ class EquationTest : public ConstantTest {
     addConstant(run().constants, "a", 2.5);
     run().reporter.silent = true;
     int pos = 0;
-    return evaluateConstEquation(run(), text, pos, value);
+    return evaluateConstEquation(run().preprocessor, text, pos, value);
   }
 };
 
@@ -93,7 +93,7 @@ TEST_F(ConstantTest, RandomTermsDrawFromTheSharedGenerator) {
   for (int k = 0; k < 3; ++k) {
     double value = -1;
     int pos = 0;
-    ASSERT_EQ(evaluateConstEquation(run(), "[?]", pos, value), 0);
+    ASSERT_EQ(evaluateConstEquation(run().preprocessor, "[?]", pos, value), 0);
     double want = static_cast<float>(numeric::nextRandom(expected) % 32767) / 32767.0f;
     EXPECT_EQ(value, want);
     EXPECT_GE(value, 0);
@@ -105,7 +105,7 @@ TEST_F(ConstantTest, RandomTermsDrawFromTheSharedGenerator) {
   run().reporter.silent = true;
   double value = 0;
   int pos = 0;
-  EXPECT_EQ(evaluateConstEquation(run(), "[?]", pos, value), 0);
+  EXPECT_EQ(evaluateConstEquation(run().preprocessor, "[?]", pos, value), 0);
   EXPECT_EQ(screen(), "");
 }
 
@@ -125,8 +125,8 @@ TEST_F(ConstantTest, DefinitionsAndTheirErrors) {
 }
 
 TEST_F(ConstantTest, CommandLineDefinitions) {
-  EXPECT_EQ(defineConstantOption(run(), "seed=7"), 0);
-  EXPECT_EQ(defineConstantOption(run(), "Tempo_2=-.5"), 0);
+  EXPECT_EQ(defineConstantOption(run().preprocessor, "seed=7"), 0);
+  EXPECT_EQ(defineConstantOption(run().preprocessor, "Tempo_2=-.5"), 0);
   EXPECT_EQ(dumpConstTable(run().constants), "Tempo_2 = -0.500\nseed = 7.000\n");
   // A #const of a name given with -D is a second definition, as between two #const lines.
   run().reporter.silent = true;
@@ -136,9 +136,9 @@ TEST_F(ConstantTest, CommandLineDefinitions) {
     int code;
   } cases[] = {{"seed", 104},   {"=7", 104},   {"seed=", 104}, {"seed=x", 104}, {"seed=7x", 104},
                {"seed=7 ", 104}, {"1a=2", 104}, {"a-b=2", 104}, {"seed=1e3", 104}, {"seed=9", 100}};
-  for (const auto& c : cases) EXPECT_EQ(defineConstantOption(run(), c.text), c.code) << c.text;
-  EXPECT_EQ(defineConstantOption(run(), std::string(kMaxConstNameLength + 1, 'n') + "=1"), 104);
-  EXPECT_EQ(defineConstantOption(run(), std::string(kMaxConstNameLength, 'n') + "=1"), 0);
+  for (const auto& c : cases) EXPECT_EQ(defineConstantOption(run().preprocessor, c.text), c.code) << c.text;
+  EXPECT_EQ(defineConstantOption(run().preprocessor, std::string(kMaxConstNameLength + 1, 'n') + "=1"), 104);
+  EXPECT_EQ(defineConstantOption(run().preprocessor, std::string(kMaxConstNameLength, 'n') + "=1"), 0);
 }
 
 class ReferenceTest : public ConstantTest {
