@@ -25,6 +25,7 @@ struct PieceTotals {
   uint64_t eventCount = 0;       // the events the summaries counted, over every block
 };
 
+// What every step of the preprocessor takes, first: the records it reads and changes.
 struct Preprocessor {
   source::LineReader& reader;        // the reader whose lines the hooks rewrite
   source::SourceCursor& cursor;      // its line being read
