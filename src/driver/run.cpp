@@ -199,7 +199,7 @@ int finishRun(RunContext& run) {
 
 // The loop over i-blocks and the g-blocks between them, then the end of the score.
 int runBlocks(RunContext& run) {
-  if (ErrorCode code = globals::readGlobalBlock(run); code > 0) return failAtCursor(run, code);
+  if (ErrorCode code = globals::readGlobalBlock(run.globalBlock); code > 0) return failAtCursor(run, code);
   for (;;) {
     if (ErrorCode code = runIBlock(run); code > 0) return failAtCursor(run, code);
     if (run.settings.midiOutput && !run.settings.midiWholePiece) {
@@ -210,7 +210,7 @@ int runBlocks(RunContext& run) {
       return finishRun(run);
     }
     if (source::inputEnded(run.cursor)) break;  // text after the last "}" is not read
-    ErrorCode code = globals::readGlobalBlock(run);
+    ErrorCode code = globals::readGlobalBlock(run.globalBlock);
     if (code > 0) return failAtCursor(run, code);
     // At the end of the input the reader leaves the last line in the buffer. When that line
     // held text after an i-block's "}", the closing i-block parse below would take that text

@@ -7,7 +7,6 @@
 #include "globals/settings.h"
 #include "preprocess/constants.h"
 #include "preprocess/macros.h"
-#include "run/run_context.h"
 #include "source/command_table.h"
 #include "source/cursor.h"
 #include "tempo/tempo_command.h"
@@ -17,18 +16,18 @@ namespace velk::globals {
 namespace {
 
 // ">": the rest of the line goes to the score as it stands, after a line feed.
-ErrorCode passThrough(RunContext& run) {
+ErrorCode passThrough(GlobalBlockRun& run) {
   source::SourceCursor& cursor = run.cursor;
-  if (!run.settings.midiOutput) {
-    platform::putChar(run.files.output, '\n');
-    platform::putText(run.files.output, cursor.line + cursor.pos);
+  if (!run.midiOutput) {
+    platform::putChar(run.output, '\n');
+    platform::putText(run.output, cursor.line + cursor.pos);
   }
   cursor.pos += static_cast<int>(std::strlen(cursor.line + cursor.pos));
   return kOk;
 }
 
 // ErrorCode 22 at a word no g-block command is, with the hint of the commands nearest to it.
-ErrorCode unknownWord(RunContext& run, int wordStart) {
+ErrorCode unknownWord(GlobalBlockRun& run, int wordStart) {
   const char* at = run.cursor.line + wordStart;
   if (at[0] == 'I' && (source::isDigit(at[1]) || at[1] == '-' || at[1] == ' '))
     diagnostics::setHint(run.reporter, kInvalidGlobalCommand, diagnostics::HintId::kHintSmallI);
@@ -39,7 +38,7 @@ ErrorCode unknownWord(RunContext& run, int wordStart) {
 
 // Commands at the start of a line or right after another command. Returns 0 when the line
 // holds no further command here (the cursor on what follows), or an ErrorCode.
-ErrorCode readCommands(RunContext& run) {
+ErrorCode readCommands(GlobalBlockRun& run) {
   source::SourceCursor& cursor = run.cursor;
   for (;;) {
     if (cursor.line[cursor.pos] == '\0') return kOk;
@@ -58,7 +57,7 @@ ErrorCode readCommands(RunContext& run) {
 
 // Between commands only white space, comments, the end of the line or an i-block's "i" may
 // follow. Returns 1 at the "i", 0 at the end of the line, or an ErrorCode.
-ErrorCode readUntilIBlock(RunContext& run) {
+ErrorCode readUntilIBlock(GlobalBlockRun& run) {
   source::SourceCursor& cursor = run.cursor;
   for (;;) {
     char c = cursor.line[cursor.pos];
@@ -77,30 +76,30 @@ ErrorCode readUntilIBlock(RunContext& run) {
 }  // namespace
 
 // g-block -> { command* ( comment | space )* } up to "i"
-ErrorCode readGlobalBlock(RunContext& run) {
+ErrorCode readGlobalBlock(GlobalBlockRun& run) {
   if (ErrorCode code = source::readLine(run.reader); code != 0) return code;
   for (;;) {
     if (ErrorCode code = readCommands(run); code > 0) return code;
     ErrorCode state = readUntilIBlock(run);
     if (state > 0) return state;
     if (state == kFoundIBlock) {
-      if (run.settings.verboseTempo) tempo::dumpTempoMap(run.tempo, run.reporter);
+      if (run.verboseTempo) tempo::dumpTempoMap(run.tempo, run.reporter);
       return kOk;
     }
     if (ErrorCode code = source::readLine(run.reader); code != 0) return code;
   }
 }
 
-ErrorCode runGlobalCommand(RunContext& run, int code) {
+ErrorCode runGlobalCommand(GlobalBlockRun& run, int code) {
   switch (code) {
     case source::kTe:
       return tempo::parseTempoCommand(run.reader, run.tempo, run.reporter);
     case source::kRd:
-      return parseRd(run);
+      return parseRd(run.reader, run.globals);
     case source::kRs:
-      return parseRs(run);
+      return parseRs(run.reader, run.random);
     case source::kSr:
-      return parseSr(run);
+      return parseSr(run.reader, run.globals);
     case source::kPassThrough:
       return passThrough(run);
     case source::kConst:

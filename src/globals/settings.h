@@ -1,14 +1,16 @@
 #pragma once
-// The seed and setting commands rs, sr, rd, dv and pf, each with one parenthesised argument.
-// Each parser starts just after the command name and ends just after the ")"; 0 or an
-// ErrorCode.
+// The seed and setting commands rs, sr and rd, each with one parenthesised argument, and the
+// argument readers of the i-block's setting commands dv and pf.
 
 #include <cstdint>
 
 #include "diagnostics/codes.h"
 
-namespace velk {
-struct RunContext;
+namespace velk::numeric {
+struct RandomGenerator;
+}
+namespace velk::source {
+struct LineReader;
 }
 
 namespace velk::globals {
@@ -19,14 +21,15 @@ struct GlobalSettings {
   float randomDeviation = 0;    // deviation applied to every generated value (1 = 100%)
 };
 
-ErrorCode parseRs(RunContext& run);  // rs(0..65535): seeds the random generator
-ErrorCode parseSr(RunContext& run);  // sr(unsigned): the sample rate
-ErrorCode parseRd(RunContext& run);  // rd(0..100): randomDeviation, warning 26 above 1
-// qu(grid [strength [offset]]): the statement's quantizing; qu(0) ends it.
-ErrorCode parseQu(RunContext& run);
-// ac(mode [low high] [init]): the statement's running sum (on, li, mi, wr); ac(of) ends it.
-ErrorCode parseAc(RunContext& run);
-ErrorCode parseDv(RunContext& run);  // dv(0..100): the statement's pfDeviation, warning 26 above 1
-ErrorCode parsePf(RunContext& run);  // pf(real): the statement's pfFactor; refused in P2
+// Each parser starts just after the command name and ends just after the ")"; 0 or an ErrorCode.
+ErrorCode parseRs(source::LineReader& reader, numeric::RandomGenerator& random);  // rs(0..65535): seeds the generator
+ErrorCode parseSr(source::LineReader& reader, GlobalSettings& globals);  // sr(unsigned): the sample rate
+ErrorCode parseRd(source::LineReader& reader, GlobalSettings& globals);  // rd(0..100): randomDeviation, warning 26 above 1
+
+// The arguments the i-block's setting commands share, read as those above are.
+// "(" real ")" into `value`; `formatError` when no number stands there.
+ErrorCode parseFloatArgument(source::LineReader& reader, ErrorCode formatError, float& value);
+// "(" 0..100 ")" into `value`: kBadDeviation outside that range, warning 26 above 1.
+ErrorCode parseDeviationArgument(source::LineReader& reader, float& value);
 
 }  // namespace velk::globals

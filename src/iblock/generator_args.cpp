@@ -12,6 +12,7 @@
 #include "engine/group_sequence.h"
 #include "globals/settings.h"
 #include "iblock/statement.h"
+#include "iblock/statement_settings.h"
 #include "iblock/value_syntax.h"
 #include "numeric/curves.h"
 #include "numeric/rounding.h"
@@ -604,12 +605,12 @@ ErrorCode runGenerator(RunContext& run, StatementContext& statement, int kind, P
 
 ErrorCode dispatchStatementCommand(RunContext& run, StatementContext& statement, int code) {
   switch (code) {
-    case source::kDv: return globals::parseDv(run);
-    case source::kPf: return globals::parsePf(run);
-    case source::kRd: return globals::parseRd(run);
-    case source::kRs: return globals::parseRs(run);
-    case source::kQu: return globals::parseQu(run);
-    case source::kAc: return globals::parseAc(run);
+    case source::kDv: return parseDv(run.reader, run.iblock);
+    case source::kPf: return parsePf(run.reader, run.iblock);
+    case source::kRd: return globals::parseRd(run.reader, run.globals);
+    case source::kRs: return globals::parseRs(run.reader, run.random);
+    case source::kQu: return parseQu(run.reader, run.iblock);
+    case source::kAc: return parseAc(run.reader, run.iblock);
     case source::kRa: return runGenerator(run, statement, engine::kRandomRange, parseRaArgs);
     case source::kRw: return runGenerator(run, statement, engine::kRandomWalk, parseRwArgs);
     case source::kMo: return runGenerator(run, statement, engine::kMove, parseMoArgs);

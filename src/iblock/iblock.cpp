@@ -185,7 +185,7 @@ ErrorCode readBodyCommand(RunContext& run) {
   const source::CommandWord* word = nullptr;
   if (!recogniseAtCursor(run, code, &word)) return kInvalidCommand;
   // The commands allowed here (rd and rs) are g-block commands.
-  if (word && (word->places & source::kInBlockBody)) return globals::runGlobalCommand(run, code);
+  if (word && (word->places & source::kInBlockBody)) return globals::runGlobalCommand(run.globalBlock, code);
   return kBadValue;
 }
 

@@ -5,6 +5,7 @@
 #include "diagnostics/report.h"
 #include "engine/block_state.h"
 #include "engine/event_list.h"
+#include "globals/global_block.h"
 #include "globals/settings.h"
 #include "numeric/random.h"
 #include "output/midi_piece.h"
@@ -59,6 +60,8 @@ struct RunContext {
   // The stages' records, which refer to those above.
   preprocess::Preprocessor preprocessor{reader, cursor, reporter, macros, constants, conditionals,
                                         totals, tempo, random, settings.beatGrid};
+  globals::GlobalBlockRun globalBlock{reader, cursor, reporter, tempo, random, globals, preprocessor,
+                                      files.output, settings.midiOutput, settings.verboseTempo};
 };
 
 }  // namespace velk

@@ -16,7 +16,7 @@ using velk::testing::TextRun;
 TEST(RunGlobalCommand, CodesOutsideTheTableAreInvalidData) {
   for (int code : {-1, 0, int(source::kDb), int(source::kPf), int(source::kRe), int(source::kS2), int(source::kBn), 29, 1000}) {
     TextRun t("x");
-    EXPECT_EQ(runGlobalCommand(t.run(), code), 47) << code;
+    EXPECT_EQ(runGlobalCommand(t.run().globalBlock, code), 47) << code;
   }
 }
 
@@ -52,7 +52,7 @@ TEST(ReadGlobalBlock, Cases) {
   };
   for (const BlockCase& c : cases) {
     TextRun t(c.input);
-    EXPECT_EQ(readGlobalBlock(t.run()), c.result) << c.input;
+    EXPECT_EQ(readGlobalBlock(t.run().globalBlock), c.result) << c.input;
     EXPECT_EQ(t.rest(), c.rest) << c.input;
     EXPECT_EQ(t.output(), c.output) << c.input;
     EXPECT_EQ(t.screen(), "") << c.input;
@@ -63,14 +63,14 @@ TEST(ReadGlobalBlock, StartsOnAFreshLine) {
   TextRun t("i");
   source::setLine(t->cursor, "} left over");
   t->cursor.pos = 1;
-  EXPECT_EQ(readGlobalBlock(t.run()), 0);
+  EXPECT_EQ(readGlobalBlock(t.run().globalBlock), 0);
   EXPECT_EQ(t.rest(), "i");
 }
 
 TEST(ReadGlobalBlock, PassThroughWritesNothingForMidi) {
   TextRun t("> f1 0 16 10 1\nrs(3)\n");
   t->settings.midiOutput = 1;
-  EXPECT_EQ(readGlobalBlock(t.run()), -1);
+  EXPECT_EQ(readGlobalBlock(t.run().globalBlock), -1);
   EXPECT_EQ(t.output(), "");
 }
 
@@ -79,11 +79,11 @@ TEST(ReadGlobalBlock, VerboseTempoListsTheMapBeforeTheIBlock) {
   tempo::dumpTempoMap(listing->tempo, listing->reporter);
   TextRun t("rs(1)\ni\n");
   t->settings.verboseTempo = 1;
-  EXPECT_EQ(readGlobalBlock(t.run()), 0);
+  EXPECT_EQ(readGlobalBlock(t.run().globalBlock), 0);
   EXPECT_EQ(t.screen(), listing.screen());
   TextRun none("rs(1)\n");
   none->settings.verboseTempo = 1;
-  EXPECT_EQ(readGlobalBlock(none.run()), -1);
+  EXPECT_EQ(readGlobalBlock(none.run().globalBlock), -1);
   EXPECT_EQ(none.screen(), "");
 }
 

@@ -39,9 +39,9 @@ const std::map<std::string, int> kLayerOf = {
 };
 const char* const kRunContextFolder = "run";
 // The folders whose stages still take the run context. The others (platform/, numeric/,
-// diagnostics/, source/, tempo/, preprocess/, output/) take their own records, and this list only
-// gets shorter.
-const std::set<std::string> kRunContextUsers = {"globals", "engine", "iblock", "driver"};
+// diagnostics/, source/, tempo/, preprocess/, globals/, output/) take their own records, and this
+// list only gets shorter.
+const std::set<std::string> kRunContextUsers = {"engine", "iblock", "driver"};
 // The public header (include/velk.h), which the library's edge in driver/ implements.
 const char* const kPublicHeader = "#include \"velk.h\"";
 const char* const kPlatformFolder = "platform";

@@ -50,7 +50,7 @@ class TextRun {
   // Reads the g-blocks of `text` to the end of the input; the last result (-1 at the end).
   int readGlobals(std::string_view text) {
     feed(text);
-    return globals::readGlobalBlock(*run_);
+    return globals::readGlobalBlock(run_->globalBlock);
   }
 
   // A whole run with the command line `arguments` (after the program name), on a fresh run
