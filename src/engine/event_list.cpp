@@ -9,14 +9,17 @@
 #include <string_view>
 
 #include "diagnostics/report.h"
+#include "engine/block_state.h"
 #include "engine/grid_steps.h"
 #include "engine/numeric.h"
 #include "engine/written_values.h"
+#include "globals/settings.h"
 #include "numeric/rounding.h"
 #include "platform/memory.h"
-#include "run/run_context.h"
 #include "source/command_table.h"
+#include "source/cursor.h"
 #include "tempo/beat_grid.h"
+#include "tempo/tempo_map.h"
 
 namespace velk::engine {
 namespace {
@@ -109,7 +112,7 @@ Event* copyOf(EventList& list, const Event& from, int pfieldCount) {
 
 }  // namespace
 
-ErrorCode appendEvent(RunContext& run, EventList& list, int pfieldCount, int32_t& fusePending, float d,
+ErrorCode appendEvent(BlockRun& run, EventList& list, int pfieldCount, int32_t& fusePending, float d,
                 float s, float b) {
   Event* event = newEvent(list, pfieldCount);
   if (!event) return kOutOfMemory;
@@ -139,7 +142,7 @@ ErrorCode appendEvent(RunContext& run, EventList& list, int pfieldCount, int32_t
   return kOk;
 }
 
-ErrorCode storeValue(RunContext& run, Event*& cursor, EventList& list, int k, int pfieldCount,
+ErrorCode storeValue(BlockRun& run, Event*& cursor, EventList& list, int k, int pfieldCount,
                int32_t& fusePending, Event*& currentEvent, float v) {
   float w = v * run.iblock.pfFactor;
   if (fusePending == 0) {
@@ -162,7 +165,7 @@ ErrorCode storeValue(RunContext& run, Event*& cursor, EventList& list, int k, in
   return checkStoredValue(run, k, index < formats.size() ? formats[index] : source::kRe, w);
 }
 
-ErrorCode copyEventGroup(RunContext&, EventList& list, Event*& cursor, const Event* source, int k,
+ErrorCode copyEventGroup(BlockRun&, EventList& list, Event*& cursor, const Event* source, int k,
                    int pfieldCount, uint64_t& added) {
   added = 0;
   // The group is counted before anything is inserted, so that copies made below can never
@@ -251,16 +254,16 @@ uint64_t countEventsInSpan(float& firstBeat, float& lastBeat, const Event* curso
   }
 }
 
-bool limitReached(const RunContext& run) {
+bool limitReached(const BlockRun& run) {
   const IBlockState& state = run.iblock;
   if (state.eventCount != 0) return state.filledCount >= state.eventCount;
-  if (run.settings.beatGrid)
+  if (run.beatGrid)
     return gridReaches(gridPosition(state),
                        static_cast<double>(state.blockLength) + state.startBeat);
   return state.currentBeat >= state.blockLength + state.startBeat;
 }
 
-ErrorCode intervalTooSmall(RunContext& run, float beat) {
+ErrorCode intervalTooSmall(BlockRun& run, float beat) {
   // The shortest text that reads back as the beat: a position such as 8192 shows as itself.
   char text[32];
   char* end = std::to_chars(text, text + sizeof text, beat).ptr;
@@ -271,7 +274,7 @@ ErrorCode intervalTooSmall(RunContext& run, float beat) {
   return kSelfReportedLine;
 }
 
-ErrorCode applyDurationCode(RunContext& run, Event*& cursor, float x) {
+ErrorCode applyDurationCode(BlockRun& run, Event*& cursor, float x) {
   enum class Code { Multiply, Add, Subtract, Beats, Seconds };
   cursor = cursor->next;
   Event& e = *cursor;
@@ -310,7 +313,7 @@ ErrorCode applyDurationCode(RunContext& run, Event*& cursor, float x) {
       break;
     case Code::Beats:
       // With -T the beats run from the event's own beat, along the tempo curve.
-      result = run.settings.beatGrid ? static_cast<float>(tempo::signedSecondsFrom(run.tempo, e.beat, d))
+      result = run.beatGrid ? static_cast<float>(tempo::signedSecondsFrom(run.tempo, e.beat, d))
                                      : d * (60.0f / run.tempo.currentTempo);
       break;
     case Code::Seconds:
@@ -322,7 +325,7 @@ ErrorCode applyDurationCode(RunContext& run, Event*& cursor, float x) {
   return checkEventTimes(run, e.start, e.duration, 3);
 }
 
-float roundSemitone(const RunContext& run, float v) {
+float roundSemitone(const BlockRun& run, float v) {
   const IBlockState& state = run.iblock;
   bool pitchMode = state.inputMode == source::kNo || state.inputMode == source::kOp;
   return (pitchMode && !state.quarterTones) ? numeric::nearestWhole(v) : v;

@@ -11,11 +11,8 @@
 #include <vector>
 
 #include "diagnostics/codes.h"
+#include "engine/block_run.h"
 #include "platform/memory.h"
-
-namespace velk {
-struct RunContext;
-}
 
 namespace velk::engine {
 
@@ -79,20 +76,20 @@ Event* newEvent(EventList& list, int pfieldCount);
 // Appends an event with duration d (seconds, signed) at beat b: the first event starts at s,
 // a fused one (fusePending set, then cleared) with the last event, any other one `advance`
 // after the last. Sets hasData. 0, or ErrorCode 32 when memory ran out (nothing changed).
-ErrorCode appendEvent(RunContext& run, EventList& list, int pfieldCount, int32_t& fusePending, float d,
+ErrorCode appendEvent(BlockRun& run, EventList& list, int pfieldCount, int32_t& fusePending, float d,
                 float s, float b);
 
 // Stores v * pfFactor as p-field k of the cursor's successor (which becomes currentEvent), or
 // with fusePending set (then cleared) of a copy of the cursor's event inserted after it.
 // Moves the cursor onto the event written. 0, ErrorCode 32 when memory ran out, or the
 // refusal of checkStoredValue (engine/written_values.h) for a value no score can hold.
-ErrorCode storeValue(RunContext& run, Event*& cursor, EventList& list, int k, int pfieldCount,
+ErrorCode storeValue(BlockRun& run, Event*& cursor, EventList& list, int k, int pfieldCount,
                int32_t& fusePending, Event*& currentEvent, float v);
 
 // Repeats p-field k of `source` and of the fused events that follow it: onto the cursor's
 // successor (or a new event after the last) and onto copies inserted after it. `added` counts
 // the copies. 0, or ErrorCode 32 when memory ran out.
-ErrorCode copyEventGroup(RunContext& run, EventList& list, Event*& cursor, const Event* source, int k,
+ErrorCode copyEventGroup(BlockRun& run, EventList& list, Event*& cursor, const Event* source, int k,
                    int pfieldCount, uint64_t& added);
 
 // Records v with its fuse mark m. False when memory ran out or a fused value would open the
@@ -114,19 +111,19 @@ uint64_t countEventsInSpan(float& firstBeat, float& lastBeat, const Event* curso
 
 // Whether the i-block is full: by events when eventCount is not 0, else by currentBeat (with
 // -T by the grid position, where one within a billionth of a beat of the end is at it).
-bool limitReached(const RunContext& run);
+bool limitReached(const BlockRun& run);
 
 // Reports ErrorCode kIntervalTooSmall with `beat`, the beat position that a P2 interval
 // added to it leaves unchanged, and returns 1000 (the caller's line is still to be shown).
-ErrorCode intervalTooSmall(RunContext& run, float beat);
+ErrorCode intervalTooSmall(BlockRun& run, float beat);
 
 // Applies the P3 duration code x to the cursor's successor (the cursor moves onto it), with
 // the two deviations and pfFactor; warning 1 when a subtraction leaves a negative duration.
 // 0, or the refusal of checkEventTimes when the duration is not finite.
-ErrorCode applyDurationCode(RunContext& run, Event*& cursor, float x);
+ErrorCode applyDurationCode(BlockRun& run, Event*& cursor, float x);
 
 // v moved to the nearest whole semitone under "no" and "op" input without quarter tones.
-float roundSemitone(const RunContext& run, float v);
+float roundSemitone(const BlockRun& run, float v);
 
 // Count of events and, for a non-empty list, the end of the last-ending event, the time from
 // the first start to that end, and the beats from the first to the last event.

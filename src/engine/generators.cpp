@@ -6,12 +6,13 @@
 #include <utility>
 
 #include "diagnostics/report.h"
+#include "engine/block_state.h"
 #include "engine/event_list.h"
 #include "engine/grid_steps.h"
+#include "globals/settings.h"
 #include "numeric/curves.h"
 #include "numeric/rounding.h"
 #include "platform/memory.h"
-#include "run/run_context.h"
 #include "source/command_table.h"
 #include "tempo/curve_type.h"
 #include "tempo/tempo_map.h"
@@ -37,7 +38,7 @@ float pfieldOf(const Event& e, float k) {
 
 // The point between a and b that the curve of `s` reaches at the command's progress: in P2
 // by its own beats or steps, later by the event's place among the events covered.
-float curvePoint(RunContext& run, const GeneratorRun& gen, const GenSegment& s, const Event* e,
+float curvePoint(BlockRun& run, const GeneratorRun& gen, const GenSegment& s, const Event* e,
                  float a, float b) {
   int type = static_cast<int>(s.curveType);
   bool beatRelated = type >= tempo::kBeatRelatedCurve;
@@ -60,7 +61,7 @@ float curvePoint(RunContext& run, const GeneratorRun& gen, const GenSegment& s, 
 }
 
 // ms: a value of list A with the chance the curve from 1 to 0 gives, else one of list B.
-float chooseBetweenSets(RunContext& run, const GeneratorRun& gen, const GenSegment& s,
+float chooseBetweenSets(BlockRun& run, const GeneratorRun& gen, const GenSegment& s,
                         const Event* e) {
   float p = curvePoint(run, gen, s, e, 1, 0);
   float u = unitRandom(run.random);
@@ -71,7 +72,7 @@ float chooseBetweenSets(RunContext& run, const GeneratorRun& gen, const GenSegme
 // os: the shape at the value's place in its period, between bounds that move straight from
 // the first to the second over the span. The place is in beats from the command's first event
 // for a span in beats, in events for a span in events; the span's progress is measured so too.
-float oscillatorValue(const RunContext& run, const GeneratorRun& gen, const GenSegment& s, const Event* e) {
+float oscillatorValue(const BlockRun& run, const GeneratorRun& gen, const GenSegment& s, const Event* e) {
   double offset = static_cast<double>(gen.step);
   double length = 0;
   if (run.iblock.pfield == 2) {
@@ -91,7 +92,7 @@ float oscillatorValue(const RunContext& run, const GeneratorRun& gen, const GenS
 }
 
 // The next value of the command from segment `index`, for event e (p3 and above; null in P2).
-ErrorCode nextValue(RunContext& run, GeneratorRun& gen, int index, const Event* e, float& v) {
+ErrorCode nextValue(BlockRun& run, GeneratorRun& gen, int index, const Event* e, float& v) {
   GenSegment& s = gen.segments[static_cast<size_t>(index)];
   RandomGenerator& random = run.random;
   switch (gen.kind) {
@@ -128,12 +129,12 @@ ErrorCode nextValue(RunContext& run, GeneratorRun& gen, int index, const Event* 
 
 // The segment of the next value. An se of one segment in an order that never draws takes
 // no number for it either, so it leaves the random sequence of the other p-fields alone.
-int chooseSegment(RunContext& run, const GeneratorRun& gen) {
+int chooseSegment(BlockRun& run, const GeneratorRun& gen) {
   if (gen.kind == kSequence && gen.segments.size() == 1 && gen.segments[0].order >= kOrderCycle) return 0;
   return weightedChoice(run.random, gen.shares.data(), static_cast<int>(gen.shares.size()));
 }
 
-ErrorCode runInP2(RunContext& run, GeneratorRun& gen, StatementContext& statement) {
+ErrorCode runInP2(BlockRun& run, GeneratorRun& gen, StatementContext& statement) {
   if (gen.span < 0) {
     uint64_t n = eventsIn(gen.span);
     for (uint64_t i = 0; i < n; ++i) {
@@ -143,7 +144,7 @@ ErrorCode runInP2(RunContext& run, GeneratorRun& gen, StatementContext& statemen
     }
     return kOk;
   }
-  while (run.settings.beatGrid ? !gridReaches(gen.elapsed, gen.span) : gen.span > gen.elapsed) {
+  while (run.beatGrid ? !gridReaches(gen.elapsed, gen.span) : gen.span > gen.elapsed) {
     ErrorCode code = generateP2Step(run, gen, statement);
     if (code > 0) return code;
     if (code < 0) {
@@ -155,7 +156,7 @@ ErrorCode runInP2(RunContext& run, GeneratorRun& gen, StatementContext& statemen
 }
 
 // One value of p3 and above into the event after the fill cursor.
-ErrorCode deliverLater(RunContext& run, StatementContext& statement, float v) {
+ErrorCode deliverLater(BlockRun& run, StatementContext& statement, float v) {
   IBlockState& state = run.iblock;
   if (state.pfield == 3) {
     if (ErrorCode code = applyDurationCode(run, statement.fillCursor, v); code) return code;
@@ -172,7 +173,7 @@ ErrorCode deliverLater(RunContext& run, StatementContext& statement, float v) {
   return kOk;
 }
 
-ErrorCode runLater(RunContext& run, GeneratorRun& gen, StatementContext& statement) {
+ErrorCode runLater(BlockRun& run, GeneratorRun& gen, StatementContext& statement) {
   IBlockState& state = run.iblock;
   gen.count = coveredEvents(run, statement, gen.span, gen.firstBeat, gen.lastBeat);
   for (gen.step = 0; gen.step < gen.count; ++gen.step) {
@@ -192,7 +193,7 @@ ErrorCode runLater(RunContext& run, GeneratorRun& gen, StatementContext& stateme
   return kOk;
 }
 
-ErrorCode execute(RunContext& run, StatementContext& statement, GeneratorRun& gen) {
+ErrorCode execute(BlockRun& run, StatementContext& statement, GeneratorRun& gen) {
   if (gen.kind == kSequence) gen.picks.resize(gen.segments.size());
   gen.shares = collectShares(gen.segments);
   if (gen.kind != kHold &&
@@ -204,7 +205,7 @@ ErrorCode execute(RunContext& run, StatementContext& statement, GeneratorRun& ge
 
 }  // namespace
 
-ErrorCode executeGenerator(RunContext& run, StatementContext& statement, int kind,
+ErrorCode executeGenerator(BlockRun& run, StatementContext& statement, int kind,
                      std::vector<GenSegment>& segments, float span) {
   GeneratorRun gen;
   gen.kind = kind;
@@ -215,7 +216,7 @@ ErrorCode executeGenerator(RunContext& run, StatementContext& statement, int kin
   return code;
 }
 
-ErrorCode generateP2Step(RunContext& run, GeneratorRun& gen, StatementContext& statement) {
+ErrorCode generateP2Step(BlockRun& run, GeneratorRun& gen, StatementContext& statement) {
   IBlockState& state = run.iblock;
   if (limitReached(run)) {
     diagnostics::warnAtCursor(run.reporter, kWarnDataTruncated);
@@ -234,7 +235,7 @@ ErrorCode generateP2Step(RunContext& run, GeneratorRun& gen, StatementContext& s
   bool stuck = state.eventCount == 0 && intervalStalls(run, magnitude);
   if (gen.span > 0 && stuck) return magnitude == 0 ? kZeroP2InBeats : intervalTooSmall(run, state.currentBeat);
   state.lastValue = v;
-  bool grid = run.settings.beatGrid;
+  bool grid = run.beatGrid;
   ErrorCode code = grid ? appendGridStep(run, v)
                         : appendSecondsStep(run, tempo::secondsForBeats(run.tempo, run.reporter, state.currentBeat, v), v);
   if (code) return code;
@@ -260,7 +261,7 @@ double shapeValueFully(IBlockState& state, double v) {
   return s;
 }
 
-ErrorCode storeGeneratedValue(RunContext& run, StatementContext& statement, float v) {
+ErrorCode storeGeneratedValue(BlockRun& run, StatementContext& statement, float v) {
   IBlockState& state = run.iblock;
   float w = deviate(run.random, v, run.globals.randomDeviation + state.pfDeviation);
   w = roundSemitone(run, w);
@@ -293,7 +294,7 @@ ErrorCode evaluateEquation(const GenSegment& s, const Event& e, float& value) {
   return kOk;
 }
 
-uint64_t coveredEvents(RunContext& run, StatementContext& statement, float span,
+uint64_t coveredEvents(BlockRun& run, StatementContext& statement, float span,
                        float& firstBeat, float& lastBeat) {
   const IBlockState& state = run.iblock;
   if (span < 0) return eventsIn(span);

@@ -7,13 +7,10 @@
 #include <vector>
 
 #include "diagnostics/codes.h"
+#include "engine/block_run.h"
 #include "engine/block_state.h"
 #include "engine/generator_records.h"
 #include "engine/numeric.h"
-
-namespace velk {
-struct RunContext;
-}
 
 namespace velk::engine {
 
@@ -36,13 +33,13 @@ struct GeneratorRun {
 // in the current statement (the segments are used up). 0, 42 (shares not adding up to 1),
 // 32 (memory), 60 (ex division by a p-field holding 0), 72 (a P2 value of 0 in a span in
 // beats) or 1000 (a P2 value too small to move a block in beats on, reported).
-ErrorCode executeGenerator(RunContext& run, StatementContext& statement, int kind,
+ErrorCode executeGenerator(BlockRun& run, StatementContext& statement, int kind,
                      std::vector<GenSegment>& segments, float span);
 
 // Makes one P2 event from the next value of `gen`. 0, kBlockFull when the block was already full
 // (warning 11, `stopped` set), or ErrorCode 32, 72 (a value of 0 in a span in beats) or 1000
 // (after the kIntervalTooSmall message, for one too small to move a block in beats on).
-ErrorCode generateP2Step(RunContext& run, GeneratorRun& gen, StatementContext& statement);
+ErrorCode generateP2Step(BlockRun& run, GeneratorRun& gen, StatementContext& statement);
 
 // Deviates a generated value of p4..pN, rounds it to a semitone where the input mode asks,
 // stores it into the event after the fill cursor (or a fused copy) and records it in an open
@@ -56,7 +53,7 @@ inline double shapeValue(IBlockState& state, double v) {
   return shapeValueFully(state, v);
 }
 
-ErrorCode storeGeneratedValue(RunContext& run, StatementContext& statement, float v);
+ErrorCode storeGeneratedValue(BlockRun& run, StatementContext& statement, float v);
 
 // The value of ex segment `s` for event `e` (p2 its start, p3 its duration, pk its value k),
 // operations strictly left to right. 0, or ErrorCode 60 for a division by 0.
@@ -66,7 +63,7 @@ ErrorCode evaluateEquation(const GenSegment& s, const Event& e, float& value);
 // span in beats (0 too) those from the fill cursor's successor within span beats of it, with
 // firstBeat and lastBeat set, and warning 14 with the old and new duration when the span
 // reaches more than 5 beats past the events left.
-uint64_t coveredEvents(RunContext& run, StatementContext& statement, float span,
+uint64_t coveredEvents(BlockRun& run, StatementContext& statement, float span,
                        float& firstBeat, float& lastBeat);
 
 }  // namespace velk::engine

@@ -2,10 +2,11 @@
 
 #include <cmath>
 
+#include "engine/block_state.h"
 #include "engine/event_list.h"
 #include "engine/numeric.h"
 #include "engine/written_values.h"
-#include "run/run_context.h"
+#include "globals/settings.h"
 #include "tempo/beat_grid.h"
 #include "tempo/tempo_map.h"
 
@@ -26,7 +27,7 @@ void advancePosition(IBlockState& state, double x) {
 
 // Appends the event through appendEvent and then sets its start from the list's exact clock,
 // which moves on by the interval's exact length rather than by its single-precision one.
-ErrorCode appendOnClock(RunContext& run, float d, double length) {
+ErrorCode appendOnClock(BlockRun& run, float d, double length) {
   IBlockState& state = run.iblock;
   EventList& list = run.events;
   bool first = list.last == nullptr;
@@ -50,7 +51,7 @@ ErrorCode appendOnClock(RunContext& run, float d, double length) {
 
 }  // namespace
 
-void startGridBlock(RunContext& run) {
+void startGridBlock(BlockRun& run) {
   IBlockState& state = run.iblock;
   state.gridBeat = state.startBeat;
   state.gridCarry = 0;
@@ -71,9 +72,9 @@ bool gridReaches(double position, double end) {
   return position >= end - kEndSlack * std::fmax(1, std::fabs(end));
 }
 
-bool intervalStalls(const RunContext& run, double beats) {
+bool intervalStalls(const BlockRun& run, double beats) {
   const IBlockState& state = run.iblock;
-  if (!run.settings.beatGrid) {
+  if (!run.beatGrid) {
     // Without -T every interval is single precision, so the narrowing is exact.
     float step = static_cast<float>(std::fabs(beats));
     return state.currentBeat + step == state.currentBeat;
@@ -82,7 +83,7 @@ bool intervalStalls(const RunContext& run, double beats) {
   return position + std::fabs(beats) == position;
 }
 
-ErrorCode appendSecondsStep(RunContext& run, float seconds, float beats) {
+ErrorCode appendSecondsStep(BlockRun& run, float seconds, float beats) {
   IBlockState& state = run.iblock;
   float d = deviate(run.random, seconds, run.globals.randomDeviation + state.pfDeviation);
   if (ErrorCode code = appendEvent(run, run.events, state.pfieldCount, state.fusePending, d,
@@ -93,7 +94,7 @@ ErrorCode appendSecondsStep(RunContext& run, float seconds, float beats) {
   return checkEventTimes(run, run.events.last->start, run.events.last->duration, 2);
 }
 
-ErrorCode appendGridStep(RunContext& run, double beats) {
+ErrorCode appendGridStep(BlockRun& run, double beats) {
   IBlockState& state = run.iblock;
   double seconds = tempo::gridSecondsForBeats(run.tempo, run.reporter, gridPosition(state), beats);
   float deviation = run.globals.randomDeviation + state.pfDeviation;

@@ -7,9 +7,9 @@
 // and every layer.
 
 #include "diagnostics/codes.h"
+#include "engine/block_run.h"
 
 namespace velk {
-struct RunContext;
 struct IBlockState;
 }  // namespace velk
 
@@ -18,7 +18,7 @@ namespace velk::engine {
 // Puts the grid position on the block's start beat and the block's start at the seconds the
 // tempo curve takes from beat 0 to there (as startTime and as the event list's clock); the
 // tempo there becomes currentTempo.
-void startGridBlock(RunContext& run);
+void startGridBlock(BlockRun& run);
 
 // The grid position: the beat of the next P2 event.
 double gridPosition(const IBlockState& state);
@@ -29,18 +29,18 @@ bool gridReaches(double position, double end);
 
 // Whether a step of |beats| would leave the beat position where it is (0, or too small to
 // move it): with -T the grid position, else currentBeat in single precision.
-bool intervalStalls(const RunContext& run, double beats);
+bool intervalStalls(const BlockRun& run, double beats);
 
 // Without -T: appends the P2 event of a start interval of `seconds` (the length of `beats`,
 // a rest when below 0) at currentBeat, with the random deviations; currentBeat then moves on
 // by |beats|. 0, or ErrorCode 32 when memory ran out.
-ErrorCode appendSecondsStep(RunContext& run, float seconds, float beats);
+ErrorCode appendSecondsStep(BlockRun& run, float seconds, float beats);
 
 // Appends the P2 event of a start interval of `beats` (a rest when below 0) at the grid
 // position: it lasts the seconds from there to |beats| further on, with the random
 // deviations; a fused event starts with the last one, any other one where the last one's
 // interval ends, on the exact clock. The position then moves on by |beats|. 0, or ErrorCode
 // 32 when memory ran out.
-ErrorCode appendGridStep(RunContext& run, double beats);
+ErrorCode appendGridStep(BlockRun& run, double beats);
 
 }  // namespace velk::engine

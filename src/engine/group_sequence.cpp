@@ -3,12 +3,12 @@
 #include <vector>
 
 #include "diagnostics/report.h"
+#include "engine/block_state.h"
 #include "engine/event_list.h"
 #include "engine/generators.h"
 #include "engine/numeric.h"
 #include "numeric/rounding.h"
 #include "platform/memory.h"
-#include "run/run_context.h"
 #include "source/command_table.h"
 
 namespace velk::engine {
@@ -16,7 +16,7 @@ namespace {
 
 // Stores the values of group `g` of segment `s`: the first into the next event, the others
 // into copies of it that sound with it.
-ErrorCode storeGroup(RunContext& run, StatementContext& statement, const GenSegment& s, size_t g) {
+ErrorCode storeGroup(BlockRun& run, StatementContext& statement, const GenSegment& s, size_t g) {
   IBlockState& state = run.iblock;
   size_t first = static_cast<size_t>(s.groupStart[g]);
   size_t size = static_cast<size_t>(s.groupSize[g]);
@@ -37,7 +37,7 @@ ErrorCode storeGroup(RunContext& run, StatementContext& statement, const GenSegm
   return kOk;
 }
 
-ErrorCode execute(RunContext& run, StatementContext& statement, const std::vector<GenSegment>& segments,
+ErrorCode execute(BlockRun& run, StatementContext& statement, const std::vector<GenSegment>& segments,
             float span) {
   IBlockState& state = run.iblock;
   std::vector<float> shares = collectShares(segments);
@@ -62,7 +62,7 @@ ErrorCode execute(RunContext& run, StatementContext& statement, const std::vecto
 
 }  // namespace
 
-ErrorCode executeGroupSequence(RunContext& run, StatementContext& statement,
+ErrorCode executeGroupSequence(BlockRun& run, StatementContext& statement,
                          const std::vector<GenSegment>& segments, float span) {
   ErrorCode code = kOk;
   if (!platform::withinMemory([&] { code = execute(run, statement, segments, span); })) return kOutOfMemory;

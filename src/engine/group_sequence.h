@@ -5,17 +5,14 @@
 #include <vector>
 
 #include "diagnostics/codes.h"
+#include "engine/block_run.h"
 #include "engine/generator_records.h"
-
-namespace velk {
-struct RunContext;
-}
 
 namespace velk::engine {
 
 // Stores one group chosen from the parsed s2 `segments` per event of its `span` in the
 // current statement (p4 and above). 0, 42 (shares not adding up to 1) or 32 (memory).
-ErrorCode executeGroupSequence(RunContext& run, StatementContext& statement,
+ErrorCode executeGroupSequence(BlockRun& run, StatementContext& statement,
                          const std::vector<GenSegment>& segments, float span);
 
 }  // namespace velk::engine

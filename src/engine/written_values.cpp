@@ -5,11 +5,13 @@
 #include <string>
 
 #include "diagnostics/report.h"
+#include "engine/block_state.h"
 #include "engine/event_list.h"
+#include "globals/settings.h"
 #include "numeric/conversions.h"
 #include "numeric/rounding.h"
-#include "run/run_context.h"
 #include "source/command_table.h"
+#include "source/cursor.h"
 
 namespace velk::engine {
 namespace {
@@ -71,7 +73,7 @@ bool provablyWritable(int32_t code, float v) {
 bool isRounded(int32_t code) { return code == source::kIn || code == source::kDb || code == source::kBn; }
 
 // Refuses the value v of p-field k, which is not finite itself or gives `written`, which is not.
-ErrorCode notFinite(RunContext& run, int k, float v, double written) {
+ErrorCode notFinite(BlockRun& run, int k, float v, double written) {
   const IBlockState& state = run.iblock;
   diagnostics::MessagePlace place = diagnostics::echoedLater(run.cursor.lineNumber);
   const char* specifier = specifierName(state.outputFormat[k - 2]);
@@ -85,7 +87,7 @@ ErrorCode notFinite(RunContext& run, int k, float v, double written) {
 }
 
 // A value that the rounding held to the 32-bit range: said once per block and p-field.
-void warnClamped(RunContext& run, int k, float v, int32_t held) {
+void warnClamped(BlockRun& run, int k, float v, int32_t held) {
   IBlockState& state = run.iblock;
   if (state.clampWarned[k]) return;
   state.clampWarned[k] = true;
@@ -111,10 +113,10 @@ double writtenValue(int32_t code, int32_t tableIndex, float v, uint64_t sampleRa
   }
 }
 
-ErrorCode checkStoredValueFully(RunContext& run, int k, float v) {
+ErrorCode checkStoredValueFully(BlockRun& run, int k, float v) {
   const IBlockState& state = run.iblock;
   // A MIDI file takes its own few p-fields, whatever their specifiers say.
-  if (run.settings.midiOutput) return kOk;
+  if (run.midiOutput) return kOk;
   size_t index = static_cast<size_t>(k - 2);
   int32_t code = index < state.outputFormat.size() ? state.outputFormat[index] : source::kRe;
   if (code == source::kXx) return kOk;
@@ -136,7 +138,7 @@ ErrorCode checkStoredValueFully(RunContext& run, int k, float v) {
   return kOk;
 }
 
-ErrorCode refuseEventTimes(RunContext& run, float start, float duration, int pfield) {
+ErrorCode refuseEventTimes(BlockRun& run, float start, float duration, int pfield) {
   if (std::isfinite(start) && std::isfinite(duration)) return kOk;
   bool startBad = !std::isfinite(start);
   diagnostics::reportMessage(run.reporter, diagnostics::MessageId::kMsgEventTimeNoNumber,

@@ -7,11 +7,8 @@
 #include <cstdint>
 
 #include "diagnostics/codes.h"
+#include "engine/block_run.h"
 #include "source/command_table.h"
-
-namespace velk {
-struct RunContext;
-}
 
 namespace velk::engine {
 
@@ -28,8 +25,8 @@ double writtenValue(int32_t code, int32_t tableIndex, float v, uint64_t sampleRa
 // `code` is the p-field's specifier (source::kRe where the block set none): the common cases,
 // a finite "re" value and a value below 1000 under any specifier but "bn", are settled inline
 // without the run.
-ErrorCode checkStoredValueFully(RunContext& run, int k, float v);
-inline ErrorCode checkStoredValue(RunContext& run, int k, int32_t code, float v) {
+ErrorCode checkStoredValueFully(BlockRun& run, int k, float v);
+inline ErrorCode checkStoredValue(BlockRun& run, int k, int32_t code, float v) {
   // fabs of not-a-number is no number below 1000: such a value takes the full check.
   if (code == source::kRe ? std::isfinite(v) : code != source::kBn && std::fabs(v) < 1000.0f) return kOk;
   return checkStoredValueFully(run, k, v);
@@ -38,8 +35,8 @@ inline ErrorCode checkStoredValue(RunContext& run, int k, int32_t code, float v)
 // Checks the start (p2) and duration (p3, or p2's interval before it) of an event, which are
 // written as they are: either not finite is refused with a message naming the block and the
 // p-field (kSelfReportedLine). `pfield` is the statement that set them, 2 or 3.
-ErrorCode refuseEventTimes(RunContext& run, float start, float duration, int pfield);
-inline ErrorCode checkEventTimes(RunContext& run, float start, float duration, int pfield) {
+ErrorCode refuseEventTimes(BlockRun& run, float start, float duration, int pfield);
+inline ErrorCode checkEventTimes(BlockRun& run, float start, float duration, int pfield) {
   if (std::isfinite(start) && std::isfinite(duration)) return kOk;
   return refuseEventTimes(run, start, duration, pfield);
 }

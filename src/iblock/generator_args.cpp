@@ -597,8 +597,8 @@ ErrorCode runGenerator(RunContext& run, StatementContext& statement, int kind, P
   std::vector<GenSegment> segments;
   float span = 0;
   if (ErrorCode code = parse(run, segments, span); code) return code;
-  if (kind == engine::kGroupSequence) return engine::executeGroupSequence(run, statement, segments, span);
-  return engine::executeGenerator(run, statement, kind, segments, span);
+  if (kind == engine::kGroupSequence) return engine::executeGroupSequence(run.engine, statement, segments, span);
+  return engine::executeGenerator(run.engine, statement, kind, segments, span);
 }
 
 }  // namespace

@@ -342,7 +342,7 @@ void resetStatementState(RunContext& run) {
   IBlockState& state = run.iblock;
   state.filledCount = 0;
   if (state.pfield == 2 && run.settings.beatGrid) {
-    engine::startGridBlock(run);
+    engine::startGridBlock(run.engine);
   } else if (state.pfield == 2) {
     float tempo = tempo::tempoAt(run.tempo, state.startBeat);
     run.tempo.currentTempo = tempo;

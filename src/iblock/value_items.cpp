@@ -31,9 +31,9 @@ ErrorCode stopFull(RunContext& run, StatementContext& statement, int warning) {
 // -T: a P2 start interval of `beats` on the one beat grid.
 ErrorCode deliverGridInterval(RunContext& run, double beats) {
   const IBlockState& state = run.iblock;
-  if (state.eventCount == 0 && engine::intervalStalls(run, beats))
-    return beats == 0 ? kZeroInterval : engine::intervalTooSmall(run, state.currentBeat);
-  return engine::appendGridStep(run, beats);
+  if (state.eventCount == 0 && engine::intervalStalls(run.engine, beats))
+    return beats == 0 ? kZeroInterval : engine::intervalTooSmall(run.engine, state.currentBeat);
+  return engine::appendGridStep(run.engine, beats);
 }
 
 // A P2 start interval of `beats`: one event, and time moves on by its magnitude.
@@ -44,17 +44,17 @@ ErrorCode deliverInterval(RunContext& run, float beats) {
   // cannot move currentBeat on (0, or too small to change it) would make events forever.
   if (state.eventCount == 0) {
     if (seconds == 0) return kZeroInterval;
-    if (engine::intervalStalls(run, beats)) return engine::intervalTooSmall(run, state.currentBeat);
+    if (engine::intervalStalls(run.engine, beats)) return engine::intervalTooSmall(run.engine, state.currentBeat);
   }
-  return engine::appendSecondsStep(run, seconds, beats);
+  return engine::appendSecondsStep(run.engine, seconds, beats);
 }
 
 // The value of p4..pN for the next event (or a fused copy of the current one).
 ErrorCode deliverStored(RunContext& run, StatementContext& statement, float value) {
   IBlockState& state = run.iblock;
   float w = engine::deviate(run.random, value, run.globals.randomDeviation + state.pfDeviation);
-  w = engine::roundSemitone(run, w);
-  if (ErrorCode code = engine::storeValue(run, statement.fillCursor, run.events, state.pfield, state.pfieldCount,
+  w = engine::roundSemitone(run.engine, w);
+  if (ErrorCode code = engine::storeValue(run.engine, statement.fillCursor, run.events, state.pfield, state.pfieldCount,
                             state.fusePending, state.currentEvent, w); code)
     return code;
   if (state.inputMode == source::kNo && value < 0)
@@ -68,7 +68,7 @@ ErrorCode repeatOnce(RunContext& run, StatementContext& statement, bool fromOper
   IBlockState& state = run.iblock;
   uint64_t added = 0;
   if (state.pfield >= 4 && state.currentEvent != statement.fillCursor) {
-    if (ErrorCode code = engine::copyEventGroup(run, run.events, statement.fillCursor, state.currentEvent,
+    if (ErrorCode code = engine::copyEventGroup(run.engine, run.events, statement.fillCursor, state.currentEvent,
                                   state.pfield, state.pfieldCount, added); code)
       return code;
   } else if (ErrorCode code = deliverValue(run, statement, state.lastValue); code) {
@@ -100,7 +100,7 @@ ErrorCode readSlashes(RunContext& run, StatementContext& statement) {
   source::skipSpaceInLine(cursor.line, cursor.pos);
   // A "/" that opens a "/*" comment is no repeat.
   while (cursor.line[cursor.pos] == '/' && !source::isCommentStart(cursor.line, cursor.pos)) {
-    if (engine::limitReached(run)) return stopFull(run, statement, kWarnRepeatTruncated);
+    if (engine::limitReached(run.engine)) return stopFull(run, statement, kWarnRepeatTruncated);
     ++cursor.pos;
     if (ErrorCode code = repeatOnce(run, statement, true); code) return code;
     source::skipSpaceInLine(cursor.line, cursor.pos);
@@ -119,7 +119,7 @@ ErrorCode readRepeatCount(RunContext& run, StatementContext& statement) {
     return tooLarge ? kNumberTooLarge : kBadRepeatCount;
   if (n == 1) return kOk;
   for (uint64_t done = 0; n == 0 || done < n - 1; ++done) {
-    if (engine::limitReached(run)) return stopFull(run, statement, kWarnRepeatTruncated);
+    if (engine::limitReached(run.engine)) return stopFull(run, statement, kWarnRepeatTruncated);
     if (ErrorCode code = repeatOnce(run, statement, true); code) return code;
   }
   return kOk;
@@ -149,7 +149,7 @@ ErrorCode readPlainValue(RunContext& run, StatementContext& statement) {
       source::hintUnknownWord(run.reporter, run.cursor.line, run.cursor.pos, source::kInStatement, kDataOutOfBounds);
     return kDataOutOfBounds;
   }
-  if (engine::limitReached(run)) return stopFull(run, statement, kWarnValueNotAdded);
+  if (engine::limitReached(run.engine)) return stopFull(run, statement, kWarnValueNotAdded);
   statement.awaitingFirstValue = false;
   double value = 0;
   if (!parseExactValue(run, value)) return kBadValue;
@@ -181,7 +181,7 @@ ErrorCode checkFillMovesOn(RunContext& run) {
   if (step < std::numeric_limits<float>::min()) return kOk;
   float end = state.blockLength + state.startBeat;
   for (float beat = state.currentBeat; beat < end; beat += step)
-    if (beat + step == beat) return engine::intervalTooSmall(run, beat);
+    if (beat + step == beat) return engine::intervalTooSmall(run.engine, beat);
   return kOk;
 }
 
@@ -201,7 +201,7 @@ ErrorCode replayLoop(RunContext& run, StatementContext& statement) {
     ++state.filledCount;
     i = (i + 1) % entries.size();
     bool keepsGroup = entries[i].mark == 1 && state.pfield != 3;
-    if (engine::limitReached(run) && !keepsGroup) return kOk;
+    if (engine::limitReached(run.engine) && !keepsGroup) return kOk;
   }
 }
 
@@ -213,7 +213,7 @@ ErrorCode deliverValue(RunContext& run, StatementContext& statement, double valu
   // Without -T every value is single precision, so these narrowings are exact.
   if (state.pfield == 2) return deliverInterval(run, static_cast<float>(value));
   if (state.pfield == 3) {
-    if (ErrorCode code = engine::applyDurationCode(run, statement.fillCursor, static_cast<float>(value)); code)
+    if (ErrorCode code = engine::applyDurationCode(run.engine, statement.fillCursor, static_cast<float>(value)); code)
       return code;
     // The duration code is the value the fuse mark waited for; without this a later mark
     // in the same statement would be taken for a second one.
@@ -243,10 +243,10 @@ ErrorCode readValueItem(RunContext& run, StatementContext& statement) {
 }
 
 ErrorCode fillToEnd(RunContext& run, StatementContext& statement) {
-  if (engine::limitReached(run)) return kOk;
+  if (engine::limitReached(run.engine)) return kOk;
   if (!statement.loopList.entries.empty()) return replayLoop(run, statement);
   if (ErrorCode code = checkFillMovesOn(run); code) return code;
-  while (!engine::limitReached(run)) {
+  while (!engine::limitReached(run.engine)) {
     if (ErrorCode code = repeatOnce(run, statement, false); code) return code;
   }
   return kOk;

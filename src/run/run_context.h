@@ -3,6 +3,7 @@
 // released by cleanupRun. It is passed explicitly, so a process can hold many runs.
 
 #include "diagnostics/report.h"
+#include "engine/block_run.h"
 #include "engine/block_state.h"
 #include "engine/event_list.h"
 #include "globals/global_block.h"
@@ -62,6 +63,10 @@ struct RunContext {
                                         totals, tempo, random, settings.beatGrid};
   globals::GlobalBlockRun globalBlock{reader, cursor, reporter, tempo, random, globals, preprocessor,
                                       files.output, settings.midiOutput, settings.verboseTempo};
+  // What the engine works on while an i-block is made: references to the records above,
+  // which is why it comes after them.
+  engine::BlockRun engine{iblock, events, tempo, random, globals, reporter, cursor, blockNumber,
+                          settings.beatGrid, settings.midiOutput};
 };
 
 }  // namespace velk

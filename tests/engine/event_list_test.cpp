@@ -20,7 +20,7 @@ struct Interval {
   bool fused = false;
 };
 
-void appendAll(RunContext& run, EventList& list, int n, float start,
+void appendAll(BlockRun& run, EventList& list, int n, float start,
                const std::vector<Interval>& intervals) {
   float beat = 0;
   for (const Interval& i : intervals) {
@@ -47,7 +47,7 @@ TEST(EventListTest, AppendSetsStartsFromTheAdvance) {
   for (const Case& c : cases) {
     TextRun fixture;
     EventList list;
-    appendAll(fixture.run(), list, 3, c.start, c.intervals);
+    appendAll(fixture.run().engine, list, 3, c.start, c.intervals);
     EXPECT_EQ(dumpEventList(list, 3), c.dump) << c.name;
     EXPECT_TRUE(fixture.run().iblock.hasData);
   }
@@ -68,7 +68,7 @@ TEST(EventListTest, DurationCodes) {
   };
   for (const Case& c : cases) {
     TextRun fixture;
-    RunContext& run = fixture.run();
+    BlockRun& run = fixture.run().engine;
     run.tempo.currentTempo = 120;
     run.iblock.pfFactor = c.factor;
     EventList list;
@@ -84,7 +84,7 @@ TEST(EventListTest, DurationCodes) {
 
 TEST(EventListTest, StoreValueFillsInOrderAndInsertsFusedCopies) {
   TextRun fixture;
-  RunContext& run = fixture.run();
+  BlockRun& run = fixture.run().engine;
   run.iblock.pfFactor = 2;
   EventList list;
   appendAll(run, list, 5, 0, {{1}, {1}, {1}});
@@ -108,7 +108,7 @@ TEST(EventListTest, StoreValueFillsInOrderAndInsertsFusedCopies) {
 
 TEST(EventListTest, CopyEventGroupRepeatsTheGroup) {
   TextRun fixture;
-  RunContext& run = fixture.run();
+  BlockRun& run = fixture.run().engine;
   EventList list;
   appendAll(run, list, 4, 0, {{1}, {1}, {1}});
   Event* cursor = list.last;
@@ -131,7 +131,7 @@ TEST(EventListTest, CopyEventGroupRepeatsTheGroup) {
 
 TEST(EventListTest, CopyEventGroupAfterTheLastUsesTheSourceMagnitude) {
   TextRun fixture;
-  RunContext& run = fixture.run();
+  BlockRun& run = fixture.run().engine;
   EventList list;
   appendAll(run, list, 4, 0, {{-0.5f}, {3.25f}});
   list.last->start = 3.75f;
@@ -150,22 +150,22 @@ TEST(EventListTest, LimitReachedByEventsOrBeats) {
   IBlockState& state = fixture.run().iblock;
   state.eventCount = 4;
   state.filledCount = 3;
-  EXPECT_FALSE(limitReached(fixture.run()));
+  EXPECT_FALSE(limitReached(fixture.run().engine));
   state.filledCount = 4;
-  EXPECT_TRUE(limitReached(fixture.run()));
+  EXPECT_TRUE(limitReached(fixture.run().engine));
   state.eventCount = 0;
   state.startBeat = 8;
   state.blockLength = 4;
   state.currentBeat = 11.5f;
-  EXPECT_FALSE(limitReached(fixture.run()));
+  EXPECT_FALSE(limitReached(fixture.run().engine));
   state.currentBeat = 12;
-  EXPECT_TRUE(limitReached(fixture.run()));
+  EXPECT_TRUE(limitReached(fixture.run().engine));
 }
 
 TEST(EventListTest, CountEventsInSpan) {
   TextRun fixture;
   EventList list;
-  appendAll(fixture.run(), list, 3, 0, {{1}, {1}, {1}, {1}});
+  appendAll(fixture.run().engine, list, 3, 0, {{1}, {1}, {1}, {1}});
   struct Case {
     float span;
     uint64_t count;
@@ -186,7 +186,7 @@ TEST(EventListTest, CountEventsInSpan) {
 TEST(EventListTest, BlockTotals) {
   TextRun fixture;
   EventList list;
-  appendAll(fixture.run(), list, 3, 0, {{1}, {1}, {1}});
+  appendAll(fixture.run().engine, list, 3, 0, {{1}, {1}, {1}});
   Event* e = firstEvent(list);
   e->next->duration = 3;
   e->next->next->duration = 0.5f;
@@ -219,14 +219,14 @@ TEST(EventListTest, RoundSemitoneOnlyForPitchInput) {
     TextRun fixture;
     fixture.run().iblock.inputMode = c.mode;
     fixture.run().iblock.quarterTones = c.quarterTones;
-    EXPECT_EQ(roundSemitone(fixture.run(), c.v), c.expected) << c.mode << " " << c.v;
+    EXPECT_EQ(roundSemitone(fixture.run().engine, c.v), c.expected) << c.mode << " " << c.v;
   }
 }
 
 TEST(EventListTest, ClearFuseMarks) {
   TextRun fixture;
   EventList list;
-  appendAll(fixture.run(), list, 3, 0, {{1}, {1, true}, {1, true}});
+  appendAll(fixture.run().engine, list, 3, 0, {{1}, {1, true}, {1, true}});
   clearFuseMarks(list);
   EXPECT_EQ(dumpEventList(list, 3), "0 0 1 0; 0 0 1 0; 0 0 1 0");
 }
@@ -251,18 +251,18 @@ TEST(EventListTest, LoopEntries) {
 TEST(EventListTest, OutOfMemoryChangesNothing) {
   TextRun fixture;
   EventList list;
-  appendAll(fixture.run(), list, 4, 0, {{1}});
+  appendAll(fixture.run().engine, list, 4, 0, {{1}});
   list.byteLimit = list.bytesTaken;  // no further block may be had
   int32_t fuse = 0;
   ErrorCode appended = kOk;
   for (int i = 0; i < 1000 && appended == kOk; ++i)
-    appended = appendEvent(fixture.run(), list, 4, fuse, 1, 0, 0);
+    appended = appendEvent(fixture.run().engine, list, 4, fuse, 1, 0, 0);
   EXPECT_EQ(appended, kOutOfMemory);
   Event* cursor = list.last;
   Event* current = list.last;
   fuse = 1;
   std::string before = dumpEventList(list, 4);
-  EXPECT_EQ(storeValue(fixture.run(), cursor, list, 4, 4, fuse, current, 3), kOutOfMemory);
+  EXPECT_EQ(storeValue(fixture.run().engine, cursor, list, 4, 4, fuse, current, 3), kOutOfMemory);
   EXPECT_EQ(dumpEventList(list, 4), before);
 }
 
@@ -289,14 +289,14 @@ TEST(EventListTest, EventsAreSmallAndLinear) {
   EventList list;
   const int n = 1000000;
   int32_t fuse = 0;
-  for (int i = 0; i < n; ++i) ASSERT_EQ(appendEvent(fixture.run(), list, 5, fuse, 1, 0, 0), kOk);
+  for (int i = 0; i < n; ++i) ASSERT_EQ(appendEvent(fixture.run().engine, list, 5, fuse, 1, 0, 0), kOk);
   EXPECT_LT(static_cast<double>(list.bytesTaken) / n, 42.0);
   // Inserting fused copies in the middle takes constant time per copy.
   Event* cursor = firstEvent(list);
   Event* current = cursor;
   for (int i = 0; i < n; ++i) {
     fuse = 1;
-    ASSERT_EQ(storeValue(fixture.run(), cursor, list, 4, 5, fuse, current, 1), kOk);
+    ASSERT_EQ(storeValue(fixture.run().engine, cursor, list, 4, 5, fuse, current, 1), kOk);
   }
   releaseEventList(list);
   EXPECT_EQ(list.last, nullptr);

@@ -58,7 +58,7 @@ TEST(WrittenValues, FiniteClampedAndRefused) {
   for (const Case& c : cases) {
     testing::TextRun t;
     prepare(t.run(), c.code);
-    EXPECT_EQ(checkStoredValue(t.run(), 4, c.code, c.value), c.result) << c.code << " " << c.value;
+    EXPECT_EQ(checkStoredValue(t.run().engine, 4, c.code, c.value), c.result) << c.code << " " << c.value;
     std::string screen = t.screen();
     if (*c.screen == '\0') {
       EXPECT_EQ(screen, "") << c.code << " " << c.value;
@@ -76,7 +76,7 @@ TEST(WrittenValues, FiniteClampedAndRefused) {
 TEST(WrittenValues, ClampToldOncePerPfield) {
   testing::TextRun t;
   prepare(t.run(), source::kIn);
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(checkStoredValue(t.run(), 4, source::kIn, 1e12f), kOk);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(checkStoredValue(t.run().engine, 4, source::kIn, 1e12f), kOk);
   std::string screen = t.screen();
   EXPECT_EQ(screen.find("WARNING"), screen.rfind("WARNING")) << screen;
   EXPECT_NE(screen.find("WARNING: Line 7: A value beyond the integer range is held to its nearest end.\np4 x"),
@@ -85,13 +85,13 @@ TEST(WrittenValues, ClampToldOncePerPfield) {
   testing::TextRun quiet;
   prepare(quiet.run(), source::kIn);
   quiet->reporter.silent = true;
-  EXPECT_EQ(checkStoredValue(quiet.run(), 4, source::kIn, 1e12f), kOk);
+  EXPECT_EQ(checkStoredValue(quiet.run().engine, 4, source::kIn, 1e12f), kOk);
   EXPECT_EQ(quiet.screen(), "");
 
   testing::TextRun midi;
   prepare(midi.run(), source::kHz);
   midi->settings.midiOutput = 1;
-  EXPECT_EQ(checkStoredValue(midi.run(), 4, source::kHz, 5000), kOk);
+  EXPECT_EQ(checkStoredValue(midi.run().engine, 4, source::kHz, 5000), kOk);
 }
 
 TEST(WrittenValues, EventTimes) {
@@ -100,11 +100,11 @@ TEST(WrittenValues, EventTimes) {
   Event e{};
   e.start = 1;
   e.duration = 2;
-  EXPECT_EQ(checkEventTimes(t.run(), e.start, e.duration, 3), kOk);
+  EXPECT_EQ(checkEventTimes(t.run().engine, e.start, e.duration, 3), kOk);
   e.duration = -kNan;
-  EXPECT_EQ(checkEventTimes(t.run(), e.start, e.duration, 3), kSelfReportedLine);
+  EXPECT_EQ(checkEventTimes(t.run().engine, e.start, e.duration, 3), kSelfReportedLine);
   e.start = kInf;
-  EXPECT_EQ(checkEventTimes(t.run(), e.start, e.duration, 2), kSelfReportedLine);
+  EXPECT_EQ(checkEventTimes(t.run().engine, e.start, e.duration, 2), kSelfReportedLine);
   EXPECT_EQ(t.screen(),
             "\n\nERROR: Line 7: I-block #2 (i3), p3 (re): the duration comes to -nan seconds, which no score can hold.\n"
             "\n\nERROR: Line 7: I-block #2 (i3), p2 (re): the start time comes to inf seconds, which no score can hold.\n");

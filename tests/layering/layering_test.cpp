@@ -39,9 +39,9 @@ const std::map<std::string, int> kLayerOf = {
 };
 const char* const kRunContextFolder = "run";
 // The folders whose stages still take the run context. The others (platform/, numeric/,
-// diagnostics/, source/, tempo/, preprocess/, globals/, output/) take their own records, and this
-// list only gets shorter.
-const std::set<std::string> kRunContextUsers = {"engine", "iblock", "driver"};
+// diagnostics/, source/, tempo/, preprocess/, globals/, engine/, output/) take their own records,
+// and this list only gets shorter.
+const std::set<std::string> kRunContextUsers = {"iblock", "driver"};
 // The public header (include/velk.h), which the library's edge in driver/ implements.
 const char* const kPublicHeader = "#include \"velk.h\"";
 const char* const kPlatformFolder = "platform";
@@ -178,6 +178,7 @@ TEST(Layering, TheCheckFindsEachKindOfFault) {
   fs::remove_all(root);
   std::sort(faults.begin(), faults.end());
   EXPECT_EQ(joined(faults),
+            "engine/a.cpp:3: engine/ includes run/, the run context: it takes records of its own\n"
             "engine/a.cpp:5: engine/ (layer 7) includes iblock/ (layer 8)\n"
             "extra/e.h: folder \"extra\" has no layer\n"
             "numeric/n.h:1: numeric/ (layer 1) includes platform/ (layer 1)\n"
