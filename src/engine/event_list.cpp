@@ -325,12 +325,6 @@ ErrorCode applyDurationCode(BlockRun& run, Event*& cursor, float x) {
   return checkEventTimes(run, e.start, e.duration, 3);
 }
 
-float roundSemitone(const BlockRun& run, float v) {
-  const IBlockState& state = run.iblock;
-  bool pitchMode = state.inputMode == source::kNo || state.inputMode == source::kOp;
-  return (pitchMode && !state.quarterTones) ? numeric::nearestWhole(v) : v;
-}
-
 void blockTotals(const EventList& list, double& secs, double& beats, double& end,
                  uint64_t& count) {
   count = 0;

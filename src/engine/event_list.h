@@ -12,6 +12,8 @@
 
 #include "diagnostics/codes.h"
 #include "engine/block_run.h"
+#include "engine/block_state.h"
+#include "numeric/rounding.h"
 #include "platform/memory.h"
 
 namespace velk::engine {
@@ -123,7 +125,12 @@ ErrorCode intervalTooSmall(BlockRun& run, float beat);
 ErrorCode applyDurationCode(BlockRun& run, Event*& cursor, float x);
 
 // v moved to the nearest whole semitone under "no" and "op" input without quarter tones.
-float roundSemitone(const BlockRun& run, float v);
+// Inline, as it runs once per stored value.
+inline float roundSemitone(const BlockRun& run, float v) {
+  const IBlockState& state = run.iblock;
+  bool pitchMode = state.inputMode == source::kNo || state.inputMode == source::kOp;
+  return (pitchMode && !state.quarterTones) ? numeric::nearestWhole(v) : v;
+}
 
 // Count of events and, for a non-empty list, the end of the last-ending event, the time from
 // the first start to that end, and the beats from the first to the last event.
