@@ -261,7 +261,7 @@ int runSteps(RunContext& run, int argc, const char* const* argv) {
 }
 
 ErrorCode runIBlock(RunContext& run) {
-  ErrorCode code = iblock::parseIBlock(run);
+  ErrorCode code = iblock::parseIBlock(run.parser);
   if (code > 0) return code;
   IBlockState& block = run.iblock;
   noteBlockDrift(run.drift, run);

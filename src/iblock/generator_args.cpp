@@ -11,13 +11,13 @@
 #include "engine/generators.h"
 #include "engine/group_sequence.h"
 #include "globals/settings.h"
+#include "iblock/block_parser.h"
 #include "iblock/statement.h"
 #include "iblock/statement_settings.h"
 #include "iblock/value_syntax.h"
 #include "numeric/curves.h"
 #include "numeric/rounding.h"
 #include "platform/memory.h"
-#include "run/run_context.h"
 #include "source/command_table.h"
 #include "source/cursor.h"
 #include "source/scanners.h"
@@ -26,22 +26,22 @@
 namespace velk::iblock {
 namespace {
 
-using Parser = ErrorCode (*)(RunContext&, std::vector<GenSegment>&, float&);
+using Parser = ErrorCode (*)(BlockParser&, std::vector<GenSegment>&, float&);
 
-char charAt(const RunContext& run) { return run.cursor.line[run.cursor.pos]; }
+char charAt(const BlockParser& run) { return run.cursor.line[run.cursor.pos]; }
 
 // Steps over `c` when it is at the cursor.
-bool accept(RunContext& run, char c) {
+bool accept(BlockParser& run, char c) {
   if (charAt(run) != c) return false;
   ++run.cursor.pos;
   return true;
 }
 
 // The generator's values make P2 start intervals in beats, where a 0 would never end it.
-bool isP2InBeats(const RunContext& run, float span) { return run.iblock.pfield == 2 && span > 0; }
+bool isP2InBeats(const BlockParser& run, float span) { return run.iblock.pfield == 2 && span > 0; }
 
 // share: a number; `error` when there is none.
-ErrorCode readShare(RunContext& run, float& share, ErrorCode error) {
+ErrorCode readShare(BlockParser& run, float& share, ErrorCode error) {
   return source::scanFloat(share, run.cursor.line, run.cursor.pos) ? kOk : error;
 }
 
@@ -77,7 +77,7 @@ int shapedCode(int letter) {
 
 // parameters -> "(" number number? ")", right after the letter: two for b, one for the others,
 // each > 0 (b's at most kMaxBetaParameter).
-ErrorCode readDistributionParameters(RunContext& run, int kind, float* parameters) {
+ErrorCode readDistributionParameters(BlockParser& run, int kind, float* parameters) {
   int count = kind == engine::kShapedBeta ? 2 : 1;
   if (ErrorCode code = source::skipSeparator(run.reader); code) return code;
   for (int i = 0; i < count; ++i) {
@@ -92,7 +92,7 @@ ErrorCode readDistributionParameters(RunContext& run, int kind, float* parameter
 }
 
 // range -> value | "[" ( letter parameters? )? value value? "]"
-ErrorCode readRange(RunContext& run, float& distribution, float* parameters, float& low, float& high) {
+ErrorCode readRange(BlockParser& run, float& distribution, float* parameters, float& low, float& high) {
   distribution = 0;
   int opened = run.cursor.pos;
   int openedLine = run.cursor.lineNumber;
@@ -141,7 +141,7 @@ ErrorCode readRange(RunContext& run, float& distribution, float* parameters, flo
 }
 
 // list -> value | "[" value+ "]"
-ErrorCode readValueList(RunContext& run, std::vector<float>& values) {
+ErrorCode readValueList(BlockParser& run, std::vector<float>& values) {
   float v = 0;
   if (!accept(run, '[')) {
     if (!parseValue(run, v)) return kBadSingleValue;
@@ -161,7 +161,7 @@ ErrorCode readValueList(RunContext& run, std::vector<float>& values) {
 }
 
 // "*" or "x" before a set: the selection order; se also knows "o" and "w" (`walks`).
-ErrorCode readOrder(RunContext& run, int32_t& order, bool walks) {
+ErrorCode readOrder(BlockParser& run, int32_t& order, bool walks) {
   order = 0;
   if (accept(run, '*'))
     order = engine::kOrderOnce;
@@ -177,11 +177,11 @@ ErrorCode readOrder(RunContext& run, int32_t& order, bool walks) {
 }
 
 // Closes the list at ")"; true when it did.
-bool closesList(RunContext& run) { return accept(run, ')'); }
+bool closesList(BlockParser& run) { return accept(run, ')'); }
 
 // Runs `segment` once per segment until the closing ")".
 template <typename ReadSegment>
-ErrorCode readSegments(RunContext& run, std::vector<GenSegment>& segments, ReadSegment segment) {
+ErrorCode readSegments(BlockParser& run, std::vector<GenSegment>& segments, ReadSegment segment) {
   for (;;) {
     segments.emplace_back();
     if (ErrorCode code = segment(segments.back()); code) return code;
@@ -190,7 +190,7 @@ ErrorCode readSegments(RunContext& run, std::vector<GenSegment>& segments, ReadS
 }
 
 // ra segment -> share range
-ErrorCode readRaSegment(RunContext& run, GenSegment& s, float span) {
+ErrorCode readRaSegment(BlockParser& run, GenSegment& s, float span) {
   if (ErrorCode code = readShare(run, s.share, kNoShare); code) return code;
   if (ErrorCode code = source::skipSeparator(run.reader); code) return code;
   if (ErrorCode code = readRange(run, s.distribution, s.distParams, s.low, s.high); code) return code;
@@ -199,7 +199,7 @@ ErrorCode readRaSegment(RunContext& run, GenSegment& s, float span) {
 }
 
 // rw segment -> share "["? low high "]"? window start
-ErrorCode readRwSegment(RunContext& run, GenSegment& s) {
+ErrorCode readRwSegment(BlockParser& run, GenSegment& s) {
   if (ErrorCode code = readShare(run, s.share, kNoShare); code) return code;
   if (ErrorCode code = source::skipSeparator(run.reader); code) return code;
   accept(run, '[');
@@ -224,7 +224,7 @@ ErrorCode readRwSegment(RunContext& run, GenSegment& s) {
 
 // "exp": a curve letter that runs on into more letters, which the range after it cannot
 // read. The hint names the word and the curve letters nearest to it.
-void hintCurveWord(RunContext& run, int start) {
+void hintCurveWord(BlockParser& run, int start) {
   static constexpr std::string_view kCurves[] = {"f", "e", "l", "v", "s", "c"};
   const char* line = run.cursor.line;
   int end = start;
@@ -237,7 +237,7 @@ void hintCurveWord(RunContext& run, int start) {
 }
 
 // The curve of mo and ms, with "*" allowed only when the span is in beats.
-ErrorCode readCurve(RunContext& run, GenSegment& s, float span) {
+ErrorCode readCurve(BlockParser& run, GenSegment& s, float span) {
   int type = 0;
   int start = run.cursor.pos;
   if (ErrorCode code = tempo::parseCurveType(run.cursor, type, s.curveParam, span > 0); code) return code;
@@ -247,7 +247,7 @@ ErrorCode readCurve(RunContext& run, GenSegment& s, float span) {
 }
 
 // mo segment -> share curve range range
-ErrorCode readMoSegment(RunContext& run, GenSegment& s, float span) {
+ErrorCode readMoSegment(BlockParser& run, GenSegment& s, float span) {
   if (ErrorCode code = readShare(run, s.share, kNoShare); code) return code;
   if (ErrorCode code = source::skipSeparator(run.reader); code) return code;
   if (ErrorCode code = readCurve(run, s, span); code) return code;
@@ -260,7 +260,7 @@ ErrorCode readMoSegment(RunContext& run, GenSegment& s, float span) {
 }
 
 // se segment -> share ("*" | "x" | "o" | "w")? list
-ErrorCode readSeSegment(RunContext& run, GenSegment& s) {
+ErrorCode readSeSegment(BlockParser& run, GenSegment& s) {
   if (ErrorCode code = readShare(run, s.share, kNoShare); code) return code;
   if (ErrorCode code = source::skipSeparator(run.reader); code) return code;
   if (ErrorCode code = readOrder(run, s.order, true); code) return code;
@@ -273,7 +273,7 @@ ErrorCode readSeSegment(RunContext& run, GenSegment& s) {
 }
 
 // ms segment -> share curve list list
-ErrorCode readMsSegment(RunContext& run, GenSegment& s, float span) {
+ErrorCode readMsSegment(BlockParser& run, GenSegment& s, float span) {
   if (ErrorCode code = readShare(run, s.share, kNoShare); code) return code;
   if (ErrorCode code = source::skipSeparator(run.reader); code) return code;
   if (ErrorCode code = readCurve(run, s, span); code) return code;
@@ -302,7 +302,7 @@ int periodicShapeCode(char c) {
 bool endsWord(char c) { return source::isWhite(c) || c == ',' || c == '/' || c == '\0'; }
 
 // shape -> ("s" | "c" | "t" | "q" | "u" | "d" | "v" power), standing alone
-ErrorCode readShape(RunContext& run, GenSegment& s) {
+ErrorCode readShape(BlockParser& run, GenSegment& s) {
   int shape = periodicShapeCode(charAt(run));
   if (shape < 0) return kBadOscillatorShape;
   ++run.cursor.pos;
@@ -318,7 +318,7 @@ ErrorCode readShape(RunContext& run, GenSegment& s) {
 }
 
 // bounds -> "[" value value "]"
-ErrorCode readBounds(RunContext& run, float& low, float& high) {
+ErrorCode readBounds(BlockParser& run, float& low, float& high) {
   if (!accept(run, '[')) return kBadOscillatorBounds;
   if (ErrorCode code = source::skipSeparator(run.reader); code) return code;
   if (!parseValue(run, low)) return kBadOscillatorBounds;
@@ -330,7 +330,7 @@ ErrorCode readBounds(RunContext& run, float& low, float& high) {
 
 // os segment, after its share -> shape period bounds bounds?
 // The bounds are kept as written: [10 0] turns the shape upside down.
-ErrorCode readOsSegment(RunContext& run, GenSegment& s, float span) {
+ErrorCode readOsSegment(BlockParser& run, GenSegment& s, float span) {
   if (ErrorCode code = source::skipSeparator(run.reader); code) return code;
   if (ErrorCode code = readShape(run, s); code) return code;
   if (ErrorCode code = source::skipSeparator(run.reader); code) return code;
@@ -349,7 +349,7 @@ ErrorCode readOsSegment(RunContext& run, GenSegment& s, float span) {
 }
 
 // reference -> ("p" | "P") number, of a p-field given before in the block.
-ErrorCode readReference(RunContext& run, float& number) {
+ErrorCode readReference(BlockParser& run, float& number) {
   const IBlockState& state = run.iblock;
   ++run.cursor.pos;
   int32_t k = 0;
@@ -359,10 +359,10 @@ ErrorCode readReference(RunContext& run, float& number) {
   return kOk;
 }
 
-bool atReference(const RunContext& run) { return charAt(run) == 'p' || charAt(run) == 'P'; }
+bool atReference(const BlockParser& run) { return charAt(run) == 'p' || charAt(run) == 'P'; }
 
 // operand -> reference | number
-ErrorCode readOperand(RunContext& run, float& isPfield, float& operand, bool& usedPfield) {
+ErrorCode readOperand(BlockParser& run, float& isPfield, float& operand, bool& usedPfield) {
   if (atReference(run)) {
     isPfield = 1;
     usedPfield = true;
@@ -384,7 +384,7 @@ int operationCode(char c) {
 }
 
 // equation -> "[" operand ( op operand )+ "]"
-ErrorCode readEquation(RunContext& run, GenSegment& s, bool& usedPfield) {
+ErrorCode readEquation(BlockParser& run, GenSegment& s, bool& usedPfield) {
   source::SourceCursor& cursor = run.cursor;
   // A number may follow "[" after spaces (the scanner skips them), so a reference may too:
   // "[ p4 * 2]" reads like "[ 2 * p4]" instead of failing on the space.
@@ -409,7 +409,7 @@ ErrorCode readEquation(RunContext& run, GenSegment& s, bool& usedPfield) {
 }
 
 // ex segment -> share ("f" | "i")? ( equation | reference )
-ErrorCode readExSegment(RunContext& run, GenSegment& s, bool& usedPfield) {
+ErrorCode readExSegment(BlockParser& run, GenSegment& s, bool& usedPfield) {
   if (ErrorCode code = readShare(run, s.share, kBadExShare); code) return code;
   if (ErrorCode code = source::skipSeparator(run.reader); code) return code;
   char kind = charAt(run);
@@ -432,7 +432,7 @@ ErrorCode readExSegment(RunContext& run, GenSegment& s, bool& usedPfield) {
 }
 
 // A character that ends an s2 group: the values of a group stand together.
-bool endsGroup(const RunContext& run) {
+bool endsGroup(const BlockParser& run) {
   char c = charAt(run);
   // The end of the line and a comment end the group too; without that a group at the end of
   // a file or before a comment would take the next character for one more value.
@@ -441,7 +441,7 @@ bool endsGroup(const RunContext& run) {
 }
 
 // group -> value ( (":" | "'")? value )*, with no space inside
-ErrorCode readGroup(RunContext& run, GenSegment& s, ErrorCode error) {
+ErrorCode readGroup(BlockParser& run, GenSegment& s, ErrorCode error) {
   s.groupStart.push_back(static_cast<int32_t>(s.values.size()));
   do {
     float v = 0;
@@ -454,7 +454,7 @@ ErrorCode readGroup(RunContext& run, GenSegment& s, ErrorCode error) {
 }
 
 // s2 segment -> share ("*" | "x")? ( group | "[" group+ "]" )
-ErrorCode readS2Segment(RunContext& run, GenSegment& s) {
+ErrorCode readS2Segment(BlockParser& run, GenSegment& s) {
   if (ErrorCode code = readShare(run, s.share, kNoShare); code) return code;
   if (ErrorCode code = source::skipSeparator(run.reader); code) return code;
   if (ErrorCode code = readOrder(run, s.order, false); code) return code;
@@ -474,7 +474,7 @@ ErrorCode readS2Segment(RunContext& run, GenSegment& s) {
 }
 
 // "T" ( "*" factor )?: the whole block, or a part of it.
-ErrorCode readWholeBlockSpan(RunContext& run, float& span) {
+ErrorCode readWholeBlockSpan(BlockParser& run, float& span) {
   source::SourceCursor& cursor = run.cursor;
   const IBlockState& state = run.iblock;
   ++cursor.pos;
@@ -496,7 +496,7 @@ ErrorCode readWholeBlockSpan(RunContext& run, float& span) {
 // span -> "(" ( number | "T" ( "*" factor )? )
 // Prints the value of a T unless silent; empties `segments`. 0, or ErrorCode 36 (no "("), 40
 // or 53.
-ErrorCode parseSpan(RunContext& run, float& span, std::vector<GenSegment>& segments) {
+ErrorCode parseSpan(BlockParser& run, float& span, std::vector<GenSegment>& segments) {
   source::SourceCursor& cursor = run.cursor;
   if (ErrorCode code = source::skipSpace(run.reader); code > 0) return code;
   if (!accept(run, '(')) return kNoOpenParen;
@@ -512,33 +512,33 @@ ErrorCode parseSpan(RunContext& run, float& span, std::vector<GenSegment>& segme
 }
 
 // Runs a parser, turning a failed allocation of the growing lists into ErrorCode 32.
-ErrorCode guarded(RunContext& run, std::vector<GenSegment>& segments, float& span, Parser parser) {
+ErrorCode guarded(BlockParser& run, std::vector<GenSegment>& segments, float& span, Parser parser) {
   ErrorCode code = kOk;
   if (!platform::withinMemory([&] { code = parser(run, segments, span); })) return kOutOfMemory;
   return code;
 }
 
-ErrorCode raArgs(RunContext& run, std::vector<GenSegment>& segments, float& span) {
+ErrorCode raArgs(BlockParser& run, std::vector<GenSegment>& segments, float& span) {
   if (ErrorCode code = parseSpan(run, span, segments); code) return code;
   return readSegments(run, segments, [&](GenSegment& s) { return readRaSegment(run, s, span); });
 }
 
-ErrorCode rwArgs(RunContext& run, std::vector<GenSegment>& segments, float& span) {
+ErrorCode rwArgs(BlockParser& run, std::vector<GenSegment>& segments, float& span) {
   if (ErrorCode code = parseSpan(run, span, segments); code) return code;
   return readSegments(run, segments, [&](GenSegment& s) { return readRwSegment(run, s); });
 }
 
-ErrorCode moArgs(RunContext& run, std::vector<GenSegment>& segments, float& span) {
+ErrorCode moArgs(BlockParser& run, std::vector<GenSegment>& segments, float& span) {
   if (ErrorCode code = parseSpan(run, span, segments); code) return code;
   return readSegments(run, segments, [&](GenSegment& s) { return readMoSegment(run, s, span); });
 }
 
-ErrorCode seArgs(RunContext& run, std::vector<GenSegment>& segments, float& span) {
+ErrorCode seArgs(BlockParser& run, std::vector<GenSegment>& segments, float& span) {
   if (ErrorCode code = parseSpan(run, span, segments); code) return code;
   return readSegments(run, segments, [&](GenSegment& s) { return readSeSegment(run, s); });
 }
 
-ErrorCode exArgs(RunContext& run, std::vector<GenSegment>& segments, float& span) {
+ErrorCode exArgs(BlockParser& run, std::vector<GenSegment>& segments, float& span) {
   if (run.iblock.pfield == 2) return kBadReference;
   if (run.iblock.pfield == 3) diagnostics::warnAtCursor(run.reporter, kWarnExDurationCodes);
   if (ErrorCode code = parseSpan(run, span, segments); code) return code;
@@ -546,12 +546,12 @@ ErrorCode exArgs(RunContext& run, std::vector<GenSegment>& segments, float& span
   return readSegments(run, segments, [&](GenSegment& s) { return readExSegment(run, s, usedPfield); });
 }
 
-ErrorCode msArgs(RunContext& run, std::vector<GenSegment>& segments, float& span) {
+ErrorCode msArgs(BlockParser& run, std::vector<GenSegment>& segments, float& span) {
   if (ErrorCode code = parseSpan(run, span, segments); code) return code;
   return readSegments(run, segments, [&](GenSegment& s) { return readMsSegment(run, s, span); });
 }
 
-ErrorCode hoArgs(RunContext& run, std::vector<GenSegment>& segments, float& span) {
+ErrorCode hoArgs(BlockParser& run, std::vector<GenSegment>& segments, float& span) {
   if (ErrorCode code = parseSpan(run, span, segments); code) return code;
   GenSegment& s = segments.emplace_back();
   if (ErrorCode code = source::skipSeparator(run.reader); code) return code;
@@ -564,7 +564,7 @@ ErrorCode hoArgs(RunContext& run, std::vector<GenSegment>& segments, float& span
 
 // os -> span ( share os-segment phase? )+ ")". A number after the bounds is the phase,
 // unless a shape follows it: then it is the next segment's share.
-ErrorCode osArgs(RunContext& run, std::vector<GenSegment>& segments, float& span) {
+ErrorCode osArgs(BlockParser& run, std::vector<GenSegment>& segments, float& span) {
   if (ErrorCode code = parseSpan(run, span, segments); code) return code;
   float share = 0;
   if (ErrorCode code = readShare(run, share, kNoShare); code) return code;
@@ -586,14 +586,14 @@ ErrorCode osArgs(RunContext& run, std::vector<GenSegment>& segments, float& span
   }
 }
 
-ErrorCode s2Args(RunContext& run, std::vector<GenSegment>& segments, float& span) {
+ErrorCode s2Args(BlockParser& run, std::vector<GenSegment>& segments, float& span) {
   if (run.iblock.pfield <= 3) return kS2TooEarly;
   if (ErrorCode code = parseSpan(run, span, segments); code) return code;
   return readSegments(run, segments, [&](GenSegment& s) { return readS2Segment(run, s); });
 }
 
 // Parses the arguments of the generator of `kind` and has the engine make its values.
-ErrorCode runGenerator(RunContext& run, StatementContext& statement, int kind, Parser parse) {
+ErrorCode runGenerator(BlockParser& run, StatementContext& statement, int kind, Parser parse) {
   std::vector<GenSegment> segments;
   float span = 0;
   if (ErrorCode code = parse(run, segments, span); code) return code;
@@ -603,7 +603,7 @@ ErrorCode runGenerator(RunContext& run, StatementContext& statement, int kind, P
 
 }  // namespace
 
-ErrorCode dispatchStatementCommand(RunContext& run, StatementContext& statement, int code) {
+ErrorCode dispatchStatementCommand(BlockParser& run, StatementContext& statement, int code) {
   switch (code) {
     case source::kDv: return parseDv(run.reader, run.iblock);
     case source::kPf: return parsePf(run.reader, run.iblock);
@@ -624,31 +624,31 @@ ErrorCode dispatchStatementCommand(RunContext& run, StatementContext& statement,
   }
 }
 
-ErrorCode parseRaArgs(RunContext& run, std::vector<GenSegment>& segments, float& span) {
+ErrorCode parseRaArgs(BlockParser& run, std::vector<GenSegment>& segments, float& span) {
   return guarded(run, segments, span, raArgs);
 }
-ErrorCode parseRwArgs(RunContext& run, std::vector<GenSegment>& segments, float& span) {
+ErrorCode parseRwArgs(BlockParser& run, std::vector<GenSegment>& segments, float& span) {
   return guarded(run, segments, span, rwArgs);
 }
-ErrorCode parseMoArgs(RunContext& run, std::vector<GenSegment>& segments, float& span) {
+ErrorCode parseMoArgs(BlockParser& run, std::vector<GenSegment>& segments, float& span) {
   return guarded(run, segments, span, moArgs);
 }
-ErrorCode parseSeArgs(RunContext& run, std::vector<GenSegment>& segments, float& span) {
+ErrorCode parseSeArgs(BlockParser& run, std::vector<GenSegment>& segments, float& span) {
   return guarded(run, segments, span, seArgs);
 }
-ErrorCode parseExArgs(RunContext& run, std::vector<GenSegment>& segments, float& span) {
+ErrorCode parseExArgs(BlockParser& run, std::vector<GenSegment>& segments, float& span) {
   return guarded(run, segments, span, exArgs);
 }
-ErrorCode parseMsArgs(RunContext& run, std::vector<GenSegment>& segments, float& span) {
+ErrorCode parseMsArgs(BlockParser& run, std::vector<GenSegment>& segments, float& span) {
   return guarded(run, segments, span, msArgs);
 }
-ErrorCode parseHoArgs(RunContext& run, std::vector<GenSegment>& segments, float& span) {
+ErrorCode parseHoArgs(BlockParser& run, std::vector<GenSegment>& segments, float& span) {
   return guarded(run, segments, span, hoArgs);
 }
-ErrorCode parseS2Args(RunContext& run, std::vector<GenSegment>& segments, float& span) {
+ErrorCode parseS2Args(BlockParser& run, std::vector<GenSegment>& segments, float& span) {
   return guarded(run, segments, span, s2Args);
 }
-ErrorCode parseOsArgs(RunContext& run, std::vector<GenSegment>& segments, float& span) {
+ErrorCode parseOsArgs(BlockParser& run, std::vector<GenSegment>& segments, float& span) {
   return guarded(run, segments, span, osArgs);
 }
 

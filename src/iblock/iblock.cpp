@@ -8,9 +8,9 @@
 #include "engine/event_list.h"
 #include "engine/grid_steps.h"
 #include "globals/global_block.h"
+#include "iblock/block_parser.h"
 #include "iblock/statement.h"
 #include "platform/memory.h"
-#include "run/run_context.h"
 #include "source/command_table.h"
 #include "source/cursor.h"
 #include "source/scanners.h"
@@ -29,14 +29,14 @@ constexpr float kMaxBeats = 10000;
 
 constexpr int kSeparatorsBetweenFields = 4;
 
-ErrorCode skipSeparators(RunContext& run) {
+ErrorCode skipSeparators(BlockParser& run) {
   for (int i = 0; i < kSeparatorsBetweenFields; ++i)
     if (ErrorCode code = source::skipSeparator(run.reader); code > 0) return code;
   return kOk;
 }
 
 // Passes over a skipped block's body through its "}" (outside comments) or the end of input.
-ErrorCode skipBlockBody(RunContext& run) {
+ErrorCode skipBlockBody(BlockParser& run) {
   source::SourceCursor& cursor = run.cursor;
   for (;;) {
     char c = cursor.line[cursor.pos];
@@ -58,7 +58,7 @@ ErrorCode skipBlockBody(RunContext& run) {
 }
 
 // "=" count: the p-fields of every event, and the per-p-field arrays.
-ErrorCode readPfieldCount(RunContext& run) {
+ErrorCode readPfieldCount(BlockParser& run) {
   source::SourceCursor& cursor = run.cursor;
   IBlockState& state = run.iblock;
   if (ErrorCode code = source::skipSpace(run.reader); code > 0) return code;
@@ -83,7 +83,7 @@ ErrorCode readPfieldCount(RunContext& run) {
 }
 
 // The start in beats.
-ErrorCode readStart(RunContext& run) {
+ErrorCode readStart(BlockParser& run) {
   source::SourceCursor& cursor = run.cursor;
   IBlockState& state = run.iblock;
   float start = 0;
@@ -98,7 +98,7 @@ ErrorCode readStart(RunContext& run) {
 // A header that asks for more events than the events of a block may take in memory is
 // refused before the first one is made: filling them would take long and end out of memory
 // anyway. The budget itself depends on the machine, so the message names what was asked.
-ErrorCode checkEventBudget(RunContext& run, uint64_t events) {
+ErrorCode checkEventBudget(BlockParser& run, uint64_t events) {
   size_t bytes = engine::eventBytes(run.iblock.pfieldCount);
   if (events <= run.events.byteLimit / bytes) return kOk;
   double mebibytes = std::ceil(static_cast<double>(events) * static_cast<double>(bytes) / 1048576.0);
@@ -108,7 +108,7 @@ ErrorCode checkEventBudget(RunContext& run, uint64_t events) {
 }
 
 // The length: beats, or "-" and a number of events.
-ErrorCode readLength(RunContext& run) {
+ErrorCode readLength(BlockParser& run) {
   source::SourceCursor& cursor = run.cursor;
   IBlockState& state = run.iblock;
   state.eventCount = 0;
@@ -151,7 +151,7 @@ ErrorCode checkStatementNumber(const IBlockState& state, int32_t number, int clo
 
 // "p" and its number at the cursor: the warning for a loop left open, then the number's
 // checks. 0 with the cursor after the number, or the ErrorCode of a refused number.
-ErrorCode readStatementNumber(RunContext& run, int32_t& number, int closing) {
+ErrorCode readStatementNumber(BlockParser& run, int32_t& number, int closing) {
   source::SourceCursor& cursor = run.cursor;
   if (run.iblock.loopOpen) diagnostics::warnAtCursor(run.reporter, kWarnLoopTerminated);
   ++cursor.pos;
@@ -165,7 +165,7 @@ ErrorCode readStatementNumber(RunContext& run, int32_t& number, int closing) {
 }
 
 // p n: checks the number, then reads the statement.
-ErrorCode readStatement(RunContext& run) {
+ErrorCode readStatement(BlockParser& run) {
   IBlockState& state = run.iblock;
   int32_t number = 0;
   if (ErrorCode code = readStatementNumber(run, number, 0); code) return code;
@@ -178,7 +178,7 @@ ErrorCode readStatement(RunContext& run) {
 }
 
 // One body-level command: only rd and rs may stand before the statements.
-ErrorCode readBodyCommand(RunContext& run) {
+ErrorCode readBodyCommand(BlockParser& run) {
   source::SourceCursor& cursor = run.cursor;
   if (!source::mayStartCommand(cursor.line, cursor.pos, source::kInStatement)) return kInvalidCharacter;
   int code = 0;
@@ -190,7 +190,7 @@ ErrorCode readBodyCommand(RunContext& run) {
 }
 
 // (comment | rd | rs)* up to a statement, the block's "}" or the end of the line.
-ErrorCode readBodyItems(RunContext& run) {
+ErrorCode readBodyItems(BlockParser& run) {
   source::SourceCursor& cursor = run.cursor;
   for (;;) {
     if (ErrorCode code = source::skipSpace(run.reader); code > 0) return code;
@@ -216,7 +216,7 @@ bool allStatementsSeen(const IBlockState& state, int closing = 0) {
 
 // ErrorCode 71 at the block's "}", with the hint that names the p-fields without a statement;
 // `closing` as for statementSeen.
-ErrorCode skippedPfields(RunContext& run, int closing = 0) {
+ErrorCode skippedPfields(BlockParser& run, int closing = 0) {
   const IBlockState& state = run.iblock;
   std::string missing;
   for (int p = 2; p <= state.pfieldCount; ++p) {
@@ -238,7 +238,7 @@ int32_t* entryFor(std::vector<int32_t>& array, const IBlockState& state) {
 
 }  // namespace
 
-ErrorCode refuseWhatFollows(RunContext& run) {
+ErrorCode refuseWhatFollows(BlockParser& run) {
   source::SourceCursor& cursor = run.cursor;
   const IBlockState& state = run.iblock;
   if (cursor.line[cursor.pos] == '}') return allStatementsSeen(state, state.pfield) ? kOk : skippedPfields(run, state.pfield);
@@ -250,7 +250,7 @@ ErrorCode refuseWhatFollows(RunContext& run) {
   return readStatementNumber(run, number, state.pfield);
 }
 
-bool recogniseAtCursor(RunContext& run, int& code, const source::CommandWord** word) {
+bool recogniseAtCursor(BlockParser& run, int& code, const source::CommandWord** word) {
   IBlockState& state = run.iblock;
   source::RecognisedCommand command;
   if (!source::recogniseCommand(command, run.cursor.line, run.cursor.pos)) return false;
@@ -265,7 +265,7 @@ bool recogniseAtCursor(RunContext& run, int& code, const source::CommandWord** w
   return true;
 }
 
-ErrorCode parseIBlockHeader(RunContext& run) {
+ErrorCode parseIBlockHeader(BlockParser& run) {
   // "i" instrument "=" count start length "{"
   source::SourceCursor& cursor = run.cursor;
   IBlockState& state = run.iblock;
@@ -286,7 +286,7 @@ ErrorCode parseIBlockHeader(RunContext& run) {
   return kOk;
 }
 
-ErrorCode parseIBlock(RunContext& run) {
+ErrorCode parseIBlock(BlockParser& run) {
   // header (comment | rd | rs)* statement* "}"
   source::SourceCursor& cursor = run.cursor;
   IBlockState& state = run.iblock;
@@ -332,16 +332,16 @@ ErrorCode parseIBlock(RunContext& run) {
   }
 }
 
-ErrorCode endBeforeBrace(RunContext& run) {
+ErrorCode endBeforeBrace(BlockParser& run) {
   diagnostics::setHint(run.reporter, kEndBeforeBrace, diagnostics::HintId::kHintBlockNotClosedAtEnd,
                        {run.iblock.headerLine});
   return kEndBeforeBrace;
 }
 
-void resetStatementState(RunContext& run) {
+void resetStatementState(BlockParser& run) {
   IBlockState& state = run.iblock;
   state.filledCount = 0;
-  if (state.pfield == 2 && run.settings.beatGrid) {
+  if (state.pfield == 2 && run.beatGrid) {
     engine::startGridBlock(run.engine);
   } else if (state.pfield == 2) {
     float tempo = tempo::tempoAt(run.tempo, state.startBeat);

@@ -3,10 +3,10 @@
 #include <string>
 
 #include "diagnostics/report.h"
+#include "iblock/block_parser.h"
 #include "iblock/generator_args.h"
 #include "iblock/iblock.h"
 #include "iblock/value_items.h"
-#include "run/run_context.h"
 #include "source/command_table.h"
 #include "source/cursor.h"
 #include "source/scanners.h"
@@ -31,7 +31,7 @@ namespace {
 bool isStatementEnd(const char* line, int pos) { return line[pos] == '}' || isStatementStart(line, pos); }
 
 // ( "(" name [digits | x] ")" )?
-ErrorCode readOutputSpecifier(RunContext& run) {
+ErrorCode readOutputSpecifier(BlockParser& run) {
   source::SourceCursor& cursor = run.cursor;
   IBlockState& state = run.iblock;
   size_t entry = static_cast<size_t>(state.pfield - 2);
@@ -68,14 +68,14 @@ std::string numberBeforeWord(const char* line, int wordStart) {
 
 // An input mode that p2 or p3 cannot take: ErrorCode 21 or 26, with the hint of a missing
 // "p" when the word follows a number at the start of its line.
-ErrorCode refuseTimeMode(RunContext& run, ErrorCode code, int wordStart) {
+ErrorCode refuseTimeMode(BlockParser& run, ErrorCode code, int wordStart) {
   std::string number = numberBeforeWord(run.cursor.line, wordStart);
   if (!number.empty()) diagnostics::setHint(run.reporter, code, diagnostics::HintId::kHintStatementWithoutP, {number});
   return code;
 }
 
 // A command word: an input mode, or a command for the dispatcher.
-ErrorCode readCommandWord(RunContext& run, StatementContext& statement) {
+ErrorCode readCommandWord(BlockParser& run, StatementContext& statement) {
   IBlockState& state = run.iblock;
   int code = 0;
   const source::CommandWord* word = nullptr;
@@ -102,7 +102,7 @@ ErrorCode readCommandWord(RunContext& run, StatementContext& statement) {
 }
 
 // Notes the line at the cursor when it reads as the header of a block.
-void noteStrayHeader(RunContext& run) {
+void noteStrayHeader(BlockParser& run) {
   const source::SourceCursor& cursor = run.cursor;
   int pos = 0;
   source::skipSpaceInLine(cursor.line, pos);
@@ -113,7 +113,7 @@ void noteStrayHeader(RunContext& run) {
 // Passes over the text of a full block up to the next "p", the "}" or the end of input.
 // With `leaveFirstP` it moves on from a "p" it starts on: the item read there made no
 // progress, and stopping on it again would read the same item again and again.
-ErrorCode passOver(RunContext& run, bool leaveFirstP) {
+ErrorCode passOver(BlockParser& run, bool leaveFirstP) {
   source::SourceCursor& cursor = run.cursor;
   bool first = true;
   noteStrayHeader(run);
@@ -143,7 +143,7 @@ struct ResumePoint {
 };
 
 // One item: command word, comment, loop bracket or value item.
-ErrorCode readItem(RunContext& run, StatementContext& statement) {
+ErrorCode readItem(BlockParser& run, StatementContext& statement) {
   source::SourceCursor& cursor = run.cursor;
   char c = cursor.line[cursor.pos];
   if (source::mayStartCommand(cursor.line, cursor.pos, source::kInStatement))
@@ -159,7 +159,7 @@ ErrorCode readItem(RunContext& run, StatementContext& statement) {
 }
 
 // item* up to the next statement or the block's "}".
-ErrorCode readItems(RunContext& run, StatementContext& statement) {
+ErrorCode readItems(BlockParser& run, StatementContext& statement) {
   source::SourceCursor& cursor = run.cursor;
   ResumePoint resume;
   for (;;) {
@@ -182,7 +182,7 @@ ErrorCode readItems(RunContext& run, StatementContext& statement) {
 }
 
 // Blank check, end fill and the note on fused events.
-ErrorCode closeStatement(RunContext& run, StatementContext& statement) {
+ErrorCode closeStatement(BlockParser& run, StatementContext& statement) {
   IBlockState& state = run.iblock;
   if (!state.hasData) {
     diagnostics::reportMessage(run.reporter, diagnostics::MessageId::kMsgBlankPfield, {}, {state.pfield});
@@ -200,7 +200,7 @@ ErrorCode closeStatement(RunContext& run, StatementContext& statement) {
 
 }  // namespace
 
-bool applyLoopBracket(RunContext& run, char bracket) {
+bool applyLoopBracket(BlockParser& run, char bracket) {
   IBlockState& state = run.iblock;
   if (bracket == '>') {
     if (!state.loopOpen) return false;
@@ -212,7 +212,7 @@ bool applyLoopBracket(RunContext& run, char bracket) {
   return true;
 }
 
-ErrorCode parsePfieldStatement(RunContext& run) {
+ErrorCode parsePfieldStatement(BlockParser& run) {
   // ( "(" specifier ")" )? item*
   IBlockState& state = run.iblock;
   if (ErrorCode code = readOutputSpecifier(run); code) return code;

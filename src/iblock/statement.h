@@ -6,11 +6,9 @@
 #include "diagnostics/codes.h"
 #include "engine/generator_records.h"
 
-namespace velk {
-struct RunContext;
-}
-
 namespace velk::iblock {
+
+struct BlockParser;
 
 using engine::StatementContext;
 
@@ -26,10 +24,10 @@ bool looksLikeHeader(const char* text);
 // Reads the statement whose "p" and number were read (pfield set, statement state reset).
 // 0 with the cursor on the next statement's "p" or on the block's "}", or an ErrorCode
 // (999 after printing the blank-statement message).
-ErrorCode parsePfieldStatement(RunContext& run);
+ErrorCode parsePfieldStatement(BlockParser& run);
 
 // Opens ("<") or closes (">") the statement's loop. False when refused: ">" without an open
 // loop, "<" inside an open one or right after a fuse mark.
-bool applyLoopBracket(RunContext& run, char bracket);
+bool applyLoopBracket(BlockParser& run, char bracket);
 
 }  // namespace velk::iblock

@@ -9,9 +9,9 @@
 #include "engine/generators.h"
 #include "engine/grid_steps.h"
 #include "engine/numeric.h"
+#include "iblock/block_parser.h"
 #include "iblock/statement.h"
 #include "iblock/value_syntax.h"
-#include "run/run_context.h"
 #include "source/command_table.h"
 #include "source/comment_lexer.h"
 #include "source/cursor.h"
@@ -22,14 +22,14 @@ namespace velk::iblock {
 namespace {
 
 // Sets `stopped` with the given warning: the block is full.
-ErrorCode stopFull(RunContext& run, StatementContext& statement, int warning) {
+ErrorCode stopFull(BlockParser& run, StatementContext& statement, int warning) {
   diagnostics::warnAtCursor(run.reporter, warning);
   statement.stopped = true;
   return kOk;
 }
 
 // -T: a P2 start interval of `beats` on the one beat grid.
-ErrorCode deliverGridInterval(RunContext& run, double beats) {
+ErrorCode deliverGridInterval(BlockParser& run, double beats) {
   const IBlockState& state = run.iblock;
   if (state.eventCount == 0 && engine::intervalStalls(run.engine, beats))
     return beats == 0 ? kZeroInterval : engine::intervalTooSmall(run.engine, state.currentBeat);
@@ -37,7 +37,7 @@ ErrorCode deliverGridInterval(RunContext& run, double beats) {
 }
 
 // A P2 start interval of `beats`: one event, and time moves on by its magnitude.
-ErrorCode deliverInterval(RunContext& run, float beats) {
+ErrorCode deliverInterval(BlockParser& run, float beats) {
   const IBlockState& state = run.iblock;
   float seconds = tempo::secondsForBeats(run.tempo, run.reporter, state.currentBeat, beats);
   // A block given in beats is full only once currentBeat reaches its end; an interval that
@@ -50,7 +50,7 @@ ErrorCode deliverInterval(RunContext& run, float beats) {
 }
 
 // The value of p4..pN for the next event (or a fused copy of the current one).
-ErrorCode deliverStored(RunContext& run, StatementContext& statement, float value) {
+ErrorCode deliverStored(BlockParser& run, StatementContext& statement, float value) {
   IBlockState& state = run.iblock;
   float w = engine::deviate(run.random, value, run.globals.randomDeviation + state.pfDeviation);
   w = engine::roundSemitone(run.engine, w);
@@ -64,7 +64,7 @@ ErrorCode deliverStored(RunContext& run, StatementContext& statement, float valu
 
 // Repeats the previous value (or, in p4..pN, its fused group) once. `fromOperator` for "/"
 // and "x", which also record the repeat in an open loop.
-ErrorCode repeatOnce(RunContext& run, StatementContext& statement, bool fromOperator) {
+ErrorCode repeatOnce(BlockParser& run, StatementContext& statement, bool fromOperator) {
   IBlockState& state = run.iblock;
   uint64_t added = 0;
   if (state.pfield >= 4 && state.currentEvent != statement.fillCursor) {
@@ -82,7 +82,7 @@ ErrorCode repeatOnce(RunContext& run, StatementContext& statement, bool fromOper
 }
 
 // ":" or "'": the next value sounds with the previous one.
-ErrorCode readFuseMark(RunContext& run) {
+ErrorCode readFuseMark(BlockParser& run) {
   IBlockState& state = run.iblock;
   int32_t before = state.fusePending;
   ++state.fusePending;
@@ -94,7 +94,7 @@ ErrorCode readFuseMark(RunContext& run) {
 }
 
 // "/" ("/" ...): the first separates, each further one repeats the last value once.
-ErrorCode readSlashes(RunContext& run, StatementContext& statement) {
+ErrorCode readSlashes(BlockParser& run, StatementContext& statement) {
   source::SourceCursor& cursor = run.cursor;
   ++cursor.pos;
   source::skipSpaceInLine(cursor.line, cursor.pos);
@@ -109,7 +109,7 @@ ErrorCode readSlashes(RunContext& run, StatementContext& statement) {
 }
 
 // "x" n: the last value given n times in all; x0 until the block is full.
-ErrorCode readRepeatCount(RunContext& run, StatementContext& statement) {
+ErrorCode readRepeatCount(BlockParser& run, StatementContext& statement) {
   source::SourceCursor& cursor = run.cursor;
   if (!source::isDigit(cursor.line[cursor.pos + 1])) return kBadRepeatCount;
   ++cursor.pos;
@@ -135,7 +135,7 @@ bool isExponent(const char* line, int pos) {
 }
 
 // value: one plain value of the current input mode.
-ErrorCode readPlainValue(RunContext& run, StatementContext& statement) {
+ErrorCode readPlainValue(BlockParser& run, StatementContext& statement) {
   IBlockState& state = run.iblock;
   if (!canStartValue(run, run.cursor.line[run.cursor.pos])) {
     if (looksLikeHeader(run.cursor.line + run.cursor.pos))
@@ -168,12 +168,12 @@ ErrorCode readPlainValue(RunContext& run, StatementContext& statement) {
 // part way, where deliverInterval would refuse it, but only after making every event up to
 // there (millions, for a short interval late in a long block). Adding the interval up first
 // costs a fraction of that and refuses the block at once, at the beat where it would stop.
-ErrorCode checkFillMovesOn(RunContext& run) {
+ErrorCode checkFillMovesOn(BlockParser& run) {
   const IBlockState& state = run.iblock;
   // -t traces every event made on the way, so there they are made as before.
   // Under -T positions are kept in double precision on the beat grid, where this single
   // precision sum would not say what the block does.
-  if (state.pfield != 2 || state.eventCount != 0 || run.settings.verboseTempo || run.settings.beatGrid)
+  if (state.pfield != 2 || state.eventCount != 0 || run.verboseTempo || run.beatGrid)
     return kOk;
   float step = std::fabs(state.lastValue);
   // The seconds of an interval come out as 0 (refused with the message for 0) only for a
@@ -189,7 +189,7 @@ ErrorCode checkFillMovesOn(RunContext& run) {
 // fused group. In P3 a fused value makes no event of its own (see readFuseMark), so there the
 // replay stops as soon as the block is full: going on would wrap round the list and apply a
 // second duration code to its first events.
-ErrorCode replayLoop(RunContext& run, StatementContext& statement) {
+ErrorCode replayLoop(BlockParser& run, StatementContext& statement) {
   IBlockState& state = run.iblock;
   const std::vector<engine::LoopEntry>& entries = statement.loopList.entries;
   size_t i = 0;
@@ -207,9 +207,9 @@ ErrorCode replayLoop(RunContext& run, StatementContext& statement) {
 
 }  // namespace
 
-ErrorCode deliverValue(RunContext& run, StatementContext& statement, double value) {
+ErrorCode deliverValue(BlockParser& run, StatementContext& statement, double value) {
   IBlockState& state = run.iblock;
-  if (state.pfield == 2 && run.settings.beatGrid) return deliverGridInterval(run, value);
+  if (state.pfield == 2 && run.beatGrid) return deliverGridInterval(run, value);
   // Without -T every value is single precision, so these narrowings are exact.
   if (state.pfield == 2) return deliverInterval(run, static_cast<float>(value));
   if (state.pfield == 3) {
@@ -223,7 +223,7 @@ ErrorCode deliverValue(RunContext& run, StatementContext& statement, double valu
   return deliverStored(run, statement, static_cast<float>(value));
 }
 
-ErrorCode readValueItem(RunContext& run, StatementContext& statement) {
+ErrorCode readValueItem(BlockParser& run, StatementContext& statement) {
   char c = run.cursor.line[run.cursor.pos];
   bool isOperator = c == ',' || c == ':' || c == '\'' || c == '/' || c == 'x';
   if (!isOperator) return readPlainValue(run, statement);
@@ -242,7 +242,7 @@ ErrorCode readValueItem(RunContext& run, StatementContext& statement) {
   }
 }
 
-ErrorCode fillToEnd(RunContext& run, StatementContext& statement) {
+ErrorCode fillToEnd(BlockParser& run, StatementContext& statement) {
   if (engine::limitReached(run.engine)) return kOk;
   if (!statement.loopList.entries.empty()) return replayLoop(run, statement);
   if (ErrorCode code = checkFillMovesOn(run); code) return code;

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "diagnostics/report.h"
+#include "iblock/block_parser.h"
 #include "numeric/elementary.h"
 #include "numeric/rounding.h"
-#include "run/run_context.h"
 #include "source/command_table.h"
 #include "source/cursor.h"
 #include "source/scanners.h"
@@ -27,7 +27,7 @@ float decibelAmplitude(int n) {
 }
 
 // db: 0..96, cut to whole decibels, as an amplitude.
-bool parseDecibels(RunContext& run, const char* line, int& pos, float& value) {
+bool parseDecibels(BlockParser& run, const char* line, int& pos, float& value) {
   float level = 0;
   int start = pos;
   if (!source::scanFloat(level, line, pos)) return false;
@@ -84,7 +84,7 @@ bool runsIntoNote(char c) { return (c >= 'a' && c <= 'g') || (c >= 'A' && c <= '
 
 // Warns that the note written from `start` to `pos` runs into the letter at `pos`, naming the
 // text and the spelling most likely meant: "eb4" is e and b4, and a flat is written "ef4".
-void warnNoteRunsOn(RunContext& run, const char* line, int start, int pos) {
+void warnNoteRunsOn(BlockParser& run, const char* line, int start, int pos) {
   diagnostics::warnAtCursor(run.reporter, kWarnNoteRunsOn);
   if (run.reporter.silent) return;
   int end = pos + 1;
@@ -108,7 +108,7 @@ void warnNoteRunsOn(RunContext& run, const char* line, int start, int pos) {
 }
 
 // no: letter accidental* [octave], or r for a rest.
-bool parseNoteName(RunContext& run, const char* line, int& pos, float& value) {
+bool parseNoteName(BlockParser& run, const char* line, int& pos, float& value) {
   static constexpr int kPitchClass[] = {9, 11, 0, 2, 4, 5, 7};  // a..g
   IBlockState& state = run.iblock;
   char letter = source::toLower(line[pos]);
@@ -147,13 +147,13 @@ bool parseNoteName(RunContext& run, const char* line, int& pos, float& value) {
     state.octave = octave;
   }
   value = pitch + 12.0f * static_cast<float>(state.octave);
-  if (run.settings.midiOutput) value += kMidiShift;
+  if (run.midiOutput) value += kMidiShift;
   if (runsIntoNote(line[pos])) warnNoteRunsOn(run, line, start, pos);
   return true;
 }
 
 // op: [sign] octave "." pitch-class digits; 8.00 is 48.
-bool parseOctavePoint(RunContext& run, const char* line, int& pos, float& value) {
+bool parseOctavePoint(BlockParser& run, const char* line, int& pos, float& value) {
   int32_t octave = 0;
   if (!source::scanInt16(octave, line, pos)) return false;
   bool negative = octave < 0;
@@ -162,7 +162,7 @@ bool parseOctavePoint(RunContext& run, const char* line, int& pos, float& value)
   float fraction = 0;
   if (!source::scanFloat(fraction, line, pos)) return false;
   value = 100.0f * fraction + 12.0f * static_cast<float>(octave) - 48.0f;
-  if (run.settings.midiOutput)
+  if (run.midiOutput)
     value += kMidiShift;
   else if (negative)
     value = -value;
@@ -175,7 +175,7 @@ namespace {
 
 // ".8.5": a number read up to a second decimal point, where the next number begins. Warns,
 // with the hint of what the two numbers are; rhythms are left out, their dots being dots.
-void checkSecondPoint(RunContext& run, int start) {
+void checkSecondPoint(BlockParser& run, int start) {
   const source::SourceCursor& cursor = run.cursor;
   const char* line = cursor.line;
   int pos = cursor.pos;
@@ -191,7 +191,7 @@ void checkSecondPoint(RunContext& run, int start) {
   diagnostics::warnAtCursor(run.reporter, kWarnTwoDecimalPoints);
 }
 
-bool parseModeValue(RunContext& run, float& value) {
+bool parseModeValue(BlockParser& run, float& value) {
   source::SourceCursor& cursor = run.cursor;
   const char* line = cursor.line;
   int& pos = cursor.pos;
@@ -222,7 +222,7 @@ bool parseModeValue(RunContext& run, float& value) {
 
 }  // namespace
 
-bool parseValue(RunContext& run, float& value) {
+bool parseValue(BlockParser& run, float& value) {
   int start = run.cursor.pos;
   if (!parseModeValue(run, value)) return false;
   // Only a "." right after the number can begin a second one.
@@ -230,9 +230,9 @@ bool parseValue(RunContext& run, float& value) {
   return true;
 }
 
-bool parseExactValue(RunContext& run, double& value) {
+bool parseExactValue(BlockParser& run, double& value) {
   IBlockState& state = run.iblock;
-  bool exact = run.settings.beatGrid && state.pfield == 2;
+  bool exact = run.beatGrid && state.pfield == 2;
   source::SourceCursor& cursor = run.cursor;
   if (exact && source::toLower(cursor.line[cursor.pos]) == 'z') {
     ++cursor.pos;
@@ -252,7 +252,7 @@ bool parseExactValue(RunContext& run, double& value) {
   return true;
 }
 
-bool canStartValue(const RunContext& run, char c) {
+bool canStartValue(const BlockParser& run, char c) {
   c = source::toLower(c);
   bool number = source::isDigit(c) || c == '+' || c == '-';
   switch (run.iblock.inputMode) {

@@ -8,6 +8,7 @@
 #include "engine/event_list.h"
 #include "globals/global_block.h"
 #include "globals/settings.h"
+#include "iblock/block_parser.h"
 #include "numeric/random.h"
 #include "output/midi_piece.h"
 #include "output/picture_state.h"
@@ -67,6 +68,8 @@ struct RunContext {
   // which is why it comes after them.
   engine::BlockRun engine{iblock, events, tempo, random, globals, reporter, cursor, blockNumber,
                           settings.beatGrid, settings.midiOutput};
+  iblock::BlockParser parser{reader, cursor, reporter, iblock, events, tempo, random, globals, engine,
+                            globalBlock, settings.beatGrid, settings.midiOutput, settings.verboseTempo};
 };
 
 }  // namespace velk

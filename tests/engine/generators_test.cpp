@@ -34,7 +34,7 @@ Block parse(const std::string& text, float tempo = 60, bool silent = false) {
   run.tempo.segments[0].Stempo = run.tempo.segments[0].Etempo = tempo;
   fixture.readNextLine();
   Block b;
-  b.code = iblock::parseIBlock(run);
+  b.code = iblock::parseIBlock(run.parser);
   b.dump = dumpEventList(run.events, run.iblock.pfieldCount);
   b.screen = fixture.screen();
   b.out = fixture.standardOutput();

@@ -30,7 +30,7 @@ Times gridTimes(const std::string& globals, const std::string& block) {
   if (!globals.empty()) fixture.readGlobals(globals);
   fixture.feed(block);
   fixture.readNextLine();
-  t.code = iblock::parseIBlock(run);
+  t.code = iblock::parseIBlock(run.parser);
   if (const Event* first = firstEvent(run.events)) {
     const Event* e = first;
     do {

@@ -14,7 +14,7 @@ namespace velk::iblock {
 namespace {
 
 using testing::TextRun;
-using Parser = ErrorCode (*)(RunContext&, std::vector<GenSegment>&, float&);
+using Parser = ErrorCode (*)(BlockParser&, std::vector<GenSegment>&, float&);
 
 // The statement the arguments stand in: p5 of a block of 6 p-fields where p2..p4 were given.
 struct Where {
@@ -112,7 +112,7 @@ Parsed parse(Parser parser, char command, const std::string& text, Where where =
   fixture.readNextLine();
   std::vector<GenSegment> segments;
   float span = 0;
-  int code = parser(run, segments, span);
+  int code = parser(run.parser, segments, span);
   std::string dump;
   if (code == 0)
     for (const GenSegment& s : segments) dump += (dump.empty() ? "" : "; ") + dumpSegment(command, s);
@@ -181,7 +181,7 @@ TEST(GeneratorArgs, TIsSilentUnderS) {
   fixture.readNextLine();
   std::vector<GenSegment> segments;
   float span = 0;
-  EXPECT_EQ(parseRaArgs(run, segments, span), 0);
+  EXPECT_EQ(parseRaArgs(run.parser, segments, span), 0);
   EXPECT_EQ(span, 8);
   EXPECT_EQ(fixture.screen(), "");
 }
@@ -425,7 +425,7 @@ TEST(GeneratorArgs, LongListsAreKeptWhole) {
   fixture.readNextLine();
   std::vector<GenSegment> segments;
   float span = 0;
-  ASSERT_EQ(parseSeArgs(run, segments, span), 0);
+  ASSERT_EQ(parseSeArgs(run.parser, segments, span), 0);
   ASSERT_EQ(segments.size(), 1u);
   EXPECT_EQ(segments[0].itemCount, 600);
   EXPECT_EQ(segments[0].values[599], 599);

@@ -27,7 +27,7 @@ Parsed parse(const std::string& text, bool midi = false) {
   RunContext& run = fixture.run();
   run.settings.midiOutput = midi;
   fixture.readNextLine();
-  int code = parseIBlock(run);
+  int code = parseIBlock(run.parser);
   return {code, engine::dumpEventList(run.events, run.iblock.pfieldCount), fixture.screen()};
 }
 
@@ -326,7 +326,7 @@ TEST(IBlockTest, GeneratorErrorsWithMessageAndCaret) {
     TextRun fixture(c.input);
     RunContext& run = fixture.run();
     fixture.readNextLine();
-    int code = parseIBlock(run);
+    int code = parseIBlock(run.parser);
     EXPECT_EQ(code, c.code) << c.input;
     // Reported as the run reports a failed block: at the cursor.
     diagnostics::reportError(run.reporter, code, run.cursor.lineNumber, run.cursor.line, run.cursor.pos);
@@ -378,7 +378,7 @@ TEST(IBlockTest, EventsAreHeldToTheBudget) {
     RunContext& run = fixture.run();
     run.events.byteLimit = size_t(1) << 20;
     fixture.readNextLine();
-    EXPECT_EQ(parseIBlock(run), c.code) << c.input;
+    EXPECT_EQ(parseIBlock(run.parser), c.code) << c.input;
     double secs = 0, beats = 0, end = 0;
     uint64_t events = 0;
     engine::blockTotals(run.events, secs, beats, end, events);
@@ -427,7 +427,7 @@ TEST(IBlockTest, IntervalsThatCannotMoveTheBeatOn) {
     run.reporter.silent = true;
     run.settings.beatGrid = c.grid;
     fixture.readNextLine();
-    EXPECT_EQ(parseIBlock(run), c.code) << c.input;
+    EXPECT_EQ(parseIBlock(run.parser), c.code) << c.input;
     EXPECT_EQ(fixture.screen(), c.screen) << c.input;
   }
 }
@@ -469,7 +469,7 @@ TEST(IBlockTest, SkippedBlockEndsAfterItsBrace) {
   TextRun fixture("i-3=3 0 4 {p2 1 ; } in a comment\n /* } */ p3 1} after\n");
   RunContext& run = fixture.run();
   ASSERT_EQ(fixture.readNextLine(), 0);
-  EXPECT_EQ(parseIBlock(run), kBlockSkipped);
+  EXPECT_EQ(parseIBlock(run.parser), kBlockSkipped);
   EXPECT_EQ(std::string(run.cursor.line + run.cursor.pos), " after ");
   EXPECT_EQ(run.events.last, nullptr);
   EXPECT_EQ(fixture.screen(), "\nWARNING: I-block skipped! (i-no < 0)");
@@ -480,7 +480,7 @@ TEST(IBlockTest, HeaderAndStatementState) {
   RunContext& run = fixture.run();
   run.tempo.segments[0].Stempo = run.tempo.segments[0].Etempo = 120;
   fixture.readNextLine();
-  EXPECT_EQ(parseIBlock(run), 5);  // the block never closes
+  EXPECT_EQ(parseIBlock(run.parser), 5);  // the block never closes
   const IBlockState& s = run.iblock;
   EXPECT_EQ(s.instrument, 7);
   EXPECT_EQ(s.startTime, 2.0f);
@@ -494,7 +494,7 @@ TEST(IBlockTest, OutputSpecifiers) {
   TextRun fixture("i1=7 0 -1 {p2 1 p3 (re7) 1 p4 (bn6) 1 p5 (op) 1 p6 (re1) 1 re2 p7 (xx) 1}");
   RunContext& run = fixture.run();
   fixture.readNextLine();
-  ASSERT_EQ(parseIBlock(run), 0) << fixture.screen();
+  ASSERT_EQ(parseIBlock(run.parser), 0) << fixture.screen();
   const IBlockState& s = run.iblock;
   EXPECT_EQ(s.outputFormat, (std::vector<int32_t>{14, 14, 27, 11, 14, 23}));
   EXPECT_EQ(s.decimalPlaces, (std::vector<int32_t>{3, 7, 3, 3, 2, 3}));
@@ -542,7 +542,7 @@ TEST(IBlockTest, RecognisedWordsApplyTheirSuffixToTheCurrentPfield) {
     state.tableSizeIndex.assign(4, -1);
     state.quarterTones = true;
     int code = -1;
-    EXPECT_TRUE(recogniseAtCursor(t.run(), code)) << c.text;
+    EXPECT_TRUE(recogniseAtCursor(t.run().parser, code)) << c.text;
     EXPECT_EQ(state.decimalPlaces[2], c.decimals) << c.text;
     EXPECT_EQ(state.tableSizeIndex[2], c.tableIndex) << c.text;
     EXPECT_EQ(state.quarterTones, c.quarterTones) << c.text;
@@ -551,10 +551,10 @@ TEST(IBlockTest, RecognisedWordsApplyTheirSuffixToTheCurrentPfield) {
   TextRun none("re5 re9\n");  // before any statement, and a suffix out of range
   ASSERT_EQ(source::readLine(none.run().reader), 0);
   int code = 0;
-  EXPECT_TRUE(recogniseAtCursor(none.run(), code));
+  EXPECT_TRUE(recogniseAtCursor(none.run().parser, code));
   EXPECT_EQ(none->cursor.pos, 3);
   none->cursor.pos = 4;
-  EXPECT_FALSE(recogniseAtCursor(none.run(), code));
+  EXPECT_FALSE(recogniseAtCursor(none.run().parser, code));
 }
 
 }  // namespace

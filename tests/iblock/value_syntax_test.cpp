@@ -88,7 +88,7 @@ TEST(ValueSyntaxTest, ValuesOfEachMode) {
     run.iblock.quarterTones = c.quarterTones;
     run.settings.midiOutput = c.midi;
     float value = 0;
-    bool ok = parseValue(run, value);
+    bool ok = parseValue(run.parser, value);
     EXPECT_EQ(ok, c.ok) << c.mode << " " << c.text;
     if (!ok || !c.ok) continue;
     EXPECT_FLOAT_EQ(value, c.value) << c.mode << " " << c.text;
@@ -103,9 +103,9 @@ TEST(ValueSyntaxTest, OctaveCarriesOverToLaterNoteNames) {
   ASSERT_EQ(fixture.readNextLine(), 0);
   run.iblock.inputMode = source::kNo;
   float value = 0;
-  ASSERT_TRUE(parseValue(run, value));
+  ASSERT_TRUE(parseValue(run.parser, value));
   ++run.cursor.pos;
-  ASSERT_TRUE(parseValue(run, value));
+  ASSERT_TRUE(parseValue(run.parser, value));
   EXPECT_EQ(value, 64);
   EXPECT_EQ(run.iblock.octave, 5);
 }
@@ -136,7 +136,7 @@ TEST(ValueSyntaxTest, NoteNamesRunningIntoAnotherNoteAreWarned) {
     ASSERT_EQ(fixture.readNextLine(), 0);
     run.iblock.inputMode = source::kNo;
     float value = 0;
-    ASSERT_TRUE(parseValue(run, value)) << c.text;
+    ASSERT_TRUE(parseValue(run.parser, value)) << c.text;
     EXPECT_EQ(value, c.first) << c.text;
     std::string screen = fixture.screen();
     if (*c.after == '\0') {
@@ -152,7 +152,7 @@ TEST(ValueSyntaxTest, NoteNamesRunningIntoAnotherNoteAreWarned) {
   ASSERT_EQ(quiet.readNextLine(), 0);
   quiet->iblock.inputMode = source::kNo;
   float value = 0;
-  ASSERT_TRUE(parseValue(quiet.run(), value));
+  ASSERT_TRUE(parseValue(quiet.run().parser, value));
   EXPECT_EQ(quiet.screen(), "");
 }
 
@@ -171,8 +171,8 @@ TEST(ValueSyntaxTest, StartCharacters) {
   for (const Start& s : cases) {
     TextRun fixture;
     fixture.run().iblock.inputMode = s.mode;
-    for (const char* c = s.accepted; *c; ++c) EXPECT_TRUE(canStartValue(fixture.run(), *c)) << s.mode << *c;
-    for (const char* c = s.refused; *c; ++c) EXPECT_FALSE(canStartValue(fixture.run(), *c)) << s.mode << *c;
+    for (const char* c = s.accepted; *c; ++c) EXPECT_TRUE(canStartValue(fixture.run().parser, *c)) << s.mode << *c;
+    for (const char* c = s.refused; *c; ++c) EXPECT_FALSE(canStartValue(fixture.run().parser, *c)) << s.mode << *c;
   }
 }
 

@@ -38,10 +38,9 @@ const std::map<std::string, int> kLayerOf = {
     {"driver", 10},                      // main, options, the run loop
 };
 const char* const kRunContextFolder = "run";
-// The folders whose stages still take the run context. The others (platform/, numeric/,
-// diagnostics/, source/, tempo/, preprocess/, globals/, engine/, output/) take their own records,
-// and this list only gets shorter.
-const std::set<std::string> kRunContextUsers = {"iblock", "driver"};
+// The folders whose stages still take the run context: only the run's own. Every stage below it
+// takes its own records.
+const std::set<std::string> kRunContextUsers = {"driver"};
 // The public header (include/velk.h), which the library's edge in driver/ implements.
 const char* const kPublicHeader = "#include \"velk.h\"";
 const char* const kPlatformFolder = "platform";
