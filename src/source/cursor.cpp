@@ -11,12 +11,6 @@
 namespace velk::source {
 namespace {
 
-// Line feeds, carriage returns and byte 0xFF all read as spaces.
-void blankLineEnds(char* line, size_t length) {
-  for (char* c = line; c != line + length; ++c)
-    if (*c == '\n' || *c == '\r' || *c == static_cast<char>(0xFF)) *c = ' ';
-}
-
 bool startsWith(const char* text, const char* prefix) {
   return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
 }
@@ -59,36 +53,59 @@ void reserveLine(SourceCursor& cursor, size_t length) {
   cursor.line = cursor.text.data();
 }
 
-// Fetches the next piece of the stream; false at its end.
+// Where byte `c` next stands in the piece at or after `from`, or the piece's end.
+size_t findByte(const LineInput& in, char c, size_t from) {
+  const char* data = in.buffer.data();
+  const void* at = std::memchr(data + from, c, in.end - from);
+  return at ? static_cast<size_t>(static_cast<const char*>(at) - data) : in.end;
+}
+
+// `next` (one of in.nextFeed, nextReturn, nextNul) for byte `c`, found again when the input has
+// moved past it.
+size_t nextByte(const LineInput& in, size_t& next, char c) {
+  if (next < in.pos) next = findByte(in, c, in.pos);
+  return next;
+}
+
+// Fetches the next piece of the stream; false at its end. Byte 0xFF reads as a space wherever
+// it stands, so the piece is blanked at once.
 bool refill(SourceCursor& cursor) {
   LineInput& in = cursor.input;
   in.pos = 0;
   in.end = platform::readBytes(cursor.source, in.buffer.data(), in.buffer.size());
+  char* data = in.buffer.data();
+  const char kFF = static_cast<char>(0xFF);
+  for (size_t at = findByte(in, kFF, 0); at < in.end; at = findByte(in, kFF, at + 1)) data[at] = ' ';
+  in.nextFeed = findByte(in, '\n', 0);
+  in.nextReturn = findByte(in, '\r', 0);
+  in.nextNul = findByte(in, '\0', 0);
   return in.end > 0;
 }
 
-// Reads the next line with its line end into the line's buffer and gives its length; 0, with
-// the line as it was, at the end of the input. Sets `ended` when the line ran to the end of
-// the input without a line end, or when there was nothing left to read.
-size_t readPhysicalLine(SourceCursor& cursor) {
+// Reads the next line into the line's buffer, its line end turned into spaces, and gives its
+// length; 0, with the line as it was, at the end of the input. Sets `ended` when the line ran to the end of the input without a line end, or when
+// there was nothing left to read, and `hasNul` when the line holds a NUL byte.
+size_t readPhysicalLine(SourceCursor& cursor, bool& hasNul) {
   LineInput& in = cursor.input;
   size_t length = 0;
   bool terminated = false;
+  hasNul = false;
   while (!terminated) {
     if (in.pos == in.end && !refill(cursor)) break;
     const char* data = in.buffer.data();
-    size_t stop = in.pos;
-    while (stop < in.end && data[stop] != '\n' && data[stop] != '\r') ++stop;
+    size_t stop = std::min(nextByte(in, in.nextFeed, '\n'), nextByte(in, in.nextReturn, '\r'));
     terminated = stop < in.end;
     size_t take = stop - in.pos + (terminated ? 1 : 0);
+    hasNul = hasNul || nextByte(in, in.nextNul, '\0') < in.pos + take;
     reserveLine(cursor, length + take + 1);
     std::memcpy(cursor.line + length, data + in.pos, take);
     length += take;
     in.pos += take;
+    if (!terminated) continue;
+    cursor.line[length - 1] = ' ';
     // A carriage return ends the line; a line feed right after it belongs to the same end.
-    if (terminated && data[stop] == '\r' && (in.pos < in.end || refill(cursor)) &&
-        in.buffer[in.pos] == '\n') {
-      cursor.line[length++] = '\n';
+    if (data[stop] == '\r' && (in.pos < in.end || refill(cursor)) && in.buffer[in.pos] == '\n') {
+      cursor.line[length++] = ' ';
       ++in.pos;
     }
   }
@@ -123,7 +140,8 @@ void skipSpaceInLine(const char* line, int& pos) {
 ErrorCode readLine(LineReader& reader) {
   SourceCursor& cursor = reader.cursor;
   if (!cursor.source.read) return kEndOfInput;
-  size_t length = readPhysicalLine(cursor);
+  bool hasNul = false;
+  size_t length = readPhysicalLine(cursor, hasNul);
   if (length == 0) return kEndOfInput;
   if (reader.scan.definitionMarks.size() < cursor.text.size()) reader.scan.definitionMarks.resize(cursor.text.size());
   ++cursor.lineNumber;
@@ -133,8 +151,7 @@ ErrorCode readLine(LineReader& reader) {
     reader.scan.marksEnd = 0;
   }
   cursor.lineLimit = std::max(kMaxLineLength, static_cast<int>(length));
-  blankLineEnds(cursor.line, length);
-  if (void* nul = std::memchr(cursor.line, '\0', length)) {
+  if (void* nul = hasNul ? std::memchr(cursor.line, '\0', length) : nullptr) {
     // The echo of the line shows a "?" in its place, with the caret under it.
     cursor.pos = static_cast<int>(static_cast<char*>(nul) - cursor.line);
     *static_cast<char*>(nul) = '?';

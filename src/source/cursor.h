@@ -23,10 +23,15 @@ inline constexpr int kLineBufferSize = 4096;
 inline constexpr int kMaxLineLength = kLineBufferSize - 1;
 
 // The input read ahead in large pieces, so that a line of any length is read whole.
+// Bytes 0xFF are blanked a piece at a time, and the line ends and NUL bytes are looked for
+// once in each piece, not again at every line: the next of each is kept while it is ahead.
 struct LineInput {
   std::vector<char> buffer = std::vector<char>(size_t(1) << 16);
-  size_t pos = 0;  // next byte to hand out
-  size_t end = 0;  // bytes of buffer in use
+  size_t pos = 0;         // next byte to hand out
+  size_t end = 0;         // bytes of buffer in use
+  size_t nextFeed = 0;    // the first line feed at or after pos, or end; looked for again once passed
+  size_t nextReturn = 0;  // the same for a carriage return
+  size_t nextNul = 0;     // the same for a NUL byte
 };
 
 // The cursor is the reporter's caret: its `line` (the current line, zero-terminated, pointing

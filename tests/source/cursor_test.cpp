@@ -66,6 +66,34 @@ TEST(ReadLine, LineEndsAndByteFFBecomeSpaces) {
   EXPECT_STREQ(t->cursor.line, "  ");
 }
 
+// The input is read in pieces of 64 KiB, and line ends, NUL bytes and bytes 0xFF are looked
+// for once in a piece: a CR LF split between two pieces is still one line end, and what a
+// later piece holds is found on the line that reads it.
+TEST(ReadLine, LineEndsAndBytesAcrossPieces) {
+  const size_t piece = size_t(1) << 16;
+  TextRun t(std::string(piece - 1, 'a') + "\r\nb\xff\n" + std::string(piece, 'c') + "\xff" +
+            std::string("d\0e\r", 4) + "f\n");
+  ASSERT_EQ(readLine(t.run().reader), 0);
+  EXPECT_EQ(std::string(t->cursor.line), std::string(piece - 1, 'a') + "  ");
+  ASSERT_EQ(readLine(t.run().reader), 0);
+  EXPECT_STREQ(t->cursor.line, "b  ");
+  EXPECT_EQ(readLine(t.run().reader), kNulByte);
+  EXPECT_EQ(t->cursor.pos, static_cast<int>(piece) + 2);
+  EXPECT_EQ(std::string(t->cursor.line + piece, 5), " d?e ");
+  ASSERT_EQ(readLine(t.run().reader), 0);
+  EXPECT_STREQ(t->cursor.line, "f ");
+  EXPECT_EQ(t->cursor.lineNumber, 4);
+  // Lines that end only in carriage returns, over more than one piece.
+  std::string lines;
+  for (int k = 0; k < 30000; ++k) lines += std::to_string(k % 10) + "\r";
+  TextRun mac(lines);
+  for (int k = 0; k < 30000; ++k) {
+    ASSERT_EQ(readLine(mac.run().reader), 0) << k;
+    ASSERT_EQ(std::string(mac->cursor.line), std::to_string(k % 10) + " ") << k;
+  }
+  EXPECT_EQ(readLine(mac.run().reader), kEndOfInput);
+}
+
 TEST(ReadLine, EndOfInputLeavesTheCursorAlone) {
   TextRun t("last");
   ASSERT_EQ(readLine(t.run().reader), 0);
