@@ -4,7 +4,7 @@
 // notes how far each block strays from the one beat grid and, at its end, names the blocks
 // that drift while they sound together.
 
-#include "run/run_context.h"
+#include "driver/run_context.h"
 
 namespace velk::driver {
 

@@ -2,8 +2,8 @@
 // The command line: `velk [options] infile outfile`, the banner and the usage text.
 
 #include "diagnostics/report.h"
+#include "driver/run_settings.h"
 #include "platform/stream.h"
-#include "run/run_settings.h"
 
 namespace velk::driver {
 

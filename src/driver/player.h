@@ -4,9 +4,9 @@
 // file by FluidSynth with a General MIDI sound font; with --play-to into a WAV file instead of
 // the sound card.
 
+#include "driver/run_settings.h"
 #include "platform/process.h"
 #include "platform/stream.h"
-#include "run/run_settings.h"
 
 namespace velk::driver {
 

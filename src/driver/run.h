@@ -1,7 +1,7 @@
 #pragma once
 // One run of Velk from the command line to the exit status.
 
-#include "run/run_context.h"
+#include "driver/run_context.h"
 
 namespace velk::driver {
 

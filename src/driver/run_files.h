@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "run/run_context.h"
+#include "driver/run_context.h"
 
 namespace velk::driver {
 

@@ -6,8 +6,8 @@
 #include <limits>
 #include <string>
 
+#include "driver/run_context.h"
 #include "engine/event_list.h"
-#include "run/run_context.h"
 #include "source/command_table.h"
 #include "support/text_run.h"
 

@@ -19,11 +19,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // The layers from the bottom up: a file may include the headers of its own folder and of the
-// folders of lower layers, never a folder of its own layer or above.
-//   run/       the run context: the record of one run's state that the stages not yet given
-//              records of their own take first. Only the folders of kRunContextUsers may
-//              include it, and it may include the record headers of every folder; it holds
-//              records and does no work (no .cpp of its own).
+// folders of lower layers, never a folder of its own layer or above. There is no exemption:
+// the run's records are composed in driver/, the top, and each stage below takes its own.
 //   platform/  is the only folder that includes system headers (<name.h>).
 const std::map<std::string, int> kLayerOf = {
     {"platform", 1},    {"numeric", 1},  // system calls; pure numeric helpers
@@ -35,13 +32,10 @@ const std::map<std::string, int> kLayerOf = {
     {"engine", 7},                       // events, generator records and their execution
     {"iblock", 8},                       // the i-block parser
     {"output", 9},                       // the writers
-    {"driver", 10},                      // main, options, the run loop
+    {"driver", 10},                      // the run, which composes every stage; main, options
 };
-const char* const kRunContextFolder = "run";
-// The folders whose stages still take the run context: only the run's own. Every stage below it
-// takes its own records.
-const std::set<std::string> kRunContextUsers = {"driver"};
-// The public header (include/velk.h), which the library's edge in driver/ implements.
+// The public header (include/velk.h), which the library's edge in driver/ implements. It
+// includes no header of src/, so it lies below every folder.
 const char* const kPublicHeader = "#include \"velk.h\"";
 const char* const kPlatformFolder = "platform";
 
@@ -58,10 +52,7 @@ std::vector<std::string> layeringFaults(const fs::path& root) {
     if (!entry.is_regular_file()) continue;
     std::string file = fs::relative(entry.path(), root).generic_string();
     std::string folder = folderOf(file);
-    bool isRunContext = folder == kRunContextFolder;
-    if (isRunContext && entry.path().extension() == ".cpp")
-      faults.push_back(file + ": the run context holds records and does no work");
-    if (!isRunContext && !kLayerOf.count(folder)) {
+    if (!kLayerOf.count(folder)) {
       faults.push_back(file + ": folder \"" + folder + "\" has no layer");
       continue;
     }
@@ -77,13 +68,9 @@ std::vector<std::string> layeringFaults(const fs::path& root) {
         continue;
       }
       if (line.rfind("#include \"", 0) != 0) continue;
-      if (line == kPublicHeader && folder == "driver") continue;
+      if (line == kPublicHeader) continue;
       std::string target = folderOf(line.substr(10, line.find('"', 10) - 10));
-      if (target == kRunContextFolder && !isRunContext && !kRunContextUsers.count(folder)) {
-        faults.push_back(where + folder + "/ includes run/, the run context: it takes records of its own");
-        continue;
-      }
-      if (target == folder || target == kRunContextFolder || isRunContext) continue;
+      if (target == folder) continue;
       auto layer = kLayerOf.find(target);
       if (layer == kLayerOf.end())
         faults.push_back(where + "includes \"" + target + "/\", which has no layer");
@@ -96,20 +83,18 @@ std::vector<std::string> layeringFaults(const fs::path& root) {
 }
 
 // Every cycle among the folders of the tree under `root`, each as "a/ -> b/ -> a/" from its
-// first folder in name order, found once. A folder's includes of itself are no cycle, and the
-// run context's folder, exempt above, is left out.
+// first folder in name order, found once. A folder's includes of itself are no cycle.
 std::vector<std::string> folderCycles(const fs::path& root) {
   std::map<std::string, std::set<std::string>> uses;
   for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root)) {
     if (!entry.is_regular_file()) continue;
     std::string folder = folderOf(fs::relative(entry.path(), root).generic_string());
-    if (folder == kRunContextFolder) continue;
     std::ifstream in(entry.path());
     std::string line;
     while (std::getline(in, line)) {
       if (line.rfind("#include \"", 0) != 0) continue;
       std::string target = folderOf(line.substr(10, line.find('"', 10) - 10));
-      if (!target.empty() && target != folder && target != kRunContextFolder) uses[folder].insert(target);
+      if (!target.empty() && target != folder) uses[folder].insert(target);
     }
   }
   // A walk from each folder in turn, through folders after it in name order only, finds each
@@ -162,14 +147,14 @@ TEST(Layering, TheCheckFindsEachKindOfFault) {
     fs::create_directories((root / file).parent_path());
     std::ofstream(root / file) << text;
   };
-  write("engine/a.cpp", "#include \"engine/b.h\"\n#include \"source/c.h\"\n#include \"run/r.h\"\n"
+  write("engine/a.cpp", "#include \"engine/b.h\"\n#include \"source/c.h\"\n#include \"driver/r.h\"\n"
                         "#include <vector>\n#include \"iblock/d.h\"\n");
-  write("tempo/t.cpp", "#include \"preprocess/p.h\"\n#include <unistd.h>\n#include \"run/r.h\"\n");
+  write("tempo/t.cpp", "#include \"preprocess/p.h\"\n#include <unistd.h>\n#include \"velk.h\"\n");
   write("preprocess/p.h", "#include \"tempo/t.h\"\n");
   write("platform/p.cpp", "#include <unistd.h>\n");
   write("numeric/n.h", "#include \"platform/q.h\"\n");
-  write("run/r.h", "#include \"driver/x.h\"\n");
-  write("run/r.cpp", "\n");
+  write("driver/r.h", "#include \"output/w.h\"\n#include \"velk.h\"\n");
+  write("run/r.h", "\n");
   write("extra/e.h", "\n");
   write("output/o.h", "#include \"misc/m.h\"\n");
   std::vector<std::string> faults = layeringFaults(root);
@@ -177,16 +162,15 @@ TEST(Layering, TheCheckFindsEachKindOfFault) {
   fs::remove_all(root);
   std::sort(faults.begin(), faults.end());
   EXPECT_EQ(joined(faults),
-            "engine/a.cpp:3: engine/ includes run/, the run context: it takes records of its own\n"
+            "engine/a.cpp:3: engine/ (layer 7) includes driver/ (layer 10)\n"
             "engine/a.cpp:5: engine/ (layer 7) includes iblock/ (layer 8)\n"
             "extra/e.h: folder \"extra\" has no layer\n"
             "numeric/n.h:1: numeric/ (layer 1) includes platform/ (layer 1)\n"
             "output/o.h:1: includes \"misc/\", which has no layer\n"
-            "run/r.cpp: the run context holds records and does no work\n"
+            "run/r.h: folder \"run\" has no layer\n"
             "tempo/t.cpp:1: tempo/ (layer 4) includes preprocess/ (layer 5)\n"
-            "tempo/t.cpp:2: system header <unistd.h> outside platform/\n"
-            "tempo/t.cpp:3: tempo/ includes run/, the run context: it takes records of its own\n");
-  // engine/ -> source/ and tempo/ -> preprocess/ -> tempo/: one cycle; run/ is left out.
+            "tempo/t.cpp:2: system header <unistd.h> outside platform/\n");
+  // engine/ -> driver/ -> output/ and tempo/ -> preprocess/ -> tempo/: one cycle.
   EXPECT_EQ(joined(cycles), "preprocess/ -> tempo/ -> preprocess/\n");
 }
 

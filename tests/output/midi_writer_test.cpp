@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "driver/run_context.h"
 #include "engine/event_list.h"
 #include "output/midi_test_notes.h"
-#include "run/run_context.h"
 #include "support/text_run.h"
 
 namespace velk::output {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "run/run_context.h"
+#include "driver/run_context.h"
 #include "support/text_run.h"
 
 namespace velk::source {

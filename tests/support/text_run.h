@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "driver/run.h"
+#include "driver/run_context.h"
 #include "globals/global_block.h"
 #include "platform/disk_files.h"
 #include "platform/memory_files.h"
 #include "preprocess/read_hooks.h"
-#include "run/run_context.h"
 #include "source/cursor.h"
 
 namespace velk::testing {

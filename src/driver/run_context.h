@@ -1,8 +1,11 @@
 #pragma once
-// The run context: every run-wide record of one run of Velk, created at its start and
-// released by cleanupRun. It is passed explicitly, so a process can hold many runs.
+// The run context: every record of one run of Velk, created at its start and released by
+// cleanupRun, and the records of the stages composed from them. Only the run sees it: each
+// stage below driver/ is handed its own record. It is passed explicitly, so a process can
+// hold many runs.
 
 #include "diagnostics/report.h"
+#include "driver/run_settings.h"
 #include "engine/block_run.h"
 #include "engine/block_state.h"
 #include "engine/event_list.h"
@@ -16,7 +19,6 @@
 #include "preprocess/constants.h"
 #include "preprocess/macros.h"
 #include "preprocess/preprocessor.h"
-#include "run/run_settings.h"
 #include "source/cursor.h"
 #include "source/expansion_budget.h"
 #include "source/read_hooks.h"
