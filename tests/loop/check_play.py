@@ -16,8 +16,9 @@ import pathlib
 import shutil
 import subprocess
 import sys
-import tempfile
 import wave
+
+from loop_checks import check, failures, scratch_folder
 
 # -60 dB below full scale: far under any note either synthesizer plays.
 LEVEL_FLOOR = 32768 * 10 ** (-60 / 20)
@@ -32,16 +33,6 @@ p4 db 70
 p5 (op) no c4 e4 g4
 }
 """
-
-failures = []
-
-
-def check(name, ok, detail=""):
-    print(f"{'ok  ' if ok else 'FAIL'} {name}")
-    if not ok:
-        failures.append(name)
-        if detail:
-            print(f"     {detail}")
 
 
 def sound(path):
@@ -62,7 +53,7 @@ def section_end(score):
 
 def main():
     velk, examples, synthesizer = sys.argv[1], pathlib.Path(sys.argv[2]), sys.argv[3]
-    folder = pathlib.Path(tempfile.mkdtemp(prefix="velk-play-"))
+    folder = scratch_folder("velk-play-")
     (folder / "piece.vk").write_text(PIECE)
     midi = synthesizer == "fluidsynth"
     out = "piece.mid" if midi else "piece.sco"

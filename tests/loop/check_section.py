@@ -6,11 +6,11 @@ checks report themselves skipped (and the run then exits 77 after the others pas
 /usr/bin/python3 has no mido.
 """
 
-import pathlib
 import re
 import subprocess
 import sys
-import tempfile
+
+from loop_checks import check, failures, scratch_folder
 
 # Three layers on one beat grid under a tempo curve, with a pass-through table and a
 # random level: the shape of a composer's piece.
@@ -38,16 +38,6 @@ p4 2000
 p5 (op) no c3
 }
 """
-
-failures = []
-
-
-def check(name, ok, detail=""):
-    print(f"{'ok  ' if ok else 'FAIL'} {name}")
-    if not ok:
-        failures.append(name)
-        if detail:
-            print(f"     {detail}")
 
 
 def run(velk, folder, args, out="out.sco"):
@@ -92,7 +82,7 @@ def titles(svg):
 
 def main():
     velk = sys.argv[1]
-    folder = pathlib.Path(tempfile.mkdtemp(prefix="velk-section-"))
+    folder = scratch_folder("velk-section-")
     (folder / "piece.vk").write_text(PIECE)
     status, full_screen, full = run(velk, folder, ["-T"])
     full_notes = notes(full)

@@ -11,34 +11,12 @@ Usage: check_watch.py VELK. Exit status 0 when every check passes, 1 otherwise.
 """
 
 import os
-import pathlib
 import signal
 import subprocess
 import sys
-import tempfile
 import time
 
-BOUND = 30  # seconds: the longest any wait here may take before the check fails
-
-failures = []
-
-
-def check(name, ok, detail=""):
-    print(f"{'ok  ' if ok else 'FAIL'} {name}")
-    if not ok:
-        failures.append(name)
-        if detail:
-            print(f"     {detail}")
-
-
-def wait_for(condition):
-    """Whether `condition()` became true within the bound."""
-    deadline = time.monotonic() + BOUND
-    while time.monotonic() < deadline:
-        if condition():
-            return True
-        time.sleep(0.02)
-    return condition()
+from loop_checks import BOUND, check, failures, scratch_folder, wait_for
 
 
 def save(path, text):
@@ -97,7 +75,7 @@ class Watch:
 
 def main():
     velk = sys.argv[1]
-    base = pathlib.Path(tempfile.mkdtemp(prefix="velk-watch-"))
+    base = scratch_folder("velk-watch-")
     folder, temporary = base / "piece", base / "tmp"
     folder.mkdir()
     temporary.mkdir()
