@@ -27,35 +27,39 @@ int formatNonFinite(char* out, double value) {
 
 constexpr uint64_t kPowersOfFive[] = {1, 5, 25, 125, 625, 3125, 15625, 78125};
 
-// Writes the digits of `scaled` (the value times 10^precision, already rounded) with a
-// decimal point before its last `precision` digits.
-int writeScaled(char* out, bool negative, uint64_t scaled, int precision) {
-  char digits[24];
-  int count = static_cast<int>(std::to_chars(digits, digits + sizeof digits, scaled).ptr - digits);
-  char* p = out;
-  if (negative) *p++ = '-';
-  int whole = count - precision;
-  if (whole <= 0) {
-    *p++ = '0';
-  } else {
-    std::memcpy(p, digits, static_cast<size_t>(whole));
-    p += whole;
-  }
-  if (precision > 0) {
-    *p++ = '.';
-    for (int i = whole; i < 0; ++i) *p++ = '0';
-    int from = whole < 0 ? 0 : whole;
-    std::memcpy(p, digits + from, static_cast<size_t>(count - from));
-    p += count - from;
-  }
-  return static_cast<int>(p - out);
+// The decimal digits of `n`, at least one.
+int digitCount(uint64_t n) {
+  int count = 1;
+  for (; n >= 10000; n /= 10000) count += 4;
+  for (; n >= 10; n /= 10) ++count;
+  return count;
+}
+
+// Writes `scaled` (the value times 10^precision, already rounded) with a decimal point
+// before its last `precision` digits, right-aligned in `width` columns: the digits are
+// written from the end straight into their places, so nothing is moved afterwards.
+int writeScaled(char* out, bool negative, uint64_t scaled, int precision, int width) {
+  int whole = digitCount(scaled) - precision;
+  int length = (negative ? 1 : 0) + (whole > 0 ? whole : 1) + (precision > 0 ? precision + 1 : 0);
+  int total = length < width ? width : length;
+  char* p = out + total;
+  for (int i = 0; i < precision; ++i, scaled /= 10) *--p = static_cast<char>('0' + scaled % 10);
+  if (precision > 0) *--p = '.';
+  do {
+    *--p = static_cast<char>('0' + scaled % 10);
+    scaled /= 10;
+  } while (scaled != 0);
+  if (negative) *--p = '-';
+  while (p != out) *--p = ' ';
+  return total;
 }
 
 // The common case of the score: a single-precision value with at most 7 decimals. Such a
 // value is m * 2^e with m below 2^24, so value * 10^p = m * 5^p * 2^(e+p) with m * 5^p below
 // 2^41: an exact integer product, then one shift with rounding half to even on the exact
-// binary value, which is what printf does. Returns -1 when the value is outside this case.
-int formatSingleFixed(char* out, double value, int precision) {
+// binary value, which is what printf does. Writes the value right-aligned in `width` columns;
+// returns -1 when the value is outside this case.
+int formatSingleFixed(char* out, double value, int width, int precision) {
   if (precision < 0 || precision > 7) return -1;
   float single = static_cast<float>(value);
   if (static_cast<double>(single) != value) return -1;
@@ -85,7 +89,7 @@ int formatSingleFixed(char* out, double value, int precision) {
     uint64_t half = uint64_t{1} << (right - 1);
     if (rest > half || (rest == half && (scaled & 1))) ++scaled;
   }
-  return writeScaled(out, negative, scaled, precision);
+  return writeScaled(out, negative, scaled, precision, width);
 }
 
 }  // namespace
@@ -94,7 +98,9 @@ int formatFixed(char* out, double value, int width, int precision) {
   int length = 0;
   if (!std::isfinite(value)) {
     length = formatNonFinite(out, value);
-  } else if (length = formatSingleFixed(out, value, precision); length < 0) {
+  } else if (length = formatSingleFixed(out, value, width, precision); length >= 0) {
+    return length;
+  } else {
     // to_chars with a precision is defined to give the same digits as printf's %.*f.
     auto result = std::to_chars(out, out + kMaxFormattedLength, value, std::chars_format::fixed, precision);
     length = static_cast<int>(result.ptr - out);
