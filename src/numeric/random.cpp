@@ -16,10 +16,15 @@ int32_t lehmerStep(int32_t x) {
   return word;
 }
 
+// The slot `lag` places before `slot` in the ring.
+int slotBefore(int slot, int lag) { return slot >= lag ? slot - lag : slot - lag + kRingSize; }
+
 uint32_t advance(RandomGenerator& generator) {
-  uint64_t i = generator.index++;
-  uint32_t value = generator.ring[(i - kLagFar) % kRingSize] + generator.ring[(i - kLagNear) % kRingSize];
-  generator.ring[i % kRingSize] = value;
+  int i = generator.slot;
+  uint32_t value = generator.ring[slotBefore(i, kLagFar)] + generator.ring[slotBefore(i, kLagNear)];
+  generator.ring[i] = value;
+  generator.slot = i + 1 == kRingSize ? 0 : i + 1;
+  ++generator.index;
   return value;
 }
 
@@ -34,6 +39,7 @@ void seedRandom(RandomGenerator& generator, uint32_t seed) {
   }
   for (int i = kLagFar; i < kRingSize; ++i) generator.ring[i] = generator.ring[i - kLagFar];
   generator.index = kRingSize;
+  generator.slot = 0;
   for (int i = 0; i < kDiscarded; ++i) advance(generator);
   generator.seeded = true;
 }

@@ -12,6 +12,7 @@ inline constexpr int kRingSize = 34;  // values of the feedback sequence the gen
 struct RandomGenerator {
   uint32_t ring[kRingSize] = {};  // the last kRingSize values of the feedback sequence
   uint64_t index = 0;      // position of the next value in the sequence
+  int slot = 0;            // where the next value goes in the ring: index modulo kRingSize
   bool seeded = false;     // false until the first seed; then behaves as seeded with 1
 };
 
