@@ -222,7 +222,10 @@ ErrorCode skippedPfields(BlockParser& run, int closing = 0) {
   for (int p = 2; p <= state.pfieldCount; ++p) {
     if (statementSeen(state, p, closing)) continue;
     if (!missing.empty()) missing += ", ";
-    missing += "p" + std::to_string(p);
+    // Appended in two steps: g++ 12 at -O3 warns of an overlap that cannot happen in
+    // "p" + std::to_string(p).
+    missing += 'p';
+    missing += std::to_string(p);
   }
   diagnostics::setHint(run.reporter, kSkippedPfields, diagnostics::HintId::kHintMissingPfields,
                        {state.headerLine, state.pfieldCount, missing});

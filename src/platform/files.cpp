@@ -38,7 +38,7 @@ FileIdentity identityOf(const struct stat& status, std::string name) {
 void splitPath(const std::string& path, std::string& folder, std::string& name) {
   size_t slash = path.find_last_of('/');
   if (slash == std::string::npos) {
-    folder = ".";
+    folder.assign(1, '.');  // g++ 12 at -O3 warns of an overlap that cannot happen in folder = "."
     name = path;
   } else {
     folder = slash == 0 ? "/" : path.substr(0, slash);
