@@ -34,13 +34,17 @@ struct ByteSource {
   size_t length = 0;
 };
 
-int readByte(ByteSource& source) {
-  if (source.pos == source.length) {
-    source.length = platform::readBytes(source.in, reinterpret_cast<char*>(source.buffer.data()), source.buffer.size() - 1);
-    source.buffer[source.length] = '\n';
-    source.pos = 0;
-    if (source.length == 0) return EOF;
-  }
+// readByte at the end of the buffer: reads the next piece and gives its first byte.
+int readPiece(ByteSource& source) {
+  source.length = platform::readBytes(source.in, reinterpret_cast<char*>(source.buffer.data()), source.buffer.size() - 1);
+  source.buffer[source.length] = '\n';
+  source.pos = 0;
+  if (source.length == 0) return EOF;
+  return source.buffer[source.pos++];
+}
+
+inline int readByte(ByteSource& source) {
+  if (source.pos == source.length) return readPiece(source);
   return source.buffer[source.pos++];
 }
 
@@ -127,7 +131,7 @@ bool endsLine(bool& afterCR, int c) {
 }
 
 // One byte, which may end a line.
-void writeByte(IncludeWalk& pass, CombinedText& text, SourceFile& file, int c) {
+inline void writeByte(IncludeWalk& pass, CombinedText& text, SourceFile& file, int c) {
   bool joinsEnd = c == '\n' && text.afterCR;
   if (text.atLineStart && !joinsEnd) startLine(pass, text, file);
   platform::putChar(text.out, static_cast<char>(c));
@@ -199,7 +203,7 @@ struct CopyState {
 // Whether a "#" read now may open a directive: not in a comment or on a pass-through line.
 bool directivesRead(const CopyState& state) { return !inComment(state.comments) && !state.passThrough; }
 
-void noteCopied(CopyState& state, int c) {
+inline void noteCopied(CopyState& state, int c) {
   feedComment(state.comments, static_cast<char>(c));
   if (c == '>' && state.previous != '/') {
     state.passThrough = true;
@@ -348,10 +352,21 @@ constexpr char kInclude[] = "include";
 // The words after a "#" that the pass tells apart; none is the start of another.
 constexpr const char* kDirectiveWords[] = {kInclude, "if(", "else", "endif"};
 
+// The bytes that begin one of kDirectiveWords.
+constexpr auto kWordStarts = [] {
+  std::array<bool, 256> starts{};
+  for (const char* word : kDirectiveWords) starts[static_cast<unsigned char>(word[0])] = true;
+  return starts;
+}();
+
 // Reads the bytes after a "#" while they may still make one of kDirectiveWords, into `word`.
 // True when `word` is one of them in full; otherwise `next` is the byte read after `word`
 // that fits none (EOF at the end of the input).
 bool readDirectiveWord(ByteSource& in, std::string& word, int& next) {
+  // Most "#" begin no word at all (a definition, a macro body): its next byte settles that.
+  next = readByte(in);
+  if (next == EOF || !kWordStarts[static_cast<unsigned char>(next)]) return false;
+  --in.pos;  // the byte just read is still in the buffer
   // The words that the bytes read so far still begin, looked at one byte further each time.
   constexpr size_t kWords = std::size(kDirectiveWords);
   std::array<bool, kWords> fits;
