@@ -34,26 +34,33 @@ void markedUpTo(ExpansionScanState& scan, int end) {
 // main walk resumes. A "#" between parameter names in the definition's parentheses is a
 // separator, not one of the three marks.
 int scanDefinition(ExpansionScanState& scan, const char* line, int i) {
+  // Every character walked is marked, the third "#" excepted: one run, marked at the end.
+  int start = i;
+  int resume = -1;
   while (line[i] != '\0') {
     char d = line[i];
     bool quiet = inComment(scan.comments);
     bool inParameters = scan.definitionHashes == 1 && !quiet;
-    int taken = 1;
     if (quiet || isCommentStart(line, i)) {
-      taken = stepComment(scan.comments, line, i);
-    } else if (inParameters && d == '(') {
+      i += stepComment(scan.comments, line, i);
+      continue;
+    }
+    if (inParameters && d == '(') {
       ++scan.definitionParens;
     } else if (inParameters && d == ')' && scan.definitionParens > 0) {
       --scan.definitionParens;
     } else if (d == '#' && scan.definitionParens == 0 && ++scan.definitionHashes == 3) {
       scan.definitionHashes = 0;
-      return i + 1;
+      resume = i + 1;
+      break;
     }
-    for (int k = 0; k < taken; ++k) scan.definitionMarks[i + k] = true;
-    markedUpTo(scan, i + taken);
-    i += taken;
+    ++i;
   }
-  return i;
+  if (i > start) {
+    std::memset(scan.definitionMarks.data() + start, 1, static_cast<size_t>(i - start));
+    markedUpTo(scan, i);
+  }
+  return resume < 0 ? i : resume;
 }
 
 bool endsMacroScan(char next) { return next == 'c' || next == 'e' || next == 'i' || next == 'u'; }
