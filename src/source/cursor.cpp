@@ -11,8 +11,11 @@
 namespace velk::source {
 namespace {
 
+// Whether zero-terminated `text` begins with `prefix`; most lines differ at the first byte.
 bool startsWith(const char* text, const char* prefix) {
-  return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
+  for (; *prefix != '\0'; ++prefix, ++text)
+    if (*text != *prefix) return false;
+  return true;
 }
 
 // A conditional line's word after the "#", how far the cursor moves before its hook runs
