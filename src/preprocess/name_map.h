@@ -30,10 +30,11 @@ using NameMap = std::unordered_map<std::string, T, NameHash, std::equal_to<>>;
 // definition, numbered from `defined`. False, with the map unchanged, when the name is taken.
 template <typename T>
 bool addNamed(NameMap<T>& map, uint64_t& defined, T record) {
-  if (map.find(record.name) != map.end()) return false;
+  // One lookup, which hashes the name once, both checks the name and makes its entry.
+  auto [entry, added] = map.try_emplace(record.name);
+  if (!added) return false;
   record.order = defined++;
-  std::string key = record.name;
-  map.emplace(std::move(key), std::move(record));
+  entry->second = std::move(record);
   return true;
 }
 
