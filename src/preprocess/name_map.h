@@ -16,10 +16,15 @@
 
 namespace velk::preprocess {
 
-// Hashes a name given as a std::string or as a view of one alike.
+// Hashes a name given as a std::string or as a view of one alike (FNV-1a: names are short,
+// and a byte at a time is quicker on them than the library's hash of long texts).
 struct NameHash {
   using is_transparent = void;
-  size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+  size_t operator()(std::string_view name) const {
+    uint64_t hash = 14695981039346656037u;
+    for (char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211u;
+    return static_cast<size_t>(hash);
+  }
 };
 
 // Records of type T by their unique name (exact comparison).
