@@ -282,8 +282,10 @@ ErrorCode spliceMacro(Preprocessor& run, char* buffer, int start, int end, std::
 }  // namespace
 
 bool isDirective(const char* text, const char* word) {
-  size_t n = std::strlen(word);
-  return std::strncmp(text, word, n) == 0 && source::isWhite(text[n]);
+  // A byte at a time: the comparison ends at the first byte that differs.
+  for (; *word != '\0'; ++word, ++text)
+    if (*text != *word) return false;
+  return source::isWhite(*text);
 }
 
 bool spliceText(char* buffer, int start, int end, std::string_view text, int limit) {
