@@ -1,10 +1,8 @@
 #include "preprocess/constants.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <vector>
 
 #include "diagnostics/report.h"
@@ -254,16 +252,20 @@ bool formatConstantValue(double value, std::string& text) {
       thousandths = 0;
     }
   }
-  // A sign, at most 20 digits of a 64-bit whole part, the point and three decimals.
-  char buffer[48];
-  char* end = buffer;
-  if (value < 0) *end++ = '-';
-  end = std::to_chars(end, buffer + 24, whole).ptr;
-  *end++ = '.';
-  *end++ = static_cast<char>('0' + thousandths / 100);
-  *end++ = static_cast<char>('0' + thousandths / 10 % 10);
-  *end++ = static_cast<char>('0' + thousandths % 10);
-  text.assign(buffer, end);
+  // A sign, at most 20 digits of a 64-bit whole part, the point and three decimals, written
+  // from the end.
+  char buffer[32];
+  char* end = buffer + sizeof buffer;
+  char* p = end;
+  for (int k = 0; k < 3; ++k, thousandths /= 10) *--p = static_cast<char>('0' + thousandths % 10);
+  *--p = '.';
+  do {
+    *--p = static_cast<char>('0' + whole % 10);
+    whole /= 10;
+  } while (whole != 0);
+  if (value < 0) *--p = '-';
+  text.clear();
+  text.append(p, static_cast<size_t>(end - p));
   return true;
 }
 
