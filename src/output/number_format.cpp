@@ -1,5 +1,6 @@
 #include "output/number_format.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -35,6 +36,23 @@ int digitCount(uint64_t n) {
   return count;
 }
 
+// "00", "01" ... "99": two digits are written at a time.
+constexpr auto kDigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (int n = 0; n < 100; ++n) {
+    pairs[2 * n] = static_cast<char>('0' + n / 10);
+    pairs[2 * n + 1] = static_cast<char>('0' + n % 10);
+  }
+  return pairs;
+}();
+
+// Writes the two digits of `n` (below 100) just before `p`, and gives their place.
+char* putPair(char* p, uint64_t n) {
+  p -= 2;
+  std::memcpy(p, kDigitPairs.data() + 2 * n, 2);
+  return p;
+}
+
 // Writes `scaled` (the value times 10^precision, already rounded) with a decimal point
 // before its last `precision` digits, right-aligned in `width` columns: the digits are
 // written from the end straight into their places, so nothing is moved afterwards.
@@ -42,15 +60,24 @@ int writeScaled(char* out, bool negative, uint64_t scaled, int precision, int wi
   int whole = digitCount(scaled) - precision;
   int length = (negative ? 1 : 0) + (whole > 0 ? whole : 1) + (precision > 0 ? precision + 1 : 0);
   int total = length < width ? width : length;
+  // The padding first, in one store for the usual few spaces (out has room for far more);
+  // the digits then take their places over it.
+  std::memcpy(out, "        ", 8);
+  if (total - length > 8) std::memset(out + 8, ' ', static_cast<size_t>(total - length - 8));
   char* p = out + total;
-  for (int i = 0; i < precision; ++i, scaled /= 10) *--p = static_cast<char>('0' + scaled % 10);
-  if (precision > 0) *--p = '.';
-  do {
+  int fraction = precision;
+  for (; fraction >= 2; fraction -= 2, scaled /= 100) p = putPair(p, scaled % 100);
+  if (fraction == 1) {
     *--p = static_cast<char>('0' + scaled % 10);
     scaled /= 10;
-  } while (scaled != 0);
+  }
+  if (precision > 0) *--p = '.';
+  for (; scaled >= 100; scaled /= 100) p = putPair(p, scaled % 100);
+  if (scaled >= 10)
+    p = putPair(p, scaled);
+  else
+    *--p = static_cast<char>('0' + scaled);
   if (negative) *--p = '-';
-  while (p != out) *--p = ' ';
   return total;
 }
 
