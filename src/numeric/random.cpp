@@ -3,8 +3,6 @@
 namespace velk::numeric {
 namespace {
 
-constexpr int kLagFar = 31;
-constexpr int kLagNear = 3;
 constexpr int kDiscarded = 310;  // values dropped after seeding (index 34..343)
 
 // 16807 * x mod (2^31 - 1), without overflow (Schrage's method).
@@ -14,18 +12,6 @@ int32_t lehmerStep(int32_t x) {
   int32_t word = 16807 * lo - 2836 * hi;
   if (word < 0) word += 2147483647;
   return word;
-}
-
-// The slot `lag` places before `slot` in the ring.
-int slotBefore(int slot, int lag) { return slot >= lag ? slot - lag : slot - lag + kRingSize; }
-
-uint32_t advance(RandomGenerator& generator) {
-  int i = generator.slot;
-  uint32_t value = generator.ring[slotBefore(i, kLagFar)] + generator.ring[slotBefore(i, kLagNear)];
-  generator.ring[i] = value;
-  generator.slot = i + 1 == kRingSize ? 0 : i + 1;
-  ++generator.index;
-  return value;
 }
 
 }  // namespace
@@ -40,13 +26,8 @@ void seedRandom(RandomGenerator& generator, uint32_t seed) {
   for (int i = kLagFar; i < kRingSize; ++i) generator.ring[i] = generator.ring[i - kLagFar];
   generator.index = kRingSize;
   generator.slot = 0;
-  for (int i = 0; i < kDiscarded; ++i) advance(generator);
+  for (int i = 0; i < kDiscarded; ++i) advanceRandom(generator);
   generator.seeded = true;
-}
-
-int32_t nextRandom(RandomGenerator& generator) {
-  if (!generator.seeded) seedRandom(generator, 1);
-  return static_cast<int32_t>(advance(generator) >> 1);
 }
 
 }  // namespace velk::numeric
