@@ -1,6 +1,7 @@
 #include "output/number_format.h"
 
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -28,12 +29,20 @@ int formatNonFinite(char* out, double value) {
 
 constexpr uint64_t kPowersOfFive[] = {1, 5, 25, 125, 625, 3125, 15625, 78125};
 
-// The decimal digits of `n`, at least one.
+constexpr auto kPowersOfTen = [] {
+  std::array<uint64_t, 20> powers{};
+  powers[0] = 1;
+  for (size_t k = 1; k < powers.size(); ++k) powers[k] = powers[k - 1] * 10;
+  return powers;
+}();
+
+// The decimal digits of `n`, at least one: from its bit length (log10(2) is about
+// 1233 / 4096), then one comparison with a power of ten. n | 1 has the digits of n.
 int digitCount(uint64_t n) {
-  int count = 1;
-  for (; n >= 10000; n /= 10000) count += 4;
-  for (; n >= 10; n /= 10) ++count;
-  return count;
+  uint64_t m = n | 1;
+  int bits = 64 - std::countl_zero(m);
+  int guess = (bits * 1233) >> 12;
+  return guess + (m >= kPowersOfTen[static_cast<size_t>(guess)] ? 1 : 0);
 }
 
 // "00", "01" ... "99": two digits are written at a time.

@@ -51,6 +51,17 @@ TEST(NumberFormat, HalfwayCasesOfEveryPrecisionMatchPrintf) {
       expectSameForEveryLayout(k + half);
 }
 
+// The number of digits changes at each power of ten: the floats at it and on either side
+// of it, and the values that round up to it.
+TEST(NumberFormat, PowersOfTenAndTheirNeighboursMatchPrintf) {
+  for (int e = -7; e <= 10; ++e) {
+    float power = static_cast<float>(std::pow(10.0, e));
+    for (float v : {power, std::nextafter(power, 0.0f), std::nextafter(power, 1e30f), -power,
+                    power * 0.99999f, power - 0.0005f})
+      expectSameForEveryLayout(v);
+  }
+}
+
 TEST(NumberFormat, RandomFloatsMatchPrintf) {
   std::mt19937 generator(12345);
   std::uniform_int_distribution<uint32_t> bits;
