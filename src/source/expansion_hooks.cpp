@@ -147,13 +147,16 @@ ErrorCode expandConstants(LineReader& reader) {
     if (line[i] == '\0') break;
     if (line[i] == '~' && !inComment(comments) && !scan.definitionMarks[i]) {
       int pos = i + 1;
-      int oldLength = static_cast<int>(std::strlen(line));
+      // Only marks of a definition on the line move; the hook leaves them alone, and a line
+      // without any is not measured.
+      bool marked = scan.marksEnd > 0;
+      int oldLength = marked ? static_cast<int>(std::strlen(line)) : 0;
       ErrorCode code = reader.hooks.expandConstantRef ? reader.hooks.expandConstantRef(reader, pos) : kOk;
       if (code > 0) {
         cursor.pos = pos;
         return code;
       }
-      shiftMarks(scan, i, oldLength, static_cast<int>(std::strlen(line)) - oldLength);
+      if (marked) shiftMarks(scan, i, oldLength, static_cast<int>(std::strlen(line)) - oldLength);
       i = pos;
       continue;
     }
