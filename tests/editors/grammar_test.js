@@ -7,36 +7,13 @@
 const fs = require('fs');
 const path = require('path');
 
-let textmate;
-let oniguruma;
-try {
-  textmate = require('vscode-textmate');
-  oniguruma = require('vscode-oniguruma');
-} catch (err) {
-  console.log('vscode-textmate or vscode-oniguruma is missing (run npm ci in tests/editors): skipped');
-  process.exit(77);
-}
+const { textmate, loadVscodeGrammar } = require('./vscode_grammar');
 const test = require('node:test');
 const assert = require('node:assert');
 
 const repo = path.resolve(process.argv[2] || path.join(__dirname, '..', '..'));
-const grammarFile = path.join(repo, 'editors', 'vscode', 'syntaxes', 'velk.tmLanguage.json');
 const examplesDir = path.join(repo, 'examples');
-
-async function loadGrammar() {
-  const wasm = fs.readFileSync(require.resolve('vscode-oniguruma/release/onig.wasm'));
-  await oniguruma.loadWASM(wasm.buffer.slice(wasm.byteOffset, wasm.byteOffset + wasm.byteLength));
-  const registry = new textmate.Registry({
-    onigLib: Promise.resolve({
-      createOnigScanner: (patterns) => new oniguruma.OnigScanner(patterns),
-      createOnigString: (text) => new oniguruma.OnigString(text),
-    }),
-    loadGrammar: async (scopeName) =>
-      scopeName === 'source.velk' ? textmate.parseRawGrammar(fs.readFileSync(grammarFile, 'utf8'), grammarFile) : null,
-  });
-  return registry.loadGrammar('source.velk');
-}
-const grammarLoaded = loadGrammar();
+const grammarLoaded = loadVscodeGrammar(repo);
 
 // Every token of `text`: {line, start, end, text, scopes}, lines and columns from 0, and the
 // rule stack left after the last line.

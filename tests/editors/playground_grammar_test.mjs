@@ -11,35 +11,12 @@ import test from 'node:test';
 import assert from 'node:assert';
 
 const require = createRequire(import.meta.url);
-let textmate;
-let oniguruma;
-try {
-  textmate = require('vscode-textmate');
-  oniguruma = require('vscode-oniguruma');
-} catch {
-  console.log('vscode-textmate or vscode-oniguruma is missing (run npm ci in tests/editors): skipped');
-  process.exit(77);
-}
+const { textmate, grammarFile, loadVscodeGrammar } = require('./vscode_grammar.js');
 
 const repo = path.resolve(process.argv[2] || path.join(import.meta.dirname, '..', '..'));
-const grammarFile = path.join(repo, 'editors', 'vscode', 'syntaxes', 'velk.tmLanguage.json');
 const highlight = await import(path.join(repo, 'web', 'highlight.mjs'));
-
-async function vscodeGrammar() {
-  const wasm = fs.readFileSync(require.resolve('vscode-oniguruma/release/onig.wasm'));
-  await oniguruma.loadWASM(wasm.buffer.slice(wasm.byteOffset, wasm.byteOffset + wasm.byteLength));
-  const registry = new textmate.Registry({
-    onigLib: Promise.resolve({
-      createOnigScanner: (patterns) => new oniguruma.OnigScanner(patterns),
-      createOnigString: (text) => new oniguruma.OnigString(text),
-    }),
-    loadGrammar: async (scopeName) =>
-      scopeName === 'source.velk' ? textmate.parseRawGrammar(fs.readFileSync(grammarFile, 'utf8'), grammarFile) : null,
-  });
-  return registry.loadGrammar('source.velk');
-}
-const reference = await vscodeGrammar();
-const ours = highlight.loadGrammar(JSON.parse(fs.readFileSync(grammarFile, 'utf8')));
+const reference = await loadVscodeGrammar(repo);
+const ours = highlight.loadGrammar(JSON.parse(fs.readFileSync(grammarFile(repo), 'utf8')));
 
 // The scopes of every character of `text`, one "line:column scopes" entry each, by one tokenizer.
 function scopesByCharacter(text, tokenize) {
