@@ -13,50 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/files_shared.h"
 #include "platform/interrupts.h"
 
 namespace velk::platform {
 namespace {
-
-FileKind kindOf(const struct stat& status) {
-  if (S_ISREG(status.st_mode)) return FileKind::Regular;
-  if (S_ISDIR(status.st_mode)) return FileKind::Folder;
-  if (S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode)) return FileKind::Device;
-  return FileKind::Other;
-}
-
-FileIdentity identityOf(const struct stat& status, std::string name) {
-  FileIdentity identity;
-  identity.device = static_cast<uint64_t>(status.st_dev);
-  identity.node = static_cast<uint64_t>(status.st_ino);
-  identity.name = std::move(name);
-  identity.known = true;
-  return identity;
-}
-
-// The folder part of `path` ("." for a bare name) and the name within it.
-void splitPath(const std::string& path, std::string& folder, std::string& name) {
-  size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) {
-    folder.assign(1, '.');  // g++ 12 at -O3 warns of an overlap that cannot happen in folder = "."
-    name = path;
-  } else {
-    folder = slash == 0 ? "/" : path.substr(0, slash);
-    name = path.substr(slash + 1);
-  }
-}
-
-// A stream over `descriptor`, which it then owns. Closes the descriptor and returns nullptr
-// on failure, with errno set.
-FILE* streamOnDescriptor(int descriptor, const char* mode) {
-  FILE* stream = fdopen(descriptor, mode);
-  if (!stream) {
-    int error = errno;
-    close(descriptor);
-    errno = error;
-  }
-  return stream;
-}
 
 // Symbolic links followed one after the other, at most this many (the system's own limit).
 constexpr int kMaxLinks = 40;
@@ -127,12 +88,6 @@ int createNamed(const std::string& folder, const std::string& name, std::string&
   return fd;
 }
 
-void discardNamed(const std::string& path) {
-  if (path.empty()) return;
-  unlink(path.c_str());
-  forgetFile(path.c_str());
-}
-
 // Gives the unnamed file of `place` a fresh name beside its target and moves it onto the
 // target. 0 or an errno value.
 int nameUnnamed(Replacement& place) {
@@ -161,31 +116,6 @@ int nameUnnamed(Replacement& place) {
 
 }  // namespace
 
-FILE* openFile(const std::string& path, const char* mode) {
-  FILE* stream = std::fopen(path.c_str(), mode);
-  struct stat status;
-  if (stream && fstat(fileno(stream), &status) == 0 && S_ISDIR(status.st_mode)) {
-    std::fclose(stream);
-    errno = EISDIR;
-    return nullptr;
-  }
-  return stream;
-}
-
-std::string reasonText(int error) { return std::strerror(error); }
-
-FileKind kindOfPath(const std::string& path) {
-  struct stat status;
-  if (stat(path.c_str(), &status) != 0) return FileKind::Missing;
-  return kindOf(status);
-}
-
-FileKind kindOfStream(FILE* stream) {
-  struct stat status;
-  if (fstat(fileno(stream), &status) != 0) return FileKind::Missing;
-  return kindOf(status);
-}
-
 FileIdentity identifyPath(const std::string& path) {
   struct stat status;
   if (stat(path.c_str(), &status) == 0) return identityOf(status, "");
@@ -194,18 +124,6 @@ FileIdentity identifyPath(const std::string& path) {
   splitPath(followLinks(path), folder, name);
   if (stat(folder.c_str(), &status) != 0) return FileIdentity{};
   return identityOf(status, name);
-}
-
-int64_t sizeOfStream(FILE* stream) {
-  struct stat status;
-  if (fstat(fileno(stream), &status) != 0 || !S_ISREG(status.st_mode)) return -1;
-  return static_cast<int64_t>(status.st_size);
-}
-
-FileIdentity identifyStream(FILE* stream) {
-  struct stat status;
-  if (fstat(fileno(stream), &status) != 0) return FileIdentity{};
-  return identityOf(status, "");
 }
 
 std::string followLinks(const std::string& path) {
@@ -323,7 +241,5 @@ FILE* openTemporaryFile() {
   unlink(name.c_str());
   return streamOnDescriptor(fd, "w+b");
 }
-
-bool isTerminal(FILE* stream) { return isatty(fileno(stream)) != 0; }
 
 }  // namespace velk::platform

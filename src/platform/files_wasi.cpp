@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/files_shared.h"
 #include "platform/interrupts.h"
 
 namespace velk::platform {
@@ -23,34 +24,6 @@ namespace {
 constexpr int kNameAttempts = 100;
 // Symbolic links followed from one name before it counts as a loop (as ELOOP would).
 constexpr int kMaxLinkSteps = 40;
-
-FileKind kindOf(const struct stat& status) {
-  if (S_ISREG(status.st_mode)) return FileKind::Regular;
-  if (S_ISDIR(status.st_mode)) return FileKind::Folder;
-  if (S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode)) return FileKind::Device;
-  return FileKind::Other;
-}
-
-FileIdentity identityOf(const struct stat& status, std::string name) {
-  FileIdentity identity;
-  identity.device = static_cast<uint64_t>(status.st_dev);
-  identity.node = static_cast<uint64_t>(status.st_ino);
-  identity.name = std::move(name);
-  identity.known = true;
-  return identity;
-}
-
-// The folder part of `path` ("." for a bare name) and the name within it.
-void splitPath(const std::string& path, std::string& folder, std::string& name) {
-  size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) {
-    folder = ".";
-    name = path;
-  } else {
-    folder = slash == 0 ? "/" : path.substr(0, slash);
-    name = path.substr(slash + 1);
-  }
-}
 
 // The file a chain of symbolic links ends at, or `path` itself; a chain that cannot be read
 // to its end leaves the name as given, as the POSIX form does when realpath fails.
@@ -102,50 +75,7 @@ int createFresh(const std::string& stem, int flags, std::string& path) {
   return -1;
 }
 
-// A stream over `descriptor`, which it then owns. Closes the descriptor and returns nullptr
-// on failure, with errno set.
-FILE* streamOnDescriptor(int descriptor, const char* mode) {
-  FILE* stream = fdopen(descriptor, mode);
-  if (!stream) {
-    int error = errno;
-    close(descriptor);
-    errno = error;
-  }
-  return stream;
-}
-
-void discardNamed(const std::string& path) {
-  if (path.empty()) return;
-  unlink(path.c_str());
-  forgetFile(path.c_str());
-}
-
 }  // namespace
-
-FILE* openFile(const std::string& path, const char* mode) {
-  FILE* stream = std::fopen(path.c_str(), mode);
-  struct stat status;
-  if (stream && fstat(fileno(stream), &status) == 0 && S_ISDIR(status.st_mode)) {
-    std::fclose(stream);
-    errno = EISDIR;
-    return nullptr;
-  }
-  return stream;
-}
-
-std::string reasonText(int error) { return std::strerror(error); }
-
-FileKind kindOfPath(const std::string& path) {
-  struct stat status;
-  if (stat(path.c_str(), &status) != 0) return FileKind::Missing;
-  return kindOf(status);
-}
-
-FileKind kindOfStream(FILE* stream) {
-  struct stat status;
-  if (fstat(fileno(stream), &status) != 0) return FileKind::Missing;
-  return kindOf(status);
-}
 
 FileIdentity identifyPath(const std::string& path) {
   struct stat status;
@@ -154,12 +84,6 @@ FileIdentity identifyPath(const std::string& path) {
   splitPath(path, folder, name);
   if (stat(folder.c_str(), &status) != 0) return FileIdentity{};
   return identityOf(status, name);
-}
-
-FileIdentity identifyStream(FILE* stream) {
-  struct stat status;
-  if (fstat(fileno(stream), &status) != 0) return FileIdentity{};
-  return identityOf(status, "");
 }
 
 FILE* createBeside(const std::string& target, const char* mode, Replacement& place) {
@@ -202,12 +126,6 @@ FILE* openDescriptor(int, const char*) {
   return nullptr;
 }
 
-int64_t sizeOfStream(FILE* stream) {
-  struct stat status;
-  if (fstat(fileno(stream), &status) != 0 || !S_ISREG(status.st_mode)) return -1;
-  return static_cast<int64_t>(status.st_size);
-}
-
 FILE* openTemporaryFile() {
   const char* folder = std::getenv("TMPDIR");
   std::string name;
@@ -218,7 +136,5 @@ FILE* openTemporaryFile() {
   unlink(name.c_str());
   return streamOnDescriptor(fd, "w+b");
 }
-
-bool isTerminal(FILE* stream) { return isatty(fileno(stream)) != 0; }
 
 }  // namespace velk::platform
