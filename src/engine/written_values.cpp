@@ -113,15 +113,14 @@ double writtenValue(int32_t code, int32_t tableIndex, float v, uint64_t sampleRa
   }
 }
 
-ErrorCode checkStoredValueFully(BlockRun& run, int k, float v) {
+ErrorCode checkStoredValueFully(BlockRun& run, int k, int32_t code, float v) {
   const IBlockState& state = run.iblock;
   // A MIDI file takes its own few p-fields, whatever their specifiers say.
   if (run.midiOutput) return kOk;
-  size_t index = static_cast<size_t>(k - 2);
-  int32_t code = index < state.outputFormat.size() ? state.outputFormat[index] : source::kRe;
   if (code == source::kXx) return kOk;
   if (!std::isfinite(v)) return notFinite(run, k, v, v);
   if (provablyWritable(code, v)) return kOk;
+  size_t index = static_cast<size_t>(k - 2);
   int32_t tableIndex = index < state.tableSizeIndex.size() ? state.tableSizeIndex[index] : source::kDefaultTableIndex;
   uint64_t sampleRate = run.globals.sampleRate;
   if (isRounded(code)) {

@@ -25,11 +25,11 @@ double writtenValue(int32_t code, int32_t tableIndex, float v, uint64_t sampleRa
 // `code` is the p-field's specifier (source::kRe where the block set none): the common cases,
 // a finite "re" value and a value below 1000 under any specifier but "bn", are settled inline
 // without the run.
-ErrorCode checkStoredValueFully(BlockRun& run, int k, float v);
+ErrorCode checkStoredValueFully(BlockRun& run, int k, int32_t code, float v);
 inline ErrorCode checkStoredValue(BlockRun& run, int k, int32_t code, float v) {
   // fabs of not-a-number is no number below 1000: such a value takes the full check.
   if (code == source::kRe ? std::isfinite(v) : code != source::kBn && std::fabs(v) < 1000.0f) return kOk;
-  return checkStoredValueFully(run, k, v);
+  return checkStoredValueFully(run, k, code, v);
 }
 
 // Checks the start (p2) and duration (p3, or p2's interval before it) of an event, which are
