@@ -138,7 +138,6 @@ ErrorCode checkStoredValueFully(BlockRun& run, int k, int32_t code, float v) {
 }
 
 ErrorCode refuseEventTimes(BlockRun& run, float start, float duration, int pfield) {
-  if (std::isfinite(start) && std::isfinite(duration)) return kOk;
   bool startBad = !std::isfinite(start);
   diagnostics::reportMessage(run.reporter, diagnostics::MessageId::kMsgEventTimeNoNumber,
                              diagnostics::echoedLater(run.cursor.lineNumber),

@@ -35,6 +35,7 @@ inline ErrorCode checkStoredValue(BlockRun& run, int k, int32_t code, float v) {
 // Checks the start (p2) and duration (p3, or p2's interval before it) of an event, which are
 // written as they are: either not finite is refused with a message naming the block and the
 // p-field (kSelfReportedLine). `pfield` is the statement that set them, 2 or 3.
+// refuseEventTimes is the refusal alone, for times already found not both finite.
 ErrorCode refuseEventTimes(BlockRun& run, float start, float duration, int pfield);
 inline ErrorCode checkEventTimes(BlockRun& run, float start, float duration, int pfield) {
   if (std::isfinite(start) && std::isfinite(duration)) return kOk;
