@@ -17,15 +17,7 @@ ErrorCode parseArgument(source::LineReader& reader, ErrorCode formatError, Scan 
   if (ErrorCode code = source::expectOpenParen(reader); code > 0) return code;
   ++cursor.pos;
   if (ErrorCode code = source::skipSpace(reader); code > 0) return code;
-  int start = cursor.pos;
   if (!scan(cursor.line, cursor.pos)) return formatError;
-  // rs(3.7): the scan of a whole number stops at the point, which is no ")".
-  if (formatError == kBadSeed && cursor.line[cursor.pos] == '.') {
-    int end = cursor.pos + 1;
-    while (source::isDigit(cursor.line[end])) ++end;
-    diagnostics::setHint(*reader.reporter, kMissingParen, diagnostics::HintId::kHintSeedIsWhole,
-                         {std::string(cursor.line + start, end - start)});
-  }
   if (ErrorCode code = source::skipSpace(reader); code > 0) return code;
   if (cursor.line[cursor.pos] != ')') return kMissingParen;
   ++cursor.pos;
@@ -54,6 +46,7 @@ ErrorCode parseFloatArgument(source::LineReader& reader, ErrorCode formatError, 
 ErrorCode parseRs(source::LineReader& reader, numeric::RandomGenerator& random) {
   uint32_t seed = 0;
   ErrorCode code = parseArgument(reader, kBadSeed, [&](const char* line, int& pos) {
+    int start = pos;
     if (!source::scanUInt16(seed, line, pos)) return false;
     // A constant is written out with three decimals, so rs(~seed) reads "7.000": a point and
     // zeros after the seed still name that whole number.
@@ -61,6 +54,13 @@ ErrorCode parseRs(source::LineReader& reader, numeric::RandomGenerator& random) 
     if (line[end] == '.') {
       do ++end; while (line[end] == '0');
       if (!source::isDigit(line[end])) pos = end;
+    }
+    // rs(3.7): the scan of a whole number stops at the point, which is no ")".
+    if (line[pos] == '.') {
+      end = pos + 1;
+      while (source::isDigit(line[end])) ++end;
+      diagnostics::setHint(*reader.reporter, kMissingParen, diagnostics::HintId::kHintSeedIsWhole,
+                           {std::string(line + start, end - start)});
     }
     return true;
   });
