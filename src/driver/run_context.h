@@ -20,7 +20,6 @@
 #include "preprocess/macros.h"
 #include "preprocess/preprocessor.h"
 #include "source/cursor.h"
-#include "source/expansion_budget.h"
 #include "source/read_hooks.h"
 #include "tempo/tempo_map.h"
 
@@ -44,9 +43,7 @@ struct RunContext {
   DriftTally drift;                        // without -T: the blocks that leave the beat grid
   source::LineReader reader;               // the line reader and the records it keeps
   source::SourceCursor& cursor = reader.cursor;             // the line being read
-  source::ExpansionScanState& scan = reader.scan;           // the read-time hooks' comment state
   source::ReadHooks& hooks = reader.hooks;                  // the preprocessor's steps of the reader
-  source::ExpansionTotals& expansionTotals = reader.expansionTotals;  // run-wide expansion counts
   globals::GlobalSettings globals;         // sample rate and random deviation
   numeric::RandomGenerator random;          // the generator rs seeds
   IBlockState iblock;              // the i-block being read

@@ -45,8 +45,8 @@ TEST(ExpansionBudget, RunWideLimits) {
   for (const Case& c : cases) {
     TextRun t;
     t->reporter.silent = true;
-    t->expansionTotals.expansionLimit = c.expansionLimit;
-    t->expansionTotals.byteLimit = c.byteLimit;
+    t->reader.expansionTotals.expansionLimit = c.expansionLimit;
+    t->reader.expansionTotals.byteLimit = c.byteLimit;
     EXPECT_EQ(t.readGlobals(std::string(kDoubling) + c.lines), c.result) << c.lines << c.expansionLimit;
     EXPECT_EQ(t.screen(), c.message) << c.lines << c.expansionLimit << " " << c.byteLimit;
   }
