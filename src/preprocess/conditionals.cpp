@@ -58,15 +58,14 @@ ErrorCode skipFalseSection(Preprocessor& run, bool toElse, int outerDepth) {
       cursor.pos += 6;
       if (--state.ifDepth == outerDepth) {
         run.cursor.skippingSection = false;
-        if (!state.elseRead.empty()) state.elseRead.pop_back();
-        if (!state.openedAt.empty()) state.openedAt.pop_back();
+        if (!state.open.empty()) state.open.pop_back();
         return kOk;
       }
     } else if (std::strncmp(at, "#else", 5) == 0 && state.ifDepth == outerDepth + 1) {
       cursor.pos += 5;
       run.cursor.skippingSection = false;
       if (!toElse) return kSecondElse;
-      state.elseRead.back() = true;
+      state.open.back().elseRead = true;
       return kOk;
     } else {
       ++cursor.pos;
@@ -97,33 +96,31 @@ ErrorCode startIf(Preprocessor& run) {
   if (ErrorCode code = readIfCondition(run, value); code > 0) return code;
   int outerDepth = state.ifDepth;
   ++state.ifDepth;
-  state.elseRead.push_back(false);
-  state.openedAt.push_back(run.cursor.lineNumber);
+  state.open.push_back({run.cursor.lineNumber, false});
   if (value != 0) return kOk;
   return skipFalseSection(run, true, outerDepth);
 }
 
 ErrorCode elseIf(Preprocessor& run) {
   ConditionalState& state = run.conditionals;
-  if (state.ifDepth < 1 || state.elseRead.empty()) return kMismatchedElse;
-  if (state.elseRead.back()) return kSecondElse;
-  state.elseRead.back() = true;
+  if (state.ifDepth < 1 || state.open.empty()) return kMismatchedElse;
+  if (state.open.back().elseRead) return kSecondElse;
+  state.open.back().elseRead = true;
   return skipFalseSection(run, false, state.ifDepth - 1);
 }
 
 ErrorCode endIf(Preprocessor& run) {
   if (run.conditionals.ifDepth < 1) return kMismatchedEndif;
   --run.conditionals.ifDepth;
-  if (!run.conditionals.elseRead.empty()) run.conditionals.elseRead.pop_back();
-  if (!run.conditionals.openedAt.empty()) run.conditionals.openedAt.pop_back();
+  if (!run.conditionals.open.empty()) run.conditionals.open.pop_back();
   return kOk;
 }
 
 bool allIfsClosed(const Preprocessor& run) { return run.conditionals.ifDepth == 0; }
 
 ErrorCode unclosedIf(Preprocessor& run, ErrorCode code) {
-  const std::vector<int64_t>& opened = run.conditionals.openedAt;
-  if (!opened.empty()) diagnostics::setHint(run.reporter, code, diagnostics::HintId::kHintIfWithoutEndif, {opened.back()});
+  const std::vector<OpenIf>& open = run.conditionals.open;
+  if (!open.empty()) diagnostics::setHint(run.reporter, code, diagnostics::HintId::kHintIfWithoutEndif, {open.back().line});
   return code;
 }
 

@@ -13,10 +13,15 @@ namespace velk::preprocess {
 
 struct Preprocessor;
 
+// An #if being read, whose #endif has not been.
+struct OpenIf {
+  int64_t line = 0;       // its combined line
+  bool elseRead = false;  // its #else has been met
+};
+
 struct ConditionalState {
   int ifDepth = 0;        // number of #if sections whose #endif has not been read
-  std::vector<bool> elseRead;  // per open #if, outermost first: its #else has been met
-  std::vector<int64_t> openedAt;  // per open #if, outermost first: its combined line
+  std::vector<OpenIf> open;  // the #ifs being read (not those of a skipped section), outermost first
 };
 
 // Reads "if(" value ")" with the cursor on the "i" after "#", leaving it after the ")". A "$"
