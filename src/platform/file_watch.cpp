@@ -186,11 +186,8 @@ void startWatch(FileWatch& watch, const std::vector<WatchRequest>& requests) {
 #ifdef VELK_WATCH_KQUEUE
   watch.events = kqueue();
   if (watch.events < 0) return;
-  std::vector<std::string> folders;
-  for (const WatchedName& n : watch.names) {
-    if (std::find(folders.begin(), folders.end(), n.folder) != folders.end()) continue;
-    folders.push_back(n.folder);
-    int fd = watchNode(watch, n.folder);
+  for (const std::string& folder : watchedFolders(watch)) {
+    int fd = watchNode(watch, folder);
     if (fd < 0) {
       // A folder that cannot be watched: every name is polled instead.
       endEvents(watch);

@@ -131,12 +131,9 @@ void startWatch(FileWatch& watch, const std::vector<WatchRequest>& requests) {
   // The tests make the polling slow, to show that a change is seen by the notifications alone.
   if (const char* poll = std::getenv("VELK_WATCH_POLL_MILLISECONDS"); poll && std::atoi(poll) > 0)
     watch.pollMilliseconds = std::min(std::atoi(poll), kLongestPollMilliseconds);
-  std::vector<std::string> folders;
-  for (const WatchedName& n : watch.names) {
-    if (std::find(folders.begin(), folders.end(), n.folder) != folders.end()) continue;
-    folders.push_back(n.folder);
+  for (const std::string& folder : watchedFolders(watch)) {
     HANDLE change = watch.folderChanges.size() < kMostFolders
-                        ? FindFirstChangeNotificationA(n.folder.c_str(), FALSE,
+                        ? FindFirstChangeNotificationA(folder.c_str(), FALSE,
                                                        FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_LAST_WRITE |
                                                            FILE_NOTIFY_CHANGE_SIZE)
                         : INVALID_HANDLE_VALUE;

@@ -18,4 +18,11 @@ bool allPresent(const FileWatch& watch) {
   return std::all_of(watch.names.begin(), watch.names.end(), [](const WatchedName& n) { return n.stamp.present; });
 }
 
+std::vector<std::string> watchedFolders(const FileWatch& watch) {
+  std::vector<std::string> folders;
+  for (const WatchedName& n : watch.names)
+    if (std::find(folders.begin(), folders.end(), n.folder) == folders.end()) folders.push_back(n.folder);
+  return folders;
+}
+
 }  // namespace velk::platform

@@ -3,6 +3,9 @@
 // file_watch_windows.cpp): whichever events wake a watch, the names' stamps decide whether a
 // save happened.
 
+#include <string>
+#include <vector>
+
 #include "platform/file_watch.h"
 
 namespace velk::platform {
@@ -13,5 +16,8 @@ bool restamp(FileWatch& watch);
 
 // Whether every watched name is there as of its last stamp.
 bool allPresent(const FileWatch& watch);
+
+// The folders that hold the watched names, each once, in the order of the names.
+std::vector<std::string> watchedFolders(const FileWatch& watch);
 
 }  // namespace velk::platform
