@@ -14,11 +14,17 @@ constexpr double kPi = 3.141592653589793;
 // The cut-off of the exponential kinds, as a single-precision constant widened to double.
 constexpr double kExponentialScale = static_cast<double>(-6.9078f);
 
-// Exponential unit value, low values most likely: min(1, ln u / -6.9078), u not 0.
-float exponentialUnit(RandomGenerator& random) {
+// A unit random number above 0.
+float positiveUnit(RandomGenerator& random) {
   float u;
   do u = unitRandom(random);
   while (u == 0);
+  return u;
+}
+
+// Exponential unit value, low values most likely: min(1, ln u / -6.9078), u not 0.
+float exponentialUnit(RandomGenerator& random) {
+  float u = positiveUnit(random);
   float f = static_cast<float>(numeric::logarithm(static_cast<double>(u)) / kExponentialScale);
   return f < 1 ? f : 1;
 }
@@ -38,11 +44,8 @@ float laplaceUnit(RandomGenerator& random) {
 // Beta(0.2, 0.2) unit value by Johnk's method: p = u1^5, q = u2^5 until p + q <= 1.
 float betaUnit(RandomGenerator& random) {
   for (;;) {
-    float u1, u2;
-    do u1 = unitRandom(random);
-    while (u1 == 0);
-    do u2 = unitRandom(random);
-    while (u2 == 0);
+    float u1 = positiveUnit(random);
+    float u2 = positiveUnit(random);
     float p = static_cast<float>(numeric::power(static_cast<double>(u1), 5.0));
     float q = static_cast<float>(numeric::power(static_cast<double>(u2), 5.0));
     // Both powers can underflow to 0 for the very smallest draws; 0/0 has no value, so
@@ -51,18 +54,10 @@ float betaUnit(RandomGenerator& random) {
   }
 }
 
-// A unit random number above 0, as a double.
-double positiveUnit(RandomGenerator& random) {
-  float u;
-  do u = unitRandom(random);
-  while (u == 0);
-  return static_cast<double>(u);
-}
-
 // A standard normal number by the Box-Muller transform (of the pair, the cosine's alone).
 // Draws 2 or more.
 double standardNormal(RandomGenerator& random) {
-  double radius = std::sqrt(-2 * numeric::logarithm(positiveUnit(random)));
+  double radius = std::sqrt(-2 * numeric::logarithm(static_cast<double>(positiveUnit(random))));
   // The angle runs over [-pi, pi), where the elementary functions are at their best; the
   // cosine there is the one over [0, 2 pi) turned over, which a normal number does not mind.
   double angle = kPi * (2 * static_cast<double>(unitRandom(random)) - 1);
@@ -92,7 +87,7 @@ double shapedGaussianUnit(RandomGenerator& random, double spread) {
 double logGamma(RandomGenerator& random, double shape) {
   double boost = 0;
   if (shape < 1) {
-    boost = numeric::logarithm(positiveUnit(random)) / shape;
+    boost = numeric::logarithm(static_cast<double>(positiveUnit(random))) / shape;
     shape += 1;
   }
   double d = shape - 1.0 / 3;
@@ -103,7 +98,7 @@ double logGamma(RandomGenerator& random, double shape) {
     if (v <= 0) continue;
     v = v * v * v;
     double logV = numeric::logarithm(v);
-    if (numeric::logarithm(positiveUnit(random)) < 0.5 * z * z + d - d * v + d * logV)
+    if (numeric::logarithm(static_cast<double>(positiveUnit(random))) < 0.5 * z * z + d - d * v + d * logV)
       return numeric::logarithm(d) + logV + boost;
   }
 }
