@@ -62,10 +62,10 @@ def summaries(screen):
             if not l.startswith(("Output", "Section:", "WARNING: --", "Picture"))]
 
 
-def shifted(full, first, last, keep=lambda n: True):
+def shifted(full, first, last):
     """The full run's notes that start in [first, last), moved back by `first` (starts are
     written to 3 decimals: half of that is the slack)."""
-    return [(i, s - first, rest) for i, s, rest in full if first - 5e-4 <= s < last - 5e-4 and keep(i)]
+    return [(i, s - first, rest) for i, s, rest in full if first - 5e-4 <= s < last - 5e-4]
 
 
 def same_notes(got, want):
@@ -202,14 +202,14 @@ def main():
           [b for _, b in bars] == ["2", "3", "4"] and len(ticks) == 9
           and [x for x, _ in bars] == [ticks[0], ticks[4], ticks[8]] and curve == [ticks[0]], f"{bars} {ticks} {curve}")
 
-    skipped = midi_checks(velk, folder, full_notes, beat)
+    skipped = midi_checks(velk, folder, beat)
     if failures:
         print(f"{len(failures)} failed")
         return 1
     return 77 if skipped else 0
 
 
-def midi_checks(velk, folder, full_notes, beat):
+def midi_checks(velk, folder, beat):
     """-M holds the section's notes, its tempo map starting at the section's start: through
     the file's tempo events each note sounds within 1 ms of its start in the section's score,
     the first tempo is the one the full run's file has in force there, and notes on the
