@@ -35,13 +35,15 @@ syn match velkSpecifier /\%(\<p\d\+\s*\)\@<=(\s*\c\%(re[0-7]\=\|in\|db\|hz\|opx\
 
 " In generator commands: the span "T", and a curve, order or result letter after a share.
 syn match velkSpan /(\@<=\s*\zsT\%(\*\%(\d\+\%(\.\d*\)\=\|\.\d\+\)\)\=/ contained
-syn match velkGenOption /\%(\%(^\|[^[:alnum:]_.]\)[-+]\=[0-9.]\+[[:space:],/]\+\)\@<=\%(\c[cefls]\|\cv\%(\d\+\%(\.\d*\)\=\|\.\d\+\)\|[*x]\|[fFiI]\)\%(\s*\*\)\=\w\@!/ contained
+"   (a letter after a share: a number, then spaces, commas or slashes)
+let s:after_share = '\%(\%(^\|[^[:alnum:]_.]\)[-+]\=[0-9.]\+[[:space:],/]\+\)\@<='
+exe 'syn match velkGenOption /' . s:after_share . '\%(\c[cefls]\|\cv\%(\d\+\%(\.\d*\)\=\|\.\d\+\)\|[*x]\|[fFiI]\)\%(\s*\*\)\=\w\@!/ contained'
 syn match velkDistribution /\[\@<=[[:space:],/]*\zs[flhtgxbkFLHTGXBK]/ contained
 " The parameters of a shaped distribution, in parentheses right after its letter.
 syn region velkDistParams matchgroup=velkDistribution start=/\%(\[[[:space:],/]*[lhgbkLHGBK]\)\@<=(/ end=/)/ contained contains=velkNumber
 " The orders of se that walk its set, and the shapes of os, after a share.
-syn match velkWalkOrder /\%(\%(^\|[^[:alnum:]_.]\)[-+]\=[0-9.]\+[[:space:],/]\+\)\@<=[ow]\w\@!/ contained
-syn match velkShape /\%(\%(^\|[^[:alnum:]_.]\)[-+]\=[0-9.]\+[[:space:],/]\+\)\@<=\%(\c[sctqud]\|\cv\%(\d\+\%(\.\d*\)\=\|\.\d\+\)\)\w\@!/ contained
+exe 'syn match velkWalkOrder /' . s:after_share . '[ow]\w\@!/ contained'
+exe 'syn match velkShape /' . s:after_share . '\%(\c[sctqud]\|\cv\%(\d\+\%(\.\d*\)\=\|\.\d\+\)\)\w\@!/ contained'
 
 " Macro calls, constants and equations.
 syn match velkMacroCall /\$\a\w*/
