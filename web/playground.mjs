@@ -17,7 +17,7 @@ const state = {
   files: new Map(),     // name: text
   main: '',             // the .vk file run
   options: '',          // extra velk options, as typed
-  section: { from: '', to: '', solo: '', mute: '' },  // the part drawn, played and downloaded, as typed
+  section: Object.fromEntries(SECTION_FIELDS.map((f) => [f, ''])),  // the part drawn, played and downloaded, as typed
   current: '',          // the file in the editor
   problems: [],         // of the last run
   lastRun: null,        // {status, stderr, files, ms, source}
@@ -233,19 +233,23 @@ function argumentsFor(outputs, output) {
   return [...options, ...sectionArguments(), ...outputs, state.main, output];
 }
 
+// The section's fields as typed, without the spaces around them.
+function sectionValues() {
+  return Object.fromEntries(SECTION_FIELDS.map((field) => [field, state.section[field].trim()]));
+}
+
 function sectionArguments() {
-  return SECTION_FIELDS.map((field) => [field, state.section[field].trim()])
-    .filter(([, value]) => value !== '').map(([field, value]) => `--${field}=${value}`);
+  return Object.entries(sectionValues()).filter(([, value]) => value !== '').map(([field, value]) => `--${field}=${value}`);
 }
 
 // "Section: from beat 8 to beat 16, solo 2." above the picture while a section is chosen.
 function sectionNote() {
-  const { from, to, solo, mute } = state.section;
+  const { from, to, solo, mute } = sectionValues();
   const beat = (value) => (/s$/.test(value) ? value : `beat ${value}`);
   const parts = [];
-  if (from.trim() || to.trim()) parts.push(`from ${from.trim() ? beat(from.trim()) : 'the start'} to ${to.trim() ? beat(to.trim()) : 'the end'}`);
-  if (solo.trim()) parts.push(`solo ${solo.trim()}`);
-  if (mute.trim()) parts.push(`mute ${mute.trim()}`);
+  if (from || to) parts.push(`from ${from ? beat(from) : 'the start'} to ${to ? beat(to) : 'the end'}`);
+  if (solo) parts.push(`solo ${solo}`);
+  if (mute) parts.push(`mute ${mute}`);
   return parts.length ? `Section: ${parts.join(', ')}.` : '';
 }
 
