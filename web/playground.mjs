@@ -579,16 +579,21 @@ async function start() {
   }
   await redrawNow();
   document.body.dataset.ready = 'true';
-  if ('serviceWorker' in navigator && location.protocol !== 'file:') {
+  if (workerAllowed()) {
     navigator.serviceWorker.register('sw.js').catch(() => {});
     keepForOffline();
   }
 }
 
+// Whether this page can have a service worker: not where the browser has none, nor from file:.
+function workerAllowed() {
+  return 'serviceWorker' in navigator && location.protocol !== 'file:';
+}
+
 // Names every file this page has loaded to the service worker, once it is active, which keeps
 // those it has not kept yet (sw.js): the files of the first load, and Csound after a render.
 function keepForOffline() {
-  if (!('serviceWorker' in navigator) || location.protocol === 'file:') return;
+  if (!workerAllowed()) return;
   const urls = [location.href, ...performance.getEntriesByType('resource').map((entry) => entry.name)];
   navigator.serviceWorker.ready.then((registration) => registration.active.postMessage({ keep: urls })).catch(() => {});
 }
