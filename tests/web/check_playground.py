@@ -25,6 +25,7 @@ built site is missing.
 """
 
 import base64
+import contextlib
 import json
 import math
 import pathlib
@@ -120,15 +121,19 @@ def picture_notes(page):
                          " return r ? r.querySelectorAll('.note').length : -1; })()")
 
 
-def wait_for_run(page, runs_before):
-    page.wait_for(f"Number(document.body.dataset.runs || 0) > {runs_before}")
+@contextlib.contextmanager
+def one_run(page):
+    """Waits, at the block's end, for a run of Velk that the block started."""
+    runs = page.evaluate("Number(document.body.dataset.runs)")
+    yield
+    page.wait_for(f"Number(document.body.dataset.runs || 0) > {runs}")
+
 
 
 def open_example(page, name):
-    runs = page.evaluate("Number(document.body.dataset.runs)")
-    page.evaluate(f"(() => {{ const m = document.getElementById('examples'); m.value = {json.dumps(name)};"
-                  " m.dispatchEvent(new Event('change')); })()")
-    wait_for_run(page, runs)
+    with one_run(page):
+        page.evaluate(f"(() => {{ const m = document.getElementById('examples'); m.value = {json.dumps(name)};"
+                      " m.dispatchEvent(new Event('change')); })()")
 
 
 def fill(page, values):
@@ -162,12 +167,11 @@ def check_page(page, examples_dir, checks):
                   f"random.vk's picture shows {random_notes} notes, not {picture_notes(page)}")
     # An error typed into first.vk.
     open_example(page, "first.vk")
-    runs = page.evaluate("Number(document.body.dataset.runs)")
     old, new = ERROR_EDIT
-    page.evaluate(f"(() => {{ const t = document.getElementById('source');"
-                  f" t.value = t.value.replace({json.dumps(old)}, {json.dumps(new)});"
-                  f" t.dispatchEvent(new Event('input')); }})()")
-    wait_for_run(page, runs)
+    with one_run(page):
+        page.evaluate(f"(() => {{ const t = document.getElementById('source');"
+                      f" t.value = t.value.replace({json.dumps(old)}, {json.dumps(new)});"
+                      f" t.dispatchEvent(new Event('input')); }})()")
     marked = page.evaluate("[...document.querySelectorAll('#highlight .ln.error')].map((e) => Number(e.dataset.line))")
     checks.expect(marked == [ERROR_LINE], f"the editor marks line {ERROR_LINE} as an error, not {marked}")
     gutter = page.evaluate("[...document.querySelectorAll('#gutter .error')].map((e) => e.textContent)")
@@ -252,9 +256,8 @@ def check_section_play(browser, server, page, examples_dir, checks):
     checks.expect(abs(length - score_seconds(score)) <= 0.25 and rms > 0.001,
                   f"the section plays {length:.2f} s (RMS {rms:.4f}), its score lasts {score_seconds(score):.2f} s")
     # The other block muted instead of this one soloed: the same score.
-    runs = page.evaluate("Number(document.body.dataset.runs)")
-    fill(page, {"solo": "", "mute": "#1"})
-    wait_for_run(page, runs)
+    with one_run(page):
+        fill(page, {"solo": "", "mute": "#1"})
     muted = page.evaluate("new TextDecoder().decode(window.playground.state.lastRun.files.get('first.sco'))")
     checks.expect(muted == score, f"muting block #1 leaves the score of block #2's solo, not\n{muted}")
 
@@ -296,9 +299,8 @@ def check_offline(server, page, examples_dir, checks):
     page.wait_for("document.body.dataset.ready === 'true'")
     notes = (examples_dir / "expected" / "first.sco").read_text().count("\ni")
     checks.expect(picture_notes(page) == notes, f"offline, first.vk's picture shows {notes} notes, not {picture_notes(page)}")
-    runs = page.evaluate("Number(document.body.dataset.runs)")
-    fill(page, {"to": "4"})
-    wait_for_run(page, runs)
+    with one_run(page):
+        fill(page, {"to": "4"})
     checks.expect(0 < picture_notes(page) < notes, f"offline, the picture is redrawn for beats 0 to 4: {picture_notes(page)} notes")
     seconds = play(page)
     print(f"Play offline (Csound loaded from the service worker's files): sound after {seconds:.2f} s")
