@@ -129,6 +129,10 @@ def one_run(page):
     page.wait_for(f"Number(document.body.dataset.runs || 0) > {runs}")
 
 
+def last_score(page):
+    """first.sco as the page's last run wrote it."""
+    return page.evaluate("new TextDecoder().decode(window.playground.state.lastRun.files.get('first.sco'))")
+
 
 def open_example(page, name):
     with one_run(page):
@@ -242,7 +246,7 @@ def check_section_play(browser, server, page, examples_dir, checks):
     print(f"Play of a section, the first (Csound loaded): sound after {seconds:.2f} s")
     checks.expect(any(p.endswith("/csound.js") for p in server.served[fetched:]), "the first Play fetches Csound")
     checks.expect(any(u.endswith("/csound.js") for u in requests(browser)[asked:]), "the page's request for Csound is seen")
-    score = page.evaluate("new TextDecoder().decode(window.playground.state.lastRun.files.get('first.sco'))")
+    score = last_score(page)
     start, end = SECTION_SECONDS
     whole = block_notes((examples_dir / "expected" / "first.sco").read_text(), SECTION_BLOCK)
     wanted = [[n[0], round(n[1] - start, 3), *n[2:]] for n in whole if start <= n[1] < end]
@@ -258,7 +262,7 @@ def check_section_play(browser, server, page, examples_dir, checks):
     # The other block muted instead of this one soloed: the same score.
     with one_run(page):
         fill(page, {"solo": "", "mute": "#1"})
-    muted = page.evaluate("new TextDecoder().decode(window.playground.state.lastRun.files.get('first.sco'))")
+    muted = last_score(page)
     checks.expect(muted == score, f"muting block #1 leaves the score of block #2's solo, not\n{muted}")
 
 
