@@ -45,6 +45,13 @@ std::string folderOf(const std::string& include) {
   return slash == std::string::npos ? std::string() : include.substr(0, slash);
 }
 
+// Whether `line` is an include of a header in quotes; `folder` is then the folder it names.
+bool quotedIncludeOf(const std::string& line, std::string& folder) {
+  if (line.rfind("#include \"", 0) != 0) return false;
+  folder = folderOf(line.substr(10, line.find('"', 10) - 10));
+  return true;
+}
+
 // Every include of the tree under `root` that breaks the order, as "file:line: reason".
 std::vector<std::string> layeringFaults(const fs::path& root) {
   std::vector<std::string> faults;
@@ -67,10 +74,8 @@ std::vector<std::string> layeringFaults(const fs::path& root) {
           faults.push_back(where + "system header <" + header + "> outside platform/");
         continue;
       }
-      if (line.rfind("#include \"", 0) != 0) continue;
-      if (line == kPublicHeader) continue;
-      std::string target = folderOf(line.substr(10, line.find('"', 10) - 10));
-      if (target == folder) continue;
+      std::string target;
+      if (!quotedIncludeOf(line, target) || line == kPublicHeader || target == folder) continue;
       auto layer = kLayerOf.find(target);
       if (layer == kLayerOf.end())
         faults.push_back(where + "includes \"" + target + "/\", which has no layer");
@@ -92,9 +97,8 @@ std::vector<std::string> folderCycles(const fs::path& root) {
     std::ifstream in(entry.path());
     std::string line;
     while (std::getline(in, line)) {
-      if (line.rfind("#include \"", 0) != 0) continue;
-      std::string target = folderOf(line.substr(10, line.find('"', 10) - 10));
-      if (!target.empty() && target != folder) uses[folder].insert(target);
+      std::string target;
+      if (quotedIncludeOf(line, target) && !target.empty() && target != folder) uses[folder].insert(target);
     }
   }
   // A walk from each folder in turn, through folders after it in name order only, finds each
