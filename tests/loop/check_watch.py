@@ -95,9 +95,7 @@ def main():
     include.write_text("#define level #2000#\n")  # the include, written in place
     check("a change to the include reaches the score", reaches("i1    0.000  1.000  2000.000"))
 
-    new = folder / "piece.vk.new"  # the piece saved as Vim does: a new file renamed over it
-    new.write_text(PIECE.format(instrument=2))
-    os.replace(new, piece)
+    save(piece, PIECE.format(instrument=2))  # the piece saved as Vim does: a new file renamed over it
     check("a piece renamed over the old one reaches the score", reaches("i2    0.000  1.000  2000.000"))
 
     piece.unlink()  # deleted, and after a moment made again
