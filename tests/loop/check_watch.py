@@ -45,7 +45,7 @@ log="$(dirname "$0")/player.log"
 eval "score=\\${$#}"
 child=
 trap 'echo "stop $$" >> "$log"; [ -z "$child" ] || kill $child; exit 0' TERM
-echo "start $$ $(cat "$score" | grep -c '^i')" >> "$log"
+echo "start $$ $(grep -c '^i' "$score")" >> "$log"
 sleep 600 &
 child=$!
 wait $child
