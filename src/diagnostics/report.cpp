@@ -167,6 +167,13 @@ std::string takeHint(Reporter& reporter, const MessagePlace& place) {
   return "hint: " + hint.text;
 }
 
+// Drops a hint raised for a code other than `code` (a WarningCode with `warning`, an ErrorCode
+// without, 0 for a message of no code): such a hint explains only its own code's message.
+void dropHintOfOtherCode(Reporter& reporter, int code, bool warning) {
+  const PendingHint& hint = reporter.hint;
+  if (hint.code != 0 && (hint.code != code || hint.warning != warning)) reporter.hint.set = false;
+}
+
 // Writes the hint that waits for a message at `place` on a line of its own.
 void printHintLine(Reporter& reporter, const MessagePlace& place) {
   std::string hint = takeHint(reporter, place);
@@ -255,19 +262,19 @@ void reportError(Reporter& reporter, int code, int64_t lineNumber, const char* l
   if (code == kSelfReportedLine) {
     // The message was printed without its echo; the hint waits for the echo too. A hint for
     // a code is not this message's.
-    if (reporter.hint.code != 0) reporter.hint.set = false;
+    dropHintOfOtherCode(reporter, 0, false);
     echoToScreenAndLog(reporter, line, pos);
     printHintLine(reporter, MessagePlace{true, lineNumber, line, pos});
     return;
   }
-  if (reporter.hint.code != 0 && (reporter.hint.code != code || reporter.hint.warning)) reporter.hint.set = false;
+  dropHintOfOtherCode(reporter, code, false);
   MessagePlace place{code > kHighestCodeWithoutLine, lineNumber, line, pos};
   printReport(reporter, Severity::Error, place, "%s", {errorMessage(code)});
 }
 
 void reportWarning(Reporter& reporter, int code, int64_t lineNumber, const char* line, int pos) {
   if (reporter.silent) return;
-  if (reporter.hint.code != 0 && (reporter.hint.code != code || !reporter.hint.warning)) reporter.hint.set = false;
+  dropHintOfOtherCode(reporter, code, true);
   MessagePlace place{code > kHighestCodeWithoutLine, lineNumber, line, pos};
   printReport(reporter, Severity::Warning, place, "%s", {warningMessage(code)});
 }
