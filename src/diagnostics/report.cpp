@@ -151,10 +151,12 @@ constexpr const char* kHints[] = {
 #undef VELK_HINT_ENTRY
 };
 
+// The line the caret is on, 0 without a caret.
+int64_t caretLine(const Reporter& reporter) { return reporter.caret ? reporter.caret->lineNumber : 0; }
+
 // The line a message at `place` names: its own, or the caret's for a message about the run.
 int64_t lineOfPlace(const Reporter& reporter, const MessagePlace& place) {
-  if (place.atLine) return place.lineNumber;
-  return reporter.caret ? reporter.caret->lineNumber : 0;
+  return place.atLine ? place.lineNumber : caretLine(reporter);
 }
 
 // Takes the hint that waits for a message at `place`, "hint: ..." with no line end, or an
@@ -232,7 +234,7 @@ void setHint(Reporter& reporter, int code, HintId id, std::initializer_list<MsgA
   hint.set = true;
   hint.code = code;
   hint.warning = warning;
-  hint.lineNumber = reporter.caret ? reporter.caret->lineNumber : 0;
+  hint.lineNumber = caretLine(reporter);
   hint.text.clear();
   appendArguments(reporter, hint.text, hintFormat(id), args.begin(), args.end());
 }
