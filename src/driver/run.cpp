@@ -237,7 +237,7 @@ int runBlocks(RunContext& run) {
 }
 
 int runSteps(RunContext& run, int argc, const char* const* argv) {
-  preprocess::installReadHooks(run.hooks, run.preprocessor);
+  preprocess::installReadHooks(run.reader.hooks, run.preprocessor);
   CommandLine line = parseOptions(run.settings, argc, argv, run.files.screen, run.files.standardOutput);
   if (line != CommandLine::Run) return line == CommandLine::Answered ? 0 : 1;
   run.reporter.silent = run.settings.silent != 0;

@@ -20,7 +20,6 @@
 #include "preprocess/macros.h"
 #include "preprocess/preprocessor.h"
 #include "source/cursor.h"
-#include "source/read_hooks.h"
 #include "tempo/tempo_map.h"
 
 namespace velk {
@@ -43,7 +42,6 @@ struct RunContext {
   DriftTally drift;                        // without -T: the blocks that leave the beat grid
   source::LineReader reader;               // the line reader and the records it keeps
   source::SourceCursor& cursor = reader.cursor;             // the line being read
-  source::ReadHooks& hooks = reader.hooks;                  // the preprocessor's steps of the reader
   globals::GlobalSettings globals;         // sample rate and random deviation
   numeric::RandomGenerator random;          // the generator rs seeds
   IBlockState iblock;              // the i-block being read

@@ -93,7 +93,7 @@ class TextRun {
     run_.reset();  // its streams write to the texts below, which are cleared next
     for (std::string* text : {&screen_, &output_, &standardOutput_, &log_, &expansions_}) text->clear();
     run_ = std::make_unique<RunContext>();
-    preprocess::installReadHooks(run_->hooks, run_->preprocessor);
+    preprocess::installReadHooks(run_->reader.hooks, run_->preprocessor);
     run_->files.system = platform::diskFileSystem();  // include files, and whole runs
     platform::openTextStream(run_->files.screen, screen_);
     platform::openTextStream(run_->files.standardOutput, standardOutput_);
