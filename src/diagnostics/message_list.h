@@ -4,6 +4,11 @@
 // X(name, severity, layout, format), the format read as printMessage reads it. Every error and
 // warning Velk prints comes from one of the two lists, through printReport.
 
+// What --program accepts, the end of each of its messages.
+#define VELK_PROGRAM_FORM \
+  "expected N=P, N an instrument number (0 to 32767) and P a General MIDI program, 1 to 128 or " \
+  "its name (such as piano, strings, flute or \"alto sax\")"
+
 // clang-format off
 #define VELK_MESSAGES(X) \
   X(kMsgCannotOpen, Error, Standard, "Can't open \"%s\" (%s).") \
@@ -50,6 +55,12 @@
   X(kMsgBadDiagnostics, Error, Standard, "--diagnostics takes \"gnu\", not \"%s\".") \
   X(kMsgBadSectionBound, Error, Standard, "%s %s: expected a beat (32) or a time in seconds (12.5s), 0 or more.") \
   X(kMsgBadLayerList, Error, Standard, "%s %s: expected instrument numbers or block numbers with \"#\", separated by commas (1,10 or #3).") \
+  X(kMsgUnknownOption, Error, AsWritten, "\nUnknown option %s\n") \
+  X(kMsgBadMeter, Error, AsWritten, "\nError: --meter %s: expected N/D, N beats a bar (1 to 255) and D the note they are counted in, a power of two from 1 to 64 (such as 4/4, 3/4 or 6/8)\n") \
+  X(kMsgProgramWithoutProgram, Error, AsWritten, "\nError: --program %s: " VELK_PROGRAM_FORM "\n") \
+  X(kMsgProgramOutOfRange, Error, AsWritten, "\nError: --program %s: program %s is outside 1 to 128; " VELK_PROGRAM_FORM "\n") \
+  X(kMsgProgramAmbiguous, Error, AsWritten, "\nError: --program %s: \"%s\" could be %s; " VELK_PROGRAM_FORM "\n") \
+  X(kMsgProgramUnknown, Error, AsWritten, "\nError: --program %s: no General MIDI program is called \"%s\"; " VELK_PROGRAM_FORM "\n") \
   X(kMsgSectionOutOfOrder, Error, Standard, "--from %s is not before --to %s.") \
   X(kMsgSectionOutOfOrderInSeconds, Error, Standard, "--from %s is not before --to %s (%s secs and %s secs).") \
   X(kMsgSectionPastEnd, Warning, AsWritten, "WARNING: --from %s is past the end of the piece (%s secs): the section is empty.\n") \

@@ -131,10 +131,7 @@ OptionStep setMeter(RunSettings& s, const std::string& value, const OptionStream
     s.meterUnit = unit;
     return OptionStep::Next;
   }
-  platform::printTo(streams.screen,
-               "\nError: --meter %s: expected N/D, N beats a bar (1 to 255) and D the note they are counted "
-               "in, a power of two from 1 to 64 (such as 4/4, 3/4 or 6/8)\n",
-               value.c_str());
+  diagnostics::reportOnScreen(streams.screen, diagnostics::MessageId::kMsgBadMeter, {value});
   return OptionStep::Refused;
 }
 
@@ -185,29 +182,24 @@ OptionStep setPlayTo(RunSettings& s, const std::string& value, const OptionStrea
 // The program a --program value names: a number 1..128 or a General MIDI name. 0 after the
 // message.
 int programNamed(const std::string& value, const std::string& program, platform::Stream& screen) {
-  const char* accepted =
-      "expected N=P, N an instrument number (0 to 32767) and P a General MIDI program, 1 to 128 or "
-      "its name (such as piano, strings, flute or \"alto sax\")";
+  using diagnostics::MessageId;
   if (program.empty()) {
-    platform::printTo(screen, "\nError: --program %s: %s\n", value.c_str(), accepted);
+    diagnostics::reportOnScreen(screen, MessageId::kMsgProgramWithoutProgram, {value});
     return 0;
   }
   if (program.find_first_not_of("0123456789") == std::string::npos) {
     int number = program.size() <= 3 ? std::atoi(program.c_str()) : 0;
     if (number >= 1 && number <= 128) return number;
-    platform::printTo(screen, "\nError: --program %s: program %s is outside 1 to 128; %s\n", value.c_str(),
-                 program.c_str(), accepted);
+    diagnostics::reportOnScreen(screen, MessageId::kMsgProgramOutOfRange, {value, program});
     return 0;
   }
   std::string candidates;
   int number = output::gmProgramOf(program, candidates);
   if (number > 0) return number;
   if (number < 0)
-    platform::printTo(screen, "\nError: --program %s: \"%s\" could be %s; %s\n", value.c_str(), program.c_str(),
-                 candidates.c_str(), accepted);
+    diagnostics::reportOnScreen(screen, MessageId::kMsgProgramAmbiguous, {value, program, candidates});
   else
-    platform::printTo(screen, "\nError: --program %s: no General MIDI program is called \"%s\"; %s\n", value.c_str(),
-                 program.c_str(), accepted);
+    diagnostics::reportOnScreen(screen, MessageId::kMsgProgramUnknown, {value, program});
   return 0;
 }
 
@@ -294,7 +286,7 @@ bool takeNextValue(const OptionRow& row, std::string& value, int& index, int arg
 
 // An option Velk does not know ("-Q", "--verbose"): named, then the usage.
 OptionStep unknownOption(const std::string& option, platform::Stream& screen) {
-  platform::printTo(screen, "\nUnknown option %s\n", option.c_str());
+  diagnostics::reportOnScreen(screen, diagnostics::MessageId::kMsgUnknownOption, {option});
   printUsage(screen);
   return OptionStep::Refused;
 }
