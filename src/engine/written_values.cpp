@@ -72,11 +72,12 @@ bool provablyWritable(int32_t code, float v) {
 
 bool isRounded(int32_t code) { return code == source::kIn || code == source::kDb || code == source::kBn; }
 
-// Refuses the value v of p-field k, which is not finite itself or gives `written`, which is not.
-ErrorCode notFinite(BlockRun& run, int k, float v, double written) {
+// Refuses the value v of p-field k under specifier `code`, which is not finite itself or
+// gives `written`, which is not.
+ErrorCode notFinite(BlockRun& run, int k, int32_t code, float v, double written) {
   const IBlockState& state = run.iblock;
   diagnostics::MessagePlace place = diagnostics::echoedLater(run.cursor.lineNumber);
-  const char* specifier = specifierName(state.outputFormat[k - 2]);
+  const char* specifier = specifierName(code);
   if (std::isfinite(v))
     diagnostics::reportMessage(run.reporter, diagnostics::MessageId::kMsgValueGivesNoNumber, place,
                                {run.blockNumber, state.instrument, k, specifier, numberText(v), numberText(written)});
@@ -87,14 +88,14 @@ ErrorCode notFinite(BlockRun& run, int k, float v, double written) {
 }
 
 // A value that the rounding held to the 32-bit range: said once per block and p-field.
-void warnClamped(BlockRun& run, int k, float v, int32_t held) {
+void warnClamped(BlockRun& run, int k, int32_t code, float v, int32_t held) {
   IBlockState& state = run.iblock;
   if (state.clampWarned[k]) return;
   state.clampWarned[k] = true;
   if (run.reporter.silent) return;
   diagnostics::warnAtCursor(run.reporter, kWarnValueClamped);
   diagnostics::reportMessage(run.reporter, diagnostics::MessageId::kMsgValueHeld, {},
-                             {run.blockNumber, state.instrument, k, specifierName(state.outputFormat[k - 2]),
+                             {run.blockNumber, state.instrument, k, specifierName(code),
                              numberText(v), held});
 }
 
@@ -118,7 +119,7 @@ ErrorCode checkStoredValueFully(BlockRun& run, int k, int32_t code, float v) {
   // A MIDI file takes its own few p-fields, whatever their specifiers say.
   if (run.midiOutput) return kOk;
   if (code == source::kXx) return kOk;
-  if (!std::isfinite(v)) return notFinite(run, k, v, v);
+  if (!std::isfinite(v)) return notFinite(run, k, code, v, v);
   if (provablyWritable(code, v)) return kOk;
   size_t index = static_cast<size_t>(k - 2);
   int32_t tableIndex = index < state.tableSizeIndex.size() ? state.tableSizeIndex[index] : source::kDefaultTableIndex;
@@ -127,13 +128,13 @@ ErrorCode checkStoredValueFully(BlockRun& run, int k, int32_t code, float v) {
     // The rounding of these three is specified only within the 32-bit range; beyond it the
     // nearest end of the range is written, and the user is told so once.
     double whole = unroundedInteger(code, tableIndex, v, sampleRate);
-    if (std::isnan(whole)) return notFinite(run, k, v, whole);
+    if (std::isnan(whole)) return notFinite(run, k, code, v, whole);
     if (whole > 2147483647.0 || whole < -2147483648.0)
-      warnClamped(run, k, v, numeric::saturateInt32(whole));
+      warnClamped(run, k, code, v, numeric::saturateInt32(whole));
     return kOk;
   }
   double written = writtenValue(code, tableIndex, v, sampleRate);
-  if (!std::isfinite(written)) return notFinite(run, k, v, written);
+  if (!std::isfinite(written)) return notFinite(run, k, code, v, written);
   return kOk;
 }
 
