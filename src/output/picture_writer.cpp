@@ -252,6 +252,20 @@ void writeTimeGrid(Svg& svg, const Layout& l, double top, double bottom, double 
 
 std::string tempoText(float tempo) { return tickLabel(tempo, tempo == std::floor(tempo) ? 0 : 2); }
 
+// Seconds from the picture's first beat, walked forward beat by beat through the tempo map:
+// each step adds the seconds between the beat reached and the next.
+struct BeatClock {
+  const tempo::TempoMap& map;
+  double beat;         // the beat reached
+  double seconds = 0;  // its seconds from the first beat
+
+  double to(double next) {
+    seconds += tempo::secondsBetweenBeats(map, beat, next);
+    beat = next;
+    return seconds;
+  }
+};
+
 // The tempo curve across the lane, below the marks' labels: the map's tempo at every beat
 // from the picture's start (a section's) to its end, sampled finely enough to follow its
 // curves, each point where that beat sounds.
@@ -282,11 +296,9 @@ void writeTempoCurve(Svg& svg, const tempo::TempoMap& map, double from, const La
   svg.text(kLeft - 8, bottom + 4, "class=\"label\" text-anchor=\"end\"", tickLabel(low, 0));
   std::string d;
   char point[64];
-  double seconds = 0, previous = firstBeat;
+  BeatClock clock{map, firstBeat};
   for (size_t i = 0; i < beats.size(); ++i) {
-    seconds += tempo::secondsBetweenBeats(map, previous, beats[i]);
-    previous = beats[i];
-    double x = std::clamp(l.x(seconds), kLeft, kRight);
+    double x = std::clamp(l.x(clock.to(beats[i])), kLeft, kRight);
     std::snprintf(point, sizeof point, "%s%.1f %.1f", i ? "L" : "M", x, y(tempos[i]));
     d += point;
   }
@@ -372,12 +384,9 @@ void writeBarAxis(Svg& svg, const Drawing& run, const Layout& l) {
   svg.text(kLeft - 18, l.barLabels, "class=\"label\" text-anchor=\"end\"", "bars");
   // The first labelled bar at or after the start, a millionth of a beat in its favour.
   int64_t bar = static_cast<int64_t>(std::ceil((firstBeat - 1e-6) / barBeats / static_cast<double>(step))) * step;
-  double seconds = 0, beat = firstBeat;
+  BeatClock bars{map, firstBeat};
   for (; static_cast<double>(bar) * barBeats <= lastBeat * (1 + 1e-9); bar += step) {
-    double next = std::max(firstBeat, static_cast<double>(bar) * barBeats);
-    seconds += tempo::secondsBetweenBeats(map, beat, next);
-    beat = next;
-    double x = l.x(seconds);
+    double x = l.x(bars.to(std::max(firstBeat, static_cast<double>(bar) * barBeats)));
     if (x > kRight + 0.05) break;
     svg.line("bar", x, l.rollTop, x, l.laneBottom);
     std::snprintf(label, sizeof label, "%lld", static_cast<long long>(bar + 1));
@@ -387,13 +396,10 @@ void writeBarAxis(Svg& svg, const Drawing& run, const Layout& l) {
   if (width / (lastBeat - firstBeat) < 5) return;  // beats closer than that would be a grey band
   std::string d;
   char tick[64];
-  seconds = 0;
-  beat = firstBeat;
+  BeatClock beats{map, firstBeat};
   for (auto b = static_cast<int64_t>(std::ceil(firstBeat - 1e-6)); static_cast<double>(b) <= lastBeat; ++b) {
-    double next = std::max(firstBeat, static_cast<double>(b));
-    seconds += tempo::secondsBetweenBeats(map, beat, next);
-    beat = next;
-    std::snprintf(tick, sizeof tick, "M%.1f %.1fv4", l.x(seconds), l.barLabels - 13);
+    double x = l.x(beats.to(std::max(firstBeat, static_cast<double>(b))));
+    std::snprintf(tick, sizeof tick, "M%.1f %.1fv4", x, l.barLabels - 13);
     d += tick;
   }
   svg.print("<path class=\"beats\" stroke=\"#999\" stroke-width=\"1\" d=\"%s\"/>\n", d.c_str());
