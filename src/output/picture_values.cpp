@@ -62,9 +62,12 @@ LoudnessKind loudnessKind(const PictureBlock& block) {
   return loudnessKind(numberWriting(block, 4));
 }
 
+double amplitudeLevel(double amplitude) {
+  return amplitude > 0 ? 20.0 * numeric::decimalLogarithm(amplitude) : -INFINITY;
+}
+
 double loudnessLevel(LoudnessKind kind, double written) {
-  if (kind != kAmplitude) return written;
-  return written > 0 ? 20.0 * numeric::decimalLogarithm(written) : -INFINITY;
+  return kind == kAmplitude ? amplitudeLevel(written) : written;
 }
 
 bool hasStripValue(const PictureBlock& block, int k) {
@@ -84,8 +87,6 @@ StripReading stripReading(const PictureBlock& block, int k, bool pitchStrip, boo
   r.toDecibels = decibelStrip && r.writing.decibelInput && r.writing.format.code != source::kDb;
   return r;
 }
-
-double amplitudeLevel(double amplitude) { return amplitude > 0 ? 20 * std::log10(amplitude) : -INFINITY; }
 
 double stripNumber(const StripReading& r, const float* values) {
   float v = values[r.index];
