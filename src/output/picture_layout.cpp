@@ -58,7 +58,7 @@ PlotRange numberAxis(const FieldRanges& ranges, bool decibels) {
   PlotRange range;
   for (const NumberRange& r : ranges.numbers) {
     if (r.values.empty()) continue;
-    bool level = decibels && r.writing.format.code != source::kDb;  // amplitudes read as dB
+    bool level = decibels && r.writing.amplitudesReadAsDecibels();
     for (double v : {r.values.low, r.values.high}) {
       double written = writeNumber(r.writing, static_cast<float>(v));
       range.add(level ? amplitudeLevel(written) : written);

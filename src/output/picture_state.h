@@ -69,6 +69,8 @@ struct NumberWriting {
   }
   // Whether the written numbers are decibels, or amplitudes read as decibels.
   bool decibels() const { return midi == kNoMidi && (format.code == source::kDb || decibelInput); }
+  // Whether they are amplitudes read as decibels, which a strip of decibels shows at their level.
+  bool amplitudesReadAsDecibels() const { return decibelInput && format.code != source::kDb; }
 };
 
 // The values, before they are written, of the blocks that write a field one way. Every way of

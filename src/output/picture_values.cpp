@@ -84,7 +84,7 @@ StripReading stripReading(const PictureBlock& block, int k, bool pitchStrip, boo
   r.index = k - 4;
   r.asItIs = pitchStrip && !block.midi;
   if (!r.asItIs) r.writing = numberWriting(block, k);
-  r.toDecibels = decibelStrip && r.writing.decibelInput && r.writing.format.code != source::kDb;
+  r.toDecibels = decibelStrip && r.writing.amplitudesReadAsDecibels();
   return r;
 }
 
