@@ -14,6 +14,7 @@ namespace velk::globals {
 namespace {
 
 using velk::testing::runTable;
+using velk::testing::startAfterName;
 using velk::testing::TextRun;
 
 TEST(ParseRd, RangeAndWarning26) {
@@ -38,15 +39,13 @@ TEST(ParseRd, RangeAndWarning26) {
 
 TEST(ParseRd, WarningFormAndSilence) {
   TextRun t("rd(2) rs(1)\n");
-  ASSERT_EQ(source::readLine(t.run().reader), 0);
-  t->cursor.pos = 2;
+  startAfterName(t);
   ASSERT_EQ(parseRd(t.run().reader, t->globals), 0);
   EXPECT_EQ(t.screen(), "\n\nWARNING: Line 1: Yowza! Should RD be > 1 (100%)?\nrd(2) rs(1) \n     ^\n");
 
   TextRun quiet("rd(2)\n");
   quiet->reporter.silent = true;
-  ASSERT_EQ(source::readLine(quiet.run().reader), 0);
-  quiet->cursor.pos = 2;
+  startAfterName(quiet);
   EXPECT_EQ(parseRd(quiet.run().reader, quiet->globals), 0);
   EXPECT_EQ(quiet->globals.randomDeviation, 2.0f);
   EXPECT_EQ(quiet.screen(), "");
@@ -68,8 +67,7 @@ TEST(ParseSr, UnsignedWithoutBound) {
   };
   for (const Case& c : cases) {
     TextRun t(c.input);
-    ASSERT_EQ(source::readLine(t.run().reader), 0);
-    t->cursor.pos = 2;
+    startAfterName(t);
     EXPECT_EQ(parseSr(t.run().reader, t->globals), c.result) << c.input;
     EXPECT_EQ(t->globals.sampleRate, c.value) << c.input;
   }
@@ -98,8 +96,7 @@ TEST(ParseRs, SeedsTheGenerator) {
   };
   for (const Case& c : cases) {
     TextRun t(c.input);
-    ASSERT_EQ(source::readLine(t.run().reader), 0);
-    t->cursor.pos = 2;
+    startAfterName(t);
     EXPECT_EQ(parseRs(t.run().reader, t->random), c.result) << c.input;
     numeric::RandomGenerator expected;
     if (c.result == 0) numeric::seedRandom(expected, c.seed);

@@ -11,6 +11,7 @@ namespace velk::iblock {
 namespace {
 
 using velk::testing::runTable;
+using velk::testing::startAfterName;
 using velk::testing::TextRun;
 
 TEST(ParseDv, RangeAndWarning26) {
@@ -49,8 +50,7 @@ TEST(ParseQu, GridStrengthOffset) {
   };
   for (const Case& c : cases) {
     TextRun t(c.input);
-    ASSERT_EQ(source::readLine(t.run().reader), 0);
-    t->cursor.pos = 2;
+    startAfterName(t);
     EXPECT_EQ(parseQu(t.run().reader, t->iblock), c.result) << c.input;
     EXPECT_FLOAT_EQ(t->iblock.quGrid, c.grid) << c.input;
     EXPECT_FLOAT_EQ(t->iblock.quStrength, c.strength) << c.input;
@@ -88,8 +88,7 @@ TEST(ParseAc, ModesBoundsAndInit) {
   };
   for (const Case& c : cases) {
     TextRun t(c.input);
-    ASSERT_EQ(source::readLine(t.run().reader), 0);
-    t->cursor.pos = 2;
+    startAfterName(t);
     EXPECT_EQ(parseAc(t.run().reader, t->iblock), c.result) << c.input;
     EXPECT_EQ(t->iblock.acMode, c.mode) << c.input;
     EXPECT_FLOAT_EQ(t->iblock.acLow, c.low) << c.input;

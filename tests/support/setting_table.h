@@ -13,6 +13,13 @@
 
 namespace velk::testing {
 
+// Reads the fixture's first line and leaves the cursor just after the command's two-letter name,
+// where a setting command's parser starts.
+inline void startAfterName(TextRun& t) {
+  ASSERT_EQ(source::readLine(t.run().reader), 0);
+  t->cursor.pos = 2;
+}
+
 struct SettingCase {
   const char* input;  // the command name and what follows; parsing starts after the name
   int result;
@@ -27,8 +34,7 @@ inline void runTable(const std::function<int(RunContext&)>& parse,
   for (const SettingCase& c : cases) {
     TextRun t(c.input);
     t->iblock.pfield = pfield;
-    ASSERT_EQ(source::readLine(t.run().reader), 0);
-    t->cursor.pos = 2;
+    startAfterName(t);
     EXPECT_EQ(parse(t.run()), c.result) << c.input;
     if (c.result == 0 || c.result == 28 || c.result == 19) {
       EXPECT_FLOAT_EQ(setting(t.run()), c.value) << c.input;
